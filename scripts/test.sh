@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the normal build, the build under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time when clang is there.
+set -euo pipefail
+QUINT_FUZZ_TOOLS=1
+source "$(dirname "$0")/setup.sh"
+jobs=$(nproc)
+
+build build
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+build build-sanitize -DQUINT_SANITIZE=ON -DQUINT_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+if command -v clang++ >/dev/null && [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ]; then
+    CXX=clang++ build build-fuzz -DQUINT_FUZZ=ON -DQUINT_BENCH=OFF
+    seconds=${QUINT_FUZZ_SECONDS:-60}
+    for target in fuzz/*.cpp; do
+        name=$(basename "$target" .cpp)
+        corpus=$(mktemp -d)
+        echo "fuzzing $name for ${seconds}s"
+        build-fuzz/bin/"$name" -max_total_time="$seconds" -max_len=4096 "$corpus"
+        rm -rf "$corpus"
+    done
+fi
