@@ -1,0 +1,33 @@
+#include "radio/Radio.h"
+
+// A radio is always ready and ignores what it does not support.
+uint16_t Radio::isReady() {
+    return 1;
+}
+
+void Radio::poll() {}
+
+void Radio::dumpDebug() {}
+
+void Radio::setTxFrequency(double) {}
+
+void Radio::setTxMode(uint16_t) {}
+
+// Without read-back the receiver never moves the plans.
+uint16_t Radio::readbackChanged() {
+    return 0;
+}
+
+void Radio::requestReadback() {}
+
+double Radio::readbackFrequency() {
+    return 0.0;
+}
+
+uint16_t Radio::readbackMode() {
+    return 0;
+}
+
+void Radio::setRxFrequency(double) {}
+
+void Radio::setRxMode(uint16_t) {}

@@ -1,0 +1,35 @@
+// What the tuner knows of a radio: readiness, dial frequencies and modes to command, and the
+// receiver's read-back. Every driver derives from this and overrides what its radio supports.
+// Calls other than construction and destruction come from the timer tick and never wait.
+#pragma once
+
+#include "tsr/ResidentObject.h"
+
+#include <cstdint>
+
+class Radio : public ResidentObject {
+public:
+    // A driver constructor clears this when the driver cannot work; the factory then destroys it.
+    uint16_t ok = 1;
+
+    Radio(const Radio&) = delete;
+    Radio& operator=(const Radio&) = delete;
+
+    // Declared in the order of the radio's operation table.
+    virtual ~Radio() = default;
+    virtual uint16_t isReady();
+    virtual void poll();
+    virtual void dumpDebug();
+    virtual void setTxFrequency(double hz);
+    virtual void setTxMode(uint16_t mode);
+    // Nonzero when the operator has retuned the receiver since the last command or report.
+    virtual uint16_t readbackChanged();
+    virtual void requestReadback();
+    virtual double readbackFrequency();
+    virtual uint16_t readbackMode();
+    virtual void setRxFrequency(double hz);
+    virtual void setRxMode(uint16_t mode);
+
+protected:
+    Radio() = default;
+};

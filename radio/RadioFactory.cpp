@@ -1,0 +1,36 @@
+#include "radio/RadioFactory.h"
+
+#include "radio/NullRadio.h"
+
+const RadioFactory driverFactory;
+
+// Each driver class joins this switch as it is written; until then its type makes no radio.
+Radio* RadioFactory::construct(const RadioConfig& config) const {
+    switch (config.type) {
+    case radioNull:
+        return new NullRadio;
+    default:
+        return nullptr;
+    }
+}
+
+Radio* makeRadio(const RadioConfig& config, const RadioFactory& factory) {
+    Radio* radio = factory.construct(config);
+    if (radio != nullptr && radio->ok == 0) {
+        delete radio;
+        return nullptr;
+    }
+    return radio;
+}
+
+RadioBinding* bindRadio(const RadioConfig& config, const RadioFactory& factory) {
+    Radio* radio = makeRadio(config, factory);
+    if (radio == nullptr) {
+        return nullptr;
+    }
+    RadioBinding* binding = new RadioBinding(radio, config);
+    if (binding == nullptr) {
+        delete radio;
+    }
+    return binding;
+}

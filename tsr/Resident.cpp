@@ -1,0 +1,18 @@
+#include "tsr/Resident.h"
+
+namespace resident {
+
+// Defined in this order so that the heap outlives the tuner, whose destruction halts it.
+uint32_t tickCount = 0;
+ResidentHeap heap;
+DebugConsole console;
+Tuner tuner;
+
+void reset() {
+    tuner.halt();
+    heap.clear();
+    console.enabled = 1;
+    tickCount = 0;
+}
+
+} // namespace resident

@@ -1,0 +1,182 @@
+#include "tsr/Tuner.h"
+
+#include "pc/Cpu.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// 3,000 km/s, beyond any Earth satellite. Anything this fast or faster, or not a number, is a
+// fault of the caller; it would bring the factor to zero or below and send a radio to an infinite
+// or negative frequency.
+constexpr double velocityLimit = 0.01;
+
+bool isSatelliteVelocity(double v) {
+    return std::isfinite(v) && std::fabs(v) < velocityLimit;
+}
+
+} // namespace
+
+// The receiver's mode and frequency, then the transmitter's. rx2 is first tuned by the first
+// update.
+const Tuner::Step Tuner::initialSteps[] = {
+    waitRx, sendRxMode, waitRx, tuneRx, waitRx, waitRx2,
+    waitTx, sendTxMode, waitTx, tuneTx, waitTx, finish,
+};
+
+// Never sets the receiver's mode: rx2 and tx follow the mode the receiver reads back.
+const Tuner::Step Tuner::updateSteps[] = {
+    requestRxReadback, waitRx,      tuneRx,  waitRx,     tuneRx2, waitRx2, tuneTx, waitTx,
+    readRxMode,        sendRx2Mode, waitRx2, sendTxMode, waitTx,  finish,
+};
+
+Tuner::Tuner(const RadioFactory& radios)
+    : state(Idle), doppler(nullptr), rx(nullptr), rx2(nullptr), tx(nullptr), step(updateSteps),
+      radios(radios) {}
+
+Tuner::~Tuner() {
+    halt();
+}
+
+uint16_t Tuner::selectMode(const ModeConfig& mode) {
+    if (state != Idle) {
+        halt();
+    }
+    FrequencyPlan* mainPlan = makePlan(mode.mainPlanConfig);
+    FrequencyPlan* secondPlan = makePlan(mode.secondPlanConfig);
+    if (mainPlan != nullptr && secondPlan != nullptr) {
+        doppler = new DopplerContext(mainPlan, secondPlan);
+    }
+    if (doppler == nullptr) {
+        delete mainPlan;
+        delete secondPlan;
+    }
+
+    // Built even without a context: each constructor may talk to its radio, and the radios are
+    // always met in this order.
+    rx = bindRadio(mode.rx, radios);
+    rx2 = bindRadio(mode.rx2, radios);
+    tx = mode.rx.xcvr != 0 ? rx : bindRadio(mode.tx, radios);
+
+    if (doppler == nullptr || rx == nullptr || rx2 == nullptr || tx == nullptr) {
+        halt();
+        return 0;
+    }
+    // step before state, so that a tick never sees Running with a stale step.
+    step = initialSteps;
+    state = Running;
+    return 1;
+}
+
+void Tuner::halt() {
+    pc::disableInterrupts();
+    // Idle first: radio destructors let ticks in, and those must find nothing to do.
+    state = Idle;
+    delete std::exchange(doppler, nullptr);
+    if (tx != rx) {
+        delete tx;
+    }
+    tx = nullptr;
+    delete std::exchange(rx, nullptr);
+    delete std::exchange(rx2, nullptr);
+    pc::enableInterrupts();
+}
+
+void Tuner::setVelocity(double v) {
+    pc::disableInterrupts();
+    if (state == Waiting && isSatelliteVelocity(v)) {
+        doppler->applyVelocity(v);
+        state = Running;
+    }
+    pc::enableInterrupts();
+}
+
+void Tuner::tick() {
+    if (state == Idle) {
+        return;
+    }
+    rx->radio->poll();
+    rx2->radio->poll();
+    tx->radio->poll();
+    while (state == Running && (*step)(*this) != 0) {
+        ++step;
+    }
+}
+
+uint16_t Tuner::isEnabled() const {
+    return state != Idle ? 1 : 0;
+}
+
+void Tuner::dumpRadios() {
+    if (state == Idle) {
+        return;
+    }
+    rx->radio->dumpDebug();
+    tx->radio->dumpDebug();
+    rx2->radio->dumpDebug();
+}
+
+uint16_t Tuner::waitRx(Tuner& tuner) {
+    return tuner.rx->radio->isReady();
+}
+
+uint16_t Tuner::waitRx2(Tuner& tuner) {
+    return tuner.rx2->radio->isReady();
+}
+
+uint16_t Tuner::waitTx(Tuner& tuner) {
+    return tuner.tx->radio->isReady();
+}
+
+uint16_t Tuner::requestRxReadback(Tuner& tuner) {
+    tuner.rx->radio->requestReadback();
+    return 1;
+}
+
+// A receiver the operator has retuned is left where it is; the plans follow it instead.
+uint16_t Tuner::tuneRx(Tuner& tuner) {
+    Radio& radio = *tuner.rx->radio;
+    if (radio.readbackChanged() != 0) {
+        tuner.doppler->followReceiver(radio.readbackFrequency(), *tuner.rx);
+    } else {
+        radio.setRxFrequency(tuner.doppler->receiverDial(*tuner.rx));
+    }
+    return 1;
+}
+
+uint16_t Tuner::tuneRx2(Tuner& tuner) {
+    tuner.rx2->radio->setRxFrequency(tuner.doppler->secondReceiverDial(*tuner.rx2));
+    return 1;
+}
+
+uint16_t Tuner::tuneTx(Tuner& tuner) {
+    tuner.tx->radio->setTxFrequency(tuner.doppler->transmitterDial(*tuner.tx));
+    return 1;
+}
+
+uint16_t Tuner::sendRxMode(Tuner& tuner) {
+    tuner.rx->radio->setRxMode(tuner.doppler->mainPlan->downlinkMode);
+    return 1;
+}
+
+uint16_t Tuner::sendRx2Mode(Tuner& tuner) {
+    tuner.rx2->radio->setRxMode(tuner.doppler->secondPlan->downlinkMode);
+    return 1;
+}
+
+uint16_t Tuner::sendTxMode(Tuner& tuner) {
+    tuner.tx->radio->setTxMode(tuner.doppler->mainPlan->uplinkMode);
+    return 1;
+}
+
+uint16_t Tuner::readRxMode(Tuner& tuner) {
+    tuner.doppler->followReceiverMode(tuner.rx->radio->readbackMode());
+    return 1;
+}
+
+uint16_t Tuner::finish(Tuner& tuner) {
+    tuner.step = updateSteps;
+    tuner.state = Waiting;
+    return 0;
+}

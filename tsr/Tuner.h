@@ -1,0 +1,67 @@
+// The tuning engine. A selection builds the plans, the Doppler context and the three radio
+// bindings; every timer tick then lets each radio do its serial work and runs the current step
+// table, one radio operation at a time, until a step has to wait for a radio.
+#pragma once
+
+#include "config/ModeConfig.h"
+#include "radio/RadioBinding.h"
+#include "radio/RadioFactory.h"
+#include "tsr/DopplerContext.h"
+
+#include <cstdint>
+
+class Tuner {
+public:
+    enum State : uint16_t {
+        Idle = 0,    // nothing selected
+        Waiting = 1, // tuned, waiting for the next velocity
+        Running = 2, // a step table is running
+    };
+
+    // Nonzero: done, go on to the next entry; 0: run this entry again on the next tick.
+    using Step = uint16_t (*)(Tuner&);
+
+    explicit Tuner(const RadioFactory& radios = driverFactory);
+    ~Tuner();
+    Tuner(const Tuner&) = delete;
+    Tuner& operator=(const Tuner&) = delete;
+
+    // Selects a mode record already read: 1 when everything for it was built, else 0 (and Idle).
+    uint16_t selectMode(const ModeConfig& mode);
+    // Destroys everything selected.
+    void halt();
+    // Starts an update when Waiting; otherwise, or when v is not a satellite's, it is dropped.
+    void setVelocity(double v);
+    // Once per timer tick, after the tick count was incremented.
+    void tick();
+    uint16_t isEnabled() const;
+    // Each radio's diagnostics: rx, tx, rx2.
+    void dumpRadios();
+
+    State currentState() const { return state; }
+
+private:
+    static uint16_t waitRx(Tuner& tuner);
+    static uint16_t waitRx2(Tuner& tuner);
+    static uint16_t waitTx(Tuner& tuner);
+    static uint16_t requestRxReadback(Tuner& tuner);
+    static uint16_t tuneRx(Tuner& tuner);
+    static uint16_t tuneRx2(Tuner& tuner);
+    static uint16_t tuneTx(Tuner& tuner);
+    static uint16_t sendRxMode(Tuner& tuner);
+    static uint16_t sendRx2Mode(Tuner& tuner);
+    static uint16_t sendTxMode(Tuner& tuner);
+    static uint16_t readRxMode(Tuner& tuner);
+    static uint16_t finish(Tuner& tuner);
+
+    static const Step initialSteps[];
+    static const Step updateSteps[];
+
+    State state;
+    DopplerContext* doppler;
+    RadioBinding* rx;
+    RadioBinding* rx2;
+    RadioBinding* tx; // the rx binding itself when the receiver also transmits
+    const Step* step;
+    const RadioFactory& radios;
+};
