@@ -1,0 +1,428 @@
+#include "tsr/Tuner.h"
+
+#include "pc/Cpu.h"
+#include "tsr/Resident.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing::ElementsAreArray;
+using testing::IsEmpty;
+
+// What the test radios share with the test: the calls they received, and how they behave.
+struct Station {
+    std::vector<std::string> log;
+    bool busy[4] = {};         // by port
+    uint16_t failingPort = 0;  // that radio's driver finds it cannot work
+    bool retuned = false;      // the operator has turned the receiver's dial
+    double readbackDial = 0.0; // Hz
+    uint16_t readbackMode = modeUsb;
+    Tuner* tickWhileDestroyed = nullptr;
+    int destroyedWithInterruptsOn = 0;
+
+    void record(const std::string& name, const char* call) { log.push_back(name + " " + call); }
+    void record(const std::string& name, const char* call, double value) {
+        char text[40];
+        std::snprintf(text, sizeof text, " %.3f", value);
+        log.push_back(name + " " + call + text);
+    }
+    // The value of the last call that starts with `call`.
+    double lastValue(const std::string& call) const {
+        for (auto entry = log.rbegin(); entry != log.rend(); ++entry) {
+            if (entry->rfind(call + " ", 0) == 0) {
+                return std::stod(entry->substr(call.size() + 1));
+            }
+        }
+        ADD_FAILURE() << "no " << call;
+        return NAN;
+    }
+    long count(const std::string& event) const {
+        return std::count_if(log.begin(), log.end(), [&](const std::string& entry) {
+            return entry.ends_with(" " + event);
+        });
+    }
+    bool received(const std::string& call) const {
+        for (const std::string& entry : log) {
+            if (entry.rfind(call, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// Named after its function by its port: 1 rx, 2 rx2, 3 tx.
+class RecordingRadio final : public Radio {
+public:
+    RecordingRadio(Station& station, uint16_t port)
+        : station(station), port(port), name(port == 1   ? "rx"
+                                             : port == 2 ? "rx2"
+                                                         : "tx") {
+        station.record(name, "made");
+        ok = port == station.failingPort ? 0 : 1;
+    }
+    ~RecordingRadio() override {
+        station.record(name, "destroyed");
+        station.destroyedWithInterruptsOn += pc::interruptsEnabled() ? 1 : 0;
+        if (station.tickWhileDestroyed != nullptr) {
+            station.tickWhileDestroyed->tick();
+        }
+    }
+
+    uint16_t isReady() override {
+        station.record(name, "isReady");
+        return station.busy[port] ? 0 : 1;
+    }
+    void poll() override { station.record(name, "poll"); }
+    void dumpDebug() override { station.record(name, "dumpDebug"); }
+    void setTxFrequency(double hz) override { station.record(name, "setTxFrequency", hz); }
+    void setTxMode(uint16_t mode) override { station.record(name, "setTxMode", mode); }
+    uint16_t readbackChanged() override {
+        station.record(name, "readbackChanged");
+        return station.retuned ? 1 : 0;
+    }
+    void requestReadback() override { station.record(name, "requestReadback"); }
+    double readbackFrequency() override {
+        station.record(name, "readbackFrequency");
+        station.retuned = false;
+        return station.readbackDial;
+    }
+    uint16_t readbackMode() override {
+        station.record(name, "readbackMode");
+        return station.readbackMode;
+    }
+    void setRxFrequency(double hz) override { station.record(name, "setRxFrequency", hz); }
+    void setRxMode(uint16_t mode) override { station.record(name, "setRxMode", mode); }
+
+private:
+    Station& station;
+    uint16_t port;
+    std::string name;
+};
+
+// Entries on a port get recording radios; the others are made by the real drivers.
+class StationFactory final : public RadioFactory {
+public:
+    explicit StationFactory(Station& station) : station(station) {}
+    Radio* construct(const RadioConfig& config) const override {
+        if (config.port == 0) {
+            return RadioFactory::construct(config);
+        }
+        return new RecordingRadio(station, config.port);
+    }
+
+private:
+    Station& station;
+};
+
+RadioConfig radioOn(uint16_t port) {
+    RadioConfig config{};
+    config.type = radioKenwood;
+    config.port = port;
+    return config;
+}
+
+// An inverting transponder at 145.9 MHz down and 435.9 MHz up (usb against lsb), with rx2 hearing
+// the station's own uplink on the same downlink.
+ModeConfig invertingMode() {
+    ModeConfig mode{};
+    mode.mainPlanConfig = {planInvertingTransponder, 145.9e6, 581.8e6, modeUsb, 0};
+    mode.secondPlanConfig = {planInvertingTransponder, 0, 581.8e6, 0, 0};
+    mode.rx = radioOn(1);
+    mode.rx2 = radioOn(2);
+    mode.tx = radioOn(3);
+    return mode;
+}
+
+std::vector<std::string> polls(const char* tx = "tx") {
+    return {"rx poll", "rx2 poll", std::string(tx) + " poll"};
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class TunerTest : public testing::Test {
+protected:
+    void SetUp() override { resident::reset(); }
+
+    // Selects and runs the initial steps with every radio ready; the log then starts empty.
+    void selectAndTune(const ModeConfig& mode = invertingMode()) {
+        ASSERT_EQ(tuner.selectMode(mode), 1);
+        tuner.tick();
+        ASSERT_EQ(tuner.currentState(), Tuner::Waiting);
+        station.log.clear();
+    }
+
+    Station station;
+    StationFactory factory{station};
+    Tuner tuner{factory};
+};
+
+TEST_F(TunerTest, InitialStepsSetModeAndFrequencyOfReceiverThenTransmitter) {
+    ASSERT_EQ(tuner.selectMode(invertingMode()), 1);
+    EXPECT_THAT(station.log, ElementsAreArray({"rx made", "rx2 made", "tx made"}));
+    EXPECT_EQ(tuner.currentState(), Tuner::Running);
+    station.log.clear();
+
+    tuner.tick();
+    EXPECT_THAT(station.log, ElementsAreArray(polls() + std::vector<std::string>{
+                                                            "rx isReady",
+                                                            "rx setRxMode 2.000",
+                                                            "rx isReady",
+                                                            "rx readbackChanged",
+                                                            "rx setRxFrequency 145900000.000",
+                                                            "rx isReady",
+                                                            "rx2 isReady",
+                                                            "tx isReady",
+                                                            "tx setTxMode 1.000",
+                                                            "tx isReady",
+                                                            "tx setTxFrequency 435900000.000",
+                                                            "tx isReady",
+                                                        }));
+    EXPECT_EQ(tuner.currentState(), Tuner::Waiting);
+}
+
+TEST_F(TunerTest, UpdateStepsReadTheReceiverBackAndTuneAllThreeWithTheNewFactor) {
+    selectAndTune();
+    tuner.setVelocity(0.00001);
+    tuner.tick();
+    EXPECT_THAT(station.log, ElementsAreArray(polls() + std::vector<std::string>{
+                                                            "rx requestReadback",
+                                                            "rx isReady",
+                                                            "rx readbackChanged",
+                                                            "rx setRxFrequency 145898541.000",
+                                                            "rx isReady",
+                                                            "rx2 setRxFrequency 145898541.000",
+                                                            "rx2 isReady",
+                                                            "tx setTxFrequency 435904359.044",
+                                                            "tx isReady",
+                                                            "rx readbackMode",
+                                                            "rx2 setRxMode 2.000",
+                                                            "rx2 isReady",
+                                                            "tx setTxMode 1.000",
+                                                            "tx isReady",
+                                                        }));
+    EXPECT_EQ(tuner.currentState(), Tuner::Waiting);
+}
+
+TEST_F(TunerTest, TransceiverIsOneRadioBoundTwice) {
+    ModeConfig mode = invertingMode();
+    mode.rx.xcvr = 1;
+    ASSERT_EQ(tuner.selectMode(mode), 1);
+    EXPECT_THAT(station.log, ElementsAreArray({"rx made", "rx2 made"}));
+    station.log.clear();
+
+    tuner.tick();
+    EXPECT_THAT(station.log, ElementsAreArray(polls("rx") + std::vector<std::string>{
+                                                                "rx isReady",
+                                                                "rx setRxMode 2.000",
+                                                                "rx isReady",
+                                                                "rx readbackChanged",
+                                                                "rx setRxFrequency 145900000.000",
+                                                                "rx isReady",
+                                                                "rx2 isReady",
+                                                                "rx isReady",
+                                                                "rx setTxMode 1.000",
+                                                                "rx isReady",
+                                                                "rx setTxFrequency 435900000.000",
+                                                                "rx isReady",
+                                                            }));
+    station.log.clear();
+
+    tuner.dumpRadios();
+    EXPECT_THAT(station.log, ElementsAreArray({"rx dumpDebug", "rx dumpDebug", "rx2 dumpDebug"}));
+    station.log.clear();
+
+    tuner.halt();
+    EXPECT_THAT(station.log, ElementsAreArray({"rx destroyed", "rx2 destroyed"}));
+    EXPECT_EQ(resident::heap.liveCount(), 0);
+}
+
+TEST_F(TunerTest, BusyRadioHoldsTheSequenceAndVelocitiesMeanwhileAreDropped) {
+    selectAndTune();
+    station.busy[1] = true;
+    tuner.setVelocity(0.00001);
+    tuner.tick();
+    EXPECT_THAT(station.log, ElementsAreArray(polls() + std::vector<std::string>{
+                                                            "rx requestReadback", "rx isReady"}));
+    for (int tick = 0; tick < 3; ++tick) {
+        station.log.clear();
+        tuner.tick();
+        EXPECT_THAT(station.log,
+                    ElementsAreArray(polls() + std::vector<std::string>{"rx isReady"}));
+    }
+    tuner.setVelocity(0.00005); // arrives while running: dropped, not queued
+
+    station.busy[1] = false;
+    tuner.tick();
+    EXPECT_DOUBLE_EQ(station.lastValue("rx setRxFrequency"), 145898541.0);
+    EXPECT_EQ(tuner.currentState(), Tuner::Waiting);
+
+    station.log.clear();
+    tuner.tick();
+    EXPECT_THAT(station.log, ElementsAreArray(polls())) << "the dropped velocity must not run";
+}
+
+TEST_F(TunerTest, RetunedReceiverMovesThePlansInsteadOfBeingCommanded) {
+    selectAndTune();
+    station.retuned = true;
+    station.readbackDial = 145899000.0;
+    tuner.setVelocity(0.00001);
+    tuner.tick();
+
+    EXPECT_TRUE(station.received("rx readbackFrequency"));
+    EXPECT_FALSE(station.received("rx setRxFrequency"));
+    // rx2 hears the moved uplink where the receiver now listens; tx follows the moved uplink.
+    EXPECT_NEAR(station.lastValue("rx2 setRxFrequency"), 145899000.0, 0.001);
+    EXPECT_NEAR(station.lastValue("tx setTxFrequency"), 435903900.03, 0.005);
+
+    // The next update commands the receiver again, from the moved plan with the new factor.
+    station.log.clear();
+    tuner.setVelocity(0.00002);
+    tuner.tick();
+    EXPECT_NEAR(station.lastValue("rx setRxFrequency"), 0.99998 * 145900459.005, 0.001);
+}
+
+TEST_F(TunerTest, FailedSelectionLeavesNothingBehind) {
+    struct Case {
+        const char* what;
+        uint16_t failingPort;
+        uint16_t rx2Type;     // on no port: made by the real drivers
+        std::size_t heapLeft; // 0: the whole heap
+    };
+    const Case cases[] = {
+        {"rx2 driver cannot work", 2, 0, 0},
+        {"rx2 type without a driver class", 0, radioFt847, 0},
+        {"rx2 type out of range", 0, 12, 0},
+        // Room for the plans, the context and rx, not for rx2.
+        {"heap runs out", 0, 0, 260},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resident::reset();
+        station.log.clear();
+        station.failingPort = c.failingPort;
+        ModeConfig mode = invertingMode();
+        if (c.failingPort == 0) {
+            mode.rx2 = RadioConfig{};
+            mode.rx2.type = c.rx2Type;
+        }
+        void* filler = nullptr;
+        if (c.heapLeft != 0) {
+            filler = resident::heap.allocate(
+                static_cast<uint16_t>(ResidentHeap::arenaSize - c.heapLeft - 2));
+            ASSERT_NE(filler, nullptr);
+        }
+
+        EXPECT_EQ(tuner.selectMode(mode), 0);
+        EXPECT_EQ(tuner.isEnabled(), 0);
+        EXPECT_TRUE(station.received("rx made"));
+        EXPECT_EQ(station.count("made"), station.count("destroyed"));
+        resident::heap.release(filler);
+        EXPECT_EQ(resident::heap.liveCount(), 0);
+
+        station.log.clear();
+        tuner.tick();
+        tuner.dumpRadios();
+        EXPECT_THAT(station.log, IsEmpty());
+    }
+}
+
+TEST_F(TunerTest, HaltReleasesEveryObjectWithInterruptsDisabled) {
+    selectAndTune();
+    const uint16_t liveWhileSelected = resident::heap.liveCount();
+    EXPECT_EQ(liveWhileSelected, 9); // two plans, the context, three radios and their bindings
+
+    station.tickWhileDestroyed = &tuner;
+    tuner.halt();
+    EXPECT_THAT(station.log, ElementsAreArray({"tx destroyed", "rx destroyed", "rx2 destroyed"}))
+        << "a tick arriving during the halt must find nothing to do";
+    EXPECT_EQ(station.destroyedWithInterruptsOn, 0);
+    EXPECT_TRUE(pc::interruptsEnabled());
+    EXPECT_EQ(resident::heap.liveCount(), 0);
+    EXPECT_EQ(resident::heap.used(), 0u);
+    EXPECT_EQ(tuner.isEnabled(), 0);
+
+    station.tickWhileDestroyed = nullptr;
+    station.log.clear();
+    tuner.tick();
+    tuner.setVelocity(0.00001);
+    tuner.tick();
+    EXPECT_THAT(station.log, IsEmpty());
+}
+
+TEST_F(TunerTest, NewSelectionHaltsThePreviousOne) {
+    selectAndTune();
+    ASSERT_EQ(tuner.selectMode(invertingMode()), 1);
+    EXPECT_THAT(station.log, ElementsAreArray({"tx destroyed", "rx destroyed", "rx2 destroyed",
+                                               "rx made", "rx2 made", "tx made"}));
+    EXPECT_EQ(tuner.currentState(), Tuner::Running);
+    EXPECT_EQ(resident::heap.liveCount(), 9);
+}
+
+TEST_F(TunerTest, DumpGoesToReceiverTransmitterThenSecondReceiver) {
+    tuner.dumpRadios();
+    EXPECT_THAT(station.log, IsEmpty());
+    selectAndTune();
+    tuner.dumpRadios();
+    EXPECT_THAT(station.log, ElementsAreArray({"rx dumpDebug", "tx dumpDebug", "rx2 dumpDebug"}));
+}
+
+// A mode without radio lines: every radio a null radio.
+class NullRadioTunerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        resident::reset();
+        ModeConfig mode{};
+        mode.mainPlanConfig = {planInvertingTransponder, 145.9e6, 581.8e6, modeUsb, 0};
+        ASSERT_EQ(tuner.selectMode(mode), 1);
+    }
+    Tuner tuner;
+};
+
+TEST_F(NullRadioTunerTest, EachTableCompletesWithinOneTick) {
+    EXPECT_EQ(tuner.currentState(), Tuner::Running);
+    tuner.tick();
+    EXPECT_EQ(tuner.currentState(), Tuner::Waiting);
+    for (int update = 0; update < 2; ++update) {
+        tuner.setVelocity(0.00001);
+        EXPECT_EQ(tuner.currentState(), Tuner::Running);
+        tuner.tick();
+        EXPECT_EQ(tuner.currentState(), Tuner::Waiting);
+    }
+    EXPECT_EQ(tuner.isEnabled(), 1);
+}
+
+TEST_F(NullRadioTunerTest, VelocityBeyondAnySatelliteIsDropped) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double v;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {0.0, true},  {0.0099, true}, {-0.0099, true}, {0.01, false}, {-0.01, false}, {1.0, false},
+        {2.0, false}, {-1.0, false},  {nan, false},    {inf, false},  {-inf, false},
+    };
+    tuner.tick();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v);
+        tuner.setVelocity(c.v);
+        EXPECT_EQ(tuner.currentState(), c.accepted ? Tuner::Running : Tuner::Waiting);
+        EXPECT_TRUE(pc::interruptsEnabled());
+        tuner.tick();
+    }
+}
+
+} // namespace
