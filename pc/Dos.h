@@ -25,10 +25,14 @@ inline constexpr uint8_t writeOnly = 1;
 // DOS error codes the services return.
 inline constexpr uint16_t errorFileNotFound = 2;
 inline constexpr uint16_t errorPathNotFound = 3;
+inline constexpr uint16_t errorTooManyOpenFiles = 4;
 inline constexpr uint16_t errorAccessDenied = 5;
 inline constexpr uint16_t errorInvalidHandle = 6;
 inline constexpr uint16_t errorWriteFault = 29;
 inline constexpr uint16_t errorReadFault = 30;
+
+// The operating system's text for an error code, as a program prints it after a failure.
+const char* errorText(uint16_t code);
 
 // Files (3Ch, 3Dh, 3Eh, 3Fh, 40h, 41h, 56h, 68h). A plain name resolves in the current
 // directory. Reads may be buffered by the service layer; writes are not.
