@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +10,7 @@
 
 #include "cli/ApiInterrupt.h"
 #include "cli/Quint.h"
+#include "config/ConfigParser.h"
 #include "pc/host/ScratchContext.h"
 
 namespace {
@@ -161,8 +164,8 @@ TEST(QuintProgram, ExitsWithStatusZeroWhateverHappened) {
     pc::host::ScratchContext scratch;
     scratch.writeFile("quint.cfg", "bad\n");
     for (const char* arguments : {"", "verify", "mode", "load", "check"}) {
-        std::string command =
-            "cd '" + scratch.path() + "' && '" QUINT_BIN_DIR "/quint' " + arguments + " >>out 2>>err";
+        std::string command = "cd '" + scratch.path() + "' && '" QUINT_BIN_DIR "/quint' " +
+                              arguments + " >>out 2>>err";
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << arguments;
         EXPECT_EQ(WEXITSTATUS(status), 0) << arguments;
@@ -171,6 +174,26 @@ TEST(QuintProgram, ExitsWithStatusZeroWhateverHappened) {
     std::string out = scratch.readFile("out").value_or("");
     EXPECT_EQ(out.substr(0, usage.size()), usage);
     EXPECT_EQ(out.substr(out.size() - 27), "Quintrel TSR is not loaded\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ExampleStation, VerifiesCleanlyAndHasItsSatellites) {
+    pc::host::ScratchContext scratch;
+    std::ifstream example(QUINT_SOURCE_DIR "/examples/quint.cfg", std::ios::binary);
+    std::ostringstream content;
+    content << example.rdbuf();
+    ASSERT_FALSE(content.str().empty());
+    scratch.writeFile("quint.cfg", content.str());
+    const char* arguments[] = {"quint", "verify"};
+    runQuint(2, arguments);
+    EXPECT_EQ(scratch.takeOutput(), "Verifying configuration file . . .\nNo Errors Found\n");
+    for (const char* name : {"AO-07", "FO-29", "SO-50", "RS-44"}) {
+        ConfigParser parser;
+        EXPECT_NE(parser.findModeConfig(name), nullptr) << name;
+    }
 }
 
 } // namespace
