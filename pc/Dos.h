@@ -1,6 +1,7 @@
 // DOS services (INT 21h) as the programs use them. Every call works on behalf of the current
-// program (pc::Program), or of the caller of an interrupt call that program is serving: names
-// resolve in that caller's current directory and console output goes to its console.
+// caller (pc::CallerContext): the program itself, or the caller of an interrupt call it is
+// serving. Names resolve in that caller's current directory, console output goes to its
+// console and handles 1 and 2 to its standard output and error.
 #pragma once
 
 #include <cstdint>
