@@ -1,7 +1,6 @@
 // The caller's context that travels with an interrupt call between programs: the directory
-// and the console on whose behalf DOS works, as descriptors. The DOS services install hooks
-// here; without them a call carries this program's current directory and standard output, and
-// serving a call changes nothing.
+// and the console on whose behalf DOS works, as descriptors. By default they come from and go to
+// pc::CallerContext; a test program may install hooks of its own to see them.
 #pragma once
 
 namespace pc::host {

@@ -2,6 +2,7 @@
 // child that stays resident reports it, since its exit status alone cannot say so.
 #include "pc/Process.h"
 
+#include "pc/Dos.h"
 #include "pc/Machine.h"
 #include "pc/host/HostMachine.h"
 
@@ -186,7 +187,7 @@ void terminateAndStayResident(uint8_t code) {
     while (!backend || !backend->stopRequested()) {
         pc::machine().idle();
     }
-    std::exit(0);
+    dos::exit(0);
 }
 
 } // namespace dos
