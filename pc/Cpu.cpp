@@ -1,22 +1,20 @@
 #include "pc/Cpu.h"
 
+#include "pc/Machine.h"
+
 namespace pc {
 
-namespace {
-bool interruptFlag = true;
-}
-
 void disableInterrupts() {
-    interruptFlag = false;
+    machine().disableInterrupts();
 }
 void enableInterrupts() {
-    interruptFlag = true;
+    machine().enableInterrupts();
 }
 bool interruptsEnabled() {
-    return interruptFlag;
+    return machine().interruptsEnabled();
 }
 void idle() {
-    interruptFlag = true;
+    machine().idle();
 }
 
 } // namespace pc

@@ -1,6 +1,7 @@
 // DOS services (INT 21h) as the programs use them. Every call works on behalf of the current
-// program (pc::Program), or of the caller of an interrupt call that program is serving: names
-// resolve in that caller's current directory and console output goes to its console.
+// caller (pc::CallerContext): the program itself, or the caller of an interrupt call it is
+// serving. Names resolve in that caller's current directory, console output goes to its
+// console and handles 1 and 2 to its standard output and error.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +26,14 @@ inline constexpr uint8_t writeOnly = 1;
 // DOS error codes the services return.
 inline constexpr uint16_t errorFileNotFound = 2;
 inline constexpr uint16_t errorPathNotFound = 3;
+inline constexpr uint16_t errorTooManyOpenFiles = 4;
 inline constexpr uint16_t errorAccessDenied = 5;
 inline constexpr uint16_t errorInvalidHandle = 6;
 inline constexpr uint16_t errorWriteFault = 29;
 inline constexpr uint16_t errorReadFault = 30;
+
+// The operating system's text for an error code, as a program prints it after a failure.
+const char* errorText(uint16_t code);
 
 // Files (3Ch, 3Dh, 3Eh, 3Fh, 40h, 41h, 56h, 68h). A plain name resolves in the current
 // directory. Reads may be buffered by the service layer; writes are not.

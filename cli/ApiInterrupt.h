@@ -1,0 +1,9 @@
+// The software interrupt of the resident tuner's radio API.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr uint16_t defaultApiInterrupt = 0x64;
+
+// QVRAD read as hexadecimal (text that is none gives 0), or 64h when it is not set.
+uint16_t apiInterruptNumber();

@@ -1,0 +1,28 @@
+#include "cli/Quint.h"
+
+#include "cli/ApiInterrupt.h"
+#include "cli/LocalCommands.h"
+#include "cli/ResidentClient.h"
+
+void runQuint(int argc, const char* const* argv) {
+    if (argc < 2) {
+        printUsage();
+        return;
+    }
+    uint16_t interruptNumber = apiInterruptNumber();
+    // Only the first character counts, and its case matters.
+    switch (argv[1][0]) {
+    case 'v':
+        verifyCommand();
+        break;
+    case 'l':
+        loadCommand(interruptNumber);
+        break;
+    case 'm':
+        modeCommand(argc > 2 ? argv[2] : nullptr, argc > 3 ? argv[3] : "");
+        break;
+    default:
+        residentCommand(argc, argv, interruptNumber);
+        break;
+    }
+}

@@ -1,0 +1,43 @@
+#include "config/StandardOutput.h"
+
+#include <cstring>
+
+#include "pc/Dos.h"
+
+namespace {
+void writeOut(const char* bytes, size_t count) {
+    while (count > 0) {
+        uint16_t chunk = count > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(count);
+        dos::Result written = dos::write(dos::stdoutHandle, bytes, chunk);
+        if (!written.ok || written.value == 0) {
+            return; // nowhere left to report to
+        }
+        bytes += written.value;
+        count -= written.value;
+    }
+}
+} // namespace
+
+void printText(const char* text) {
+    writeOut(text, std::strlen(text));
+}
+
+void printUnsigned(uint16_t value) {
+    char digits[6];
+    size_t start = sizeof digits;
+    do {
+        digits[--start] = static_cast<char>('0' + value % 10);
+        value = static_cast<uint16_t>(value / 10);
+    } while (value != 0);
+    writeOut(digits + start, sizeof digits - start);
+}
+
+// Standard output is not buffered, so the line is out once the line feed is written.
+void printNewline() {
+    writeOut("\n", 1);
+}
+
+void printLine(const char* text) {
+    printText(text);
+    printNewline();
+}

@@ -1,0 +1,18 @@
+#include "pc/CallerContext.h"
+#include "pc/Dos.h"
+#include "pc/host/HostFiles.h"
+
+namespace dos {
+
+namespace {
+constexpr uint8_t readKeyRequest = 0xFF;
+}
+
+void directConsoleOutput(uint8_t dl) {
+    if (dl == readKeyRequest) {
+        return;
+    }
+    pc::host::writeAll(pc::CallerContext::current().consoleFd, &dl, 1);
+}
+
+} // namespace dos

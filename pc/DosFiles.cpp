@@ -1,0 +1,180 @@
+// The DOS file services over host descriptors. Handles 0 to 2 are the current caller's standard
+// streams; files opened by the program get handles from 5 up, as under DOS.
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "pc/CallerContext.h"
+#include "pc/Dos.h"
+#include "pc/host/HostFiles.h"
+
+namespace dos {
+
+namespace {
+
+constexpr uint16_t firstFileHandle = 5;
+constexpr uint16_t handleCount = 20;
+// The line reader asks for one byte at a time; a block read keeps that cheap on the host.
+constexpr size_t readBlock = 512;
+
+struct OpenFile {
+    int hostFd = -1;
+    std::unique_ptr<char[]> buffer;
+    size_t next = 0;
+    size_t end = 0;
+
+    size_t buffered() const { return end - next; }
+};
+
+std::array<OpenFile, handleCount>& files() {
+    static std::array<OpenFile, handleCount> table;
+    return table;
+}
+
+OpenFile* fileOf(uint16_t handle) {
+    if (handle < firstFileHandle || handle >= handleCount || files()[handle].hostFd < 0) {
+        return nullptr;
+    }
+    return &files()[handle];
+}
+
+int standardFdOf(uint16_t handle) {
+    const pc::CallerContext& context = pc::CallerContext::current();
+    switch (handle) {
+    case stdinHandle:
+        return pc::host::standardInput;
+    case stdoutHandle:
+        return context.stdoutFd;
+    case stderrHandle:
+        return context.stderrFd;
+    default:
+        return -1;
+    }
+}
+
+Result failure(uint16_t code) {
+    return {false, code};
+}
+
+Result fromHost(pc::host::FileResult result) {
+    if (result.value < 0) {
+        return failure(result.error);
+    }
+    return {true, static_cast<uint16_t>(result.value)};
+}
+
+Result adopt(pc::host::FileResult opened) {
+    if (opened.value < 0) {
+        return failure(opened.error);
+    }
+    for (uint16_t handle = firstFileHandle; handle < handleCount; ++handle) {
+        OpenFile& file = files()[handle];
+        if (file.hostFd < 0) {
+            file = OpenFile{};
+            file.hostFd = static_cast<int>(opened.value);
+            return {true, handle};
+        }
+    }
+    pc::host::closeFile(static_cast<int>(opened.value));
+    return failure(errorTooManyOpenFiles);
+}
+
+uint16_t takeBuffered(OpenFile& file, char* out, uint16_t count) {
+    size_t taken = file.buffered() < count ? file.buffered() : count;
+    std::memcpy(out, file.buffer.get() + file.next, taken);
+    file.next += taken;
+    return static_cast<uint16_t>(taken);
+}
+
+Result readFile(OpenFile& file, char* out, uint16_t count) {
+    if (file.buffered() == 0) {
+        if (count >= readBlock) {
+            return fromHost(pc::host::readSome(file.hostFd, out, count));
+        }
+        if (!file.buffer) {
+            file.buffer = std::make_unique<char[]>(readBlock);
+        }
+        pc::host::FileResult got = pc::host::readSome(file.hostFd, file.buffer.get(), readBlock);
+        if (got.value < 0) {
+            return failure(got.error);
+        }
+        file.next = 0;
+        file.end = static_cast<size_t>(got.value);
+    }
+    return {true, takeBuffered(file, out, count)};
+}
+
+} // namespace
+
+Result create(const char* name) {
+    return adopt(pc::host::createTruncated(pc::CallerContext::current().directoryFd, name));
+}
+
+Result open(const char* name, uint8_t accessMode) {
+    if (accessMode != readOnly) {
+        return failure(errorAccessDenied);
+    }
+    return adopt(pc::host::openForReading(pc::CallerContext::current().directoryFd, name));
+}
+
+Result close(uint16_t handle) {
+    if (standardFdOf(handle) >= 0) {
+        return {true, 0}; // the standard streams belong to the caller's context
+    }
+    OpenFile* file = fileOf(handle);
+    if (!file) {
+        return failure(errorInvalidHandle);
+    }
+    int fd = file->hostFd;
+    *file = OpenFile{};
+    Result closed = fromHost(pc::host::closeFile(fd));
+    return closed.ok ? Result{true, 0} : closed;
+}
+
+Result read(uint16_t handle, void* buffer, uint16_t count) {
+    char* out = static_cast<char*>(buffer);
+    if (int fd = standardFdOf(handle); fd >= 0) {
+        return fromHost(pc::host::readSome(fd, out, count));
+    }
+    OpenFile* file = fileOf(handle);
+    if (!file) {
+        return failure(errorInvalidHandle);
+    }
+    return readFile(*file, out, count);
+}
+
+Result write(uint16_t handle, const void* buffer, uint16_t count) {
+    if (int fd = standardFdOf(handle); fd >= 0) {
+        return fromHost(pc::host::writeAll(fd, buffer, count));
+    }
+    OpenFile* file = fileOf(handle);
+    if (!file) {
+        return failure(errorInvalidHandle);
+    }
+    return fromHost(pc::host::writeAll(file->hostFd, buffer, count));
+}
+
+Result remove(const char* name) {
+    Result removed = fromHost(pc::host::unlinkFile(pc::CallerContext::current().directoryFd, name));
+    return removed.ok ? Result{true, 0} : removed;
+}
+
+Result rename(const char* from, const char* to) {
+    Result renamed =
+        fromHost(pc::host::renameFile(pc::CallerContext::current().directoryFd, from, to));
+    return renamed.ok ? Result{true, 0} : renamed;
+}
+
+Result commit(uint16_t handle) {
+    if (standardFdOf(handle) >= 0) {
+        return {true, 0};
+    }
+    OpenFile* file = fileOf(handle);
+    if (!file) {
+        return failure(errorInvalidHandle);
+    }
+    Result synced = fromHost(pc::host::syncToDisk(file->hostFd));
+    return synced.ok ? Result{true, 0} : synced;
+}
+
+} // namespace dos

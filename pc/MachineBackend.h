@@ -1,0 +1,32 @@
+// What differs between a simulated PC and one on the host: where time and device events come
+// from, and how vectors are shared with the other programs of the user.
+#pragma once
+
+#include "pc/Vector.h"
+
+#include <cstdint>
+
+namespace pc {
+
+class Machine;
+
+class MachineBackend {
+public:
+    virtual ~MachineBackend() = default;
+
+    // Once the machine is built: starts the timer and fills the BIOS data area.
+    virtual void start(Machine& machine) = 0;
+    // A delivery point: raises what has come due by now, without waiting.
+    virtual void catchUp(Machine& machine) = 0;
+    // The halt: waits until something was raised. True when the halt is over whatever is
+    // pending: it delivered interrupts itself, served another program's call, or the program
+    // is asked to stop.
+    virtual bool wait(Machine& machine) = 0;
+
+    // Vectors shared between programs: `vector` becomes what every program sees at n.
+    virtual void publish(Machine& machine, uint8_t n, const Vector& vector) = 0;
+    // What the program sees at shared vector n; null when nobody owns it or its owner is gone.
+    virtual Vector lookup(Machine& machine, uint8_t n) = 0;
+};
+
+} // namespace pc

@@ -1,0 +1,36 @@
+// DOS's process services between programs: execute a child program and read its return code
+// (4B00h, 4Dh), and terminate and stay resident (31h).
+#pragma once
+
+#include "pc/Dos.h"
+
+#include <cstdint>
+#include <span>
+
+namespace dos {
+
+// Termination types in the high byte of a return code.
+inline constexpr uint16_t normalTermination = 0x0000;
+inline constexpr uint16_t killedTermination = 0x0100; // ended by a signal (DOS: Ctrl-C)
+inline constexpr uint16_t residentTermination = 0x0300;
+
+inline constexpr uint16_t errorNotEnoughMemory = 8;
+inline constexpr uint16_t errorBadFormat = 11;
+
+// 4B00h: runs the program at `path` (no search of PATH) with `args` and this program's
+// environment, and waits until it ends or stays resident. On failure `value` is the DOS error
+// and errno the host's, so that the caller can print the system's text for it.
+Result execute(const char* path, std::span<const char* const> args = {});
+
+// 4Dh: the return code of the last child: the termination type in the high byte (00h normal,
+// 03h resident) and its exit code in the low byte.
+uint16_t returnCode();
+
+// 31h: the program stays on as a background process detached from the terminal (its own
+// session, standard streams closed) and serves its vectors and its interrupts from there; the
+// program that started it gets 0300h | code, with every vector already in place. Set the vectors
+// first, then call this as the last thing main does. SIGTERM or SIGINT end the resident program
+// through the normal exit (static destructors run, its vectors are given up).
+[[noreturn]] void terminateAndStayResident(uint8_t code);
+
+} // namespace dos

@@ -1,0 +1,51 @@
+#include "pc/host/CallerDescriptors.h"
+
+#include "pc/CallerContext.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace pc::host {
+
+namespace {
+
+// A call carries a real descriptor: the process's own directory is opened once for that.
+int sendableDirectory(int directoryFd) {
+    if (directoryFd != AT_FDCWD) {
+        return directoryFd;
+    }
+    static const int own = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return own;
+}
+
+CallerDescriptors currentContext() {
+    const CallerContext& context = CallerContext::current();
+    return {sendableDirectory(context.directoryFd), context.consoleFd};
+}
+
+// While a call is served, names resolve in the caller's directory and the console is the
+// caller's; this program's own standard streams stay as they are.
+void* enterCaller(CallerDescriptors caller) {
+    CallerContext context = CallerContext::current();
+    context.directoryFd = caller.directory;
+    context.consoleFd = caller.console;
+    return new CallerContext::Scope(context);
+}
+
+void leaveCaller(void* saved) {
+    delete static_cast<CallerContext::Scope*>(saved);
+}
+
+CallerContextHooks hooks{currentContext, enterCaller, leaveCaller};
+
+} // namespace
+
+void setCallerContextHooks(const CallerContextHooks& h) {
+    hooks = h;
+}
+
+const CallerContextHooks& callerContextHooks() {
+    return hooks;
+}
+
+} // namespace pc::host

@@ -1,0 +1,77 @@
+// The PC on the host: the timer tick from a timerfd at 65536/1193182 s, device descriptors that
+// the idle waits on, and vectors shared with the user's other programs through Unix sockets.
+// The BIOS data area lists COM n / LPT n when QVCOMn / QVLPTn name a host device.
+#pragma once
+
+#include "pc/EventQueue.h"
+#include "pc/MachineBackend.h"
+#include "pc/host/SocketExchange.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+struct pollfd;
+
+namespace pc::host {
+
+class HostBackend : public MachineBackend {
+public:
+    // Ticks owed after a longer pause are skipped (see catchUp).
+    static constexpr uint64_t maxLateTicks = 3 * 18;
+
+    HostBackend(); // vectors in runtimeDirectory()
+    explicit HostBackend(std::string runtimeDirectory);
+    ~HostBackend() override;
+
+    void start(Machine& machine) override;
+    void catchUp(Machine& machine) override;
+    bool wait(Machine& machine) override;
+    void publish(Machine& machine, uint8_t n, const Vector& vector) override;
+    Vector lookup(Machine& machine, uint8_t n) override;
+
+    // A device descriptor the idle also waits on: `ready` runs with the revents when it is
+    // ready, and may raise an IRQ line; the interrupt is delivered after it returns.
+    void watch(int fd, short events, std::function<void(short revents)> ready);
+    void unwatch(int fd);
+
+    // Waits until `fd` can be read, serving this program's vectors and delivering its
+    // interrupts (when enabled) meanwhile: a program waiting on a call still answers its own.
+    void waitReadable(int fd);
+    // Counts calls being served: the idle takes no further call while one is.
+    void serving(int delta) { servingDepth_ += delta; }
+
+    // SIGTERM and SIGINT end the halt and set `stopRequested` (a resident program's loop).
+    void stopOnSignals();
+    bool stopRequested() const;
+
+    SocketExchange& exchange() { return exchange_; }
+
+private:
+    struct Watch {
+        short events;
+        std::function<void(short)> ready;
+    };
+    struct PollResult {
+        bool extraReady = false;
+        bool over = false;
+    };
+    // One poll on everything this program waits for; `extraFd` is a call's reply (-1: none).
+    PollResult pollOnce(int extraFd, bool mayServe);
+    void deliverTicks(uint64_t expirations);
+    void runDueEvents();
+    Time hostNow() const;
+
+    Machine* machine_ = nullptr;
+    SocketExchange exchange_;
+    int timerFd_ = -1;
+    std::map<int, Watch> watches_;
+    int servingDepth_ = 0;
+    bool catchingUp_ = false;
+    int64_t nextTickNs_ = 0;
+    int64_t startNs_ = 0;
+};
+
+} // namespace pc::host

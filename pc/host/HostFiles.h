@@ -1,0 +1,35 @@
+// POSIX file work behind the DOS file services. Failures come back as the DOS error code that
+// matches the host's errno.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pc::host {
+
+extern const int currentDirectory; // resolves names in the process's current directory
+extern const int standardInput;
+extern const int standardOutput;
+extern const int standardError;
+
+// A host descriptor, or -1 with `error` set to a DOS error code.
+struct FileResult {
+    long value;
+    uint16_t error;
+};
+
+FileResult openForReading(int directoryFd, const char* name);
+FileResult createTruncated(int directoryFd, const char* name);
+FileResult readSome(int fd, void* buffer, size_t count);
+// Writes all of the bytes unless the host refuses; value is the number written.
+FileResult writeAll(int fd, const void* buffer, size_t count);
+FileResult closeFile(int fd);
+FileResult syncToDisk(int fd);
+FileResult unlinkFile(int directoryFd, const char* name);
+// Replaces an existing target in one atomic step.
+FileResult renameFile(int directoryFd, const char* from, const char* to);
+
+const char* environmentValue(const char* name);
+[[noreturn]] void terminateProcess(uint8_t code);
+
+} // namespace pc::host

@@ -1,0 +1,404 @@
+#include "pc/host/SocketExchange.h"
+
+#include "pc/Machine.h"
+#include "pc/host/CallerDescriptors.h"
+#include "pc/host/HostBackend.h"
+#include "pc/host/InterruptMessage.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace pc::host {
+
+namespace {
+
+// A client that connects and sends nothing must not hold the owner for long.
+constexpr int requestTimeoutMs = 1000;
+
+class SocketRemote : public RemoteHandler {
+public:
+    SocketRemote(SocketExchange& exchange, std::string name, uint8_t n)
+        : exchange_(exchange), name_(std::move(name)), n_(n) {}
+    bool call(Registers& regs, std::span<const uint8_t> data) const override {
+        return exchange_.call(path(), n_, regs, data);
+    }
+    bool read(uint16_t offset, std::span<uint8_t> out) const override {
+        return exchange_.read(path(), n_, offset, out);
+    }
+    std::string name() const override { return name_; }
+
+private:
+    std::string path() const { return exchange_.directory() + "/" + name_; }
+
+    SocketExchange& exchange_;
+    std::string name_;
+    uint8_t n_;
+};
+
+bool fillAddress(sockaddr_un& addr, const std::string& path) {
+    addr = {};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(addr.sun_path)) {
+        return false;
+    }
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+bool peerIsUs(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof(cred);
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::geteuid();
+}
+
+std::string readLink(const std::string& path) {
+    std::array<char, 256> buf{};
+    const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size() - 1);
+    return n > 0 ? std::string(buf.data(), static_cast<std::size_t>(n)) : std::string();
+}
+
+// One datagram with up to two descriptors; the descriptors are closed unless kept.
+struct Received {
+    ssize_t size = -1;
+    bool truncated = false;
+    std::array<int, 2> fds{-1, -1};
+    int fdCount = 0;
+    bool tooManyFds = false;
+
+    ~Received() {
+        for (int i = 0; i < fdCount; ++i) {
+            ::close(fds[static_cast<std::size_t>(i)]);
+        }
+    }
+};
+
+void receive(int fd, void* buffer, std::size_t capacity, Received& r) {
+    iovec iov{buffer, capacity};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)];
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof(control);
+    do {
+        r.size = ::recvmsg(fd, &msg, MSG_CMSG_CLOEXEC);
+    } while (r.size < 0 && errno == EINTR);
+    if (r.size < 0) {
+        return;
+    }
+    r.truncated = msg.msg_flags & (MSG_TRUNC | MSG_CTRUNC);
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) {
+            continue;
+        }
+        const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t i = 0; i < count; ++i) {
+            int received = -1;
+            std::memcpy(&received, CMSG_DATA(c) + i * sizeof(int), sizeof(int));
+            if (r.fdCount < 2) {
+                r.fds[static_cast<std::size_t>(r.fdCount++)] = received;
+            } else {
+                r.tooManyFds = true;
+                ::close(received);
+            }
+        }
+    }
+}
+
+bool sendWithContext(int fd, const void* data, std::size_t size, bool withContext) {
+    iovec iov{const_cast<void*>(data), size};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 2)];
+    if (withContext) {
+        const CallerDescriptors ctx = callerContextHooks().current();
+        const int fds[2] = {ctx.directory, ctx.console};
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof(control);
+        cmsghdr* c = CMSG_FIRSTHDR(&msg);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(fds));
+        std::memcpy(CMSG_DATA(c), fds, sizeof(fds));
+    }
+    ssize_t sent;
+    do {
+        sent = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == static_cast<ssize_t>(size);
+}
+
+bool sendPlain(int fd, const void* data, std::size_t size) {
+    return sendWithContext(fd, data, size, false);
+}
+
+} // namespace
+
+SocketExchange::SocketExchange(std::string directory, HostBackend& backend)
+    : directory_(std::move(directory)), backend_(backend) {}
+
+SocketExchange::~SocketExchange() {
+    releaseAll();
+}
+
+std::string SocketExchange::linkPath(uint8_t n) const {
+    char name[8];
+    std::snprintf(name, sizeof(name), "int%02X", n);
+    return directory_ + "/" + name;
+}
+
+std::string SocketExchange::ownSocketName(uint8_t n) const {
+    char name[48];
+    std::snprintf(name, sizeof(name), "int%02X.%ld.%u", n, static_cast<long>(::getpid()),
+                  sequence_);
+    return name;
+}
+
+int SocketExchange::listen(uint8_t n) {
+    if (auto o = own_.find(n); o != own_.end()) {
+        return o->second.first;
+    }
+    if (directory_.empty()) {
+        return -1;
+    }
+    ++sequence_;
+    const std::string name = ownSocketName(n);
+    const std::string path = directory_ + "/" + name;
+    sockaddr_un addr;
+    if (!fillAddress(addr, path)) {
+        return -1;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    ::unlink(path.c_str());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
+        ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 16) != 0) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        return -1;
+    }
+    own_[n] = {fd, name};
+    listeners_[fd] = n;
+    return fd;
+}
+
+void SocketExchange::pointLink(uint8_t n, const std::string& target) {
+    // A new link under a private name, then renamed over the old one: no program ever sees the
+    // vector missing while it changes hands.
+    const std::string link = linkPath(n);
+    const std::string temporary = link + ".new." + std::to_string(::getpid());
+    ::unlink(temporary.c_str());
+    if (::symlink(target.c_str(), temporary.c_str()) != 0 ||
+        ::rename(temporary.c_str(), link.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+    }
+}
+
+void SocketExchange::closeOwn(uint8_t n) {
+    auto o = own_.find(n);
+    if (o == own_.end()) {
+        return;
+    }
+    const auto [fd, name] = o->second;
+    if (readLink(linkPath(n)) == name) {
+        ::unlink(linkPath(n).c_str());
+    }
+    ::unlink((directory_ + "/" + name).c_str());
+    ::close(fd);
+    listeners_.erase(fd);
+    own_.erase(o);
+}
+
+void SocketExchange::releaseAll() {
+    while (!own_.empty()) {
+        closeOwn(own_.begin()->first);
+    }
+}
+
+void SocketExchange::publish(Machine&, uint8_t n, const Vector& vector) {
+    if (vector.isLocal()) {
+        if (listen(n) >= 0) {
+            pointLink(n, own_[n].second);
+        }
+        return;
+    }
+    auto remote = std::dynamic_pointer_cast<const SocketRemote>(vector.remote());
+    const std::string ownName = own_.count(n) ? own_[n].second : "";
+    if (remote && remote->name() != ownName) {
+        pointLink(n, remote->name());
+    } else if (!remote) {
+        ::unlink(linkPath(n).c_str());
+    }
+    if (!remote || remote->name() != ownName) {
+        closeOwn(n);
+    }
+}
+
+int SocketExchange::connectTo(const std::string& path) {
+    sockaddr_un addr;
+    if (!fillAddress(addr, path)) {
+        return -1;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    int rc;
+    do {
+        rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    } while (rc != 0 && errno == EINTR);
+    // The owner must be this user: a socket another user left here is nobody's vector.
+    if (rc != 0 || !peerIsUs(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+Vector SocketExchange::lookup(Machine& machine, uint8_t n) {
+    const std::string target = readLink(linkPath(n));
+    if (target.empty() || target.find('/') != std::string::npos) {
+        return {};
+    }
+    if (auto o = own_.find(n); o != own_.end() && o->second.second == target) {
+        return machine.ownVector(n);
+    }
+    // An owner that died left its socket behind; nobody accepts on it any more.
+    const int probe = connectTo(directory_ + "/" + target);
+    if (probe < 0) {
+        return {};
+    }
+    ::close(probe);
+    return Vector(std::make_shared<SocketRemote>(*this, target, n));
+}
+
+bool SocketExchange::exchange(int fd, const void* request, std::size_t size, void* response,
+                              std::size_t& responseSize, bool withContext) {
+    if (!sendWithContext(fd, request, size, withContext)) {
+        return false;
+    }
+    backend_.waitReadable(fd);
+    Received r;
+    receive(fd, response, responseSize, r);
+    if (r.size < static_cast<ssize_t>(sizeof(wire::ResponseHeader)) || r.truncated) {
+        return false;
+    }
+    responseSize = static_cast<std::size_t>(r.size);
+    return true;
+}
+
+bool SocketExchange::call(const std::string& path, uint8_t n, Registers& regs,
+                          std::span<const uint8_t> data) {
+    const int fd = connectTo(path);
+    if (fd < 0) {
+        return false;
+    }
+    std::array<uint8_t, wire::maxRequest> request{};
+    wire::RequestHeader header{
+        wire::requestMagic, wire::callKind, n, static_cast<uint16_t>(data.size()), 0, 0,
+        wire::toWire(regs)};
+    std::memcpy(request.data(), &header, sizeof(header));
+    std::memcpy(request.data() + sizeof(header), data.data(), data.size());
+    std::array<uint8_t, wire::maxResponse + 1> response{};
+    std::size_t responseSize = response.size();
+    const bool ok = exchange(fd, request.data(), sizeof(header) + data.size(), response.data(),
+                             responseSize, true);
+    ::close(fd);
+    wire::ResponseHeader reply{};
+    std::memcpy(&reply, response.data(), sizeof(reply));
+    if (!ok || reply.magic != wire::responseMagic || !reply.served) {
+        return false;
+    }
+    regs = wire::fromWire(reply.regs);
+    return true;
+}
+
+bool SocketExchange::read(const std::string& path, uint8_t n, uint16_t offset,
+                          std::span<uint8_t> out) {
+    const int fd = connectTo(path);
+    if (fd < 0) {
+        return false;
+    }
+    const uint16_t count = static_cast<uint16_t>(std::min(out.size(), dataWindowSize));
+    wire::RequestHeader header{wire::requestMagic, wire::readKind, n, 0, offset, count, {}};
+    std::array<uint8_t, wire::maxResponse + 1> response{};
+    std::size_t responseSize = response.size();
+    const bool ok = exchange(fd, &header, sizeof(header), response.data(), responseSize, false);
+    ::close(fd);
+    wire::ResponseHeader reply{};
+    std::memcpy(&reply, response.data(), sizeof(reply));
+    if (!ok || reply.magic != wire::responseMagic ||
+        responseSize != sizeof(reply) + reply.dataLength || reply.dataLength > count) {
+        return false;
+    }
+    std::memcpy(out.data(), response.data() + sizeof(reply), reply.dataLength);
+    return true;
+}
+
+void SocketExchange::serve(Machine& machine, int listener) {
+    const auto l = listeners_.find(listener);
+    if (l == listeners_.end()) {
+        return;
+    }
+    const uint8_t n = l->second;
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+        return;
+    }
+    pollfd p{fd, POLLIN, 0};
+    std::array<uint8_t, wire::maxRequest + 1> request{};
+    Received r;
+    if (peerIsUs(fd) && ::poll(&p, 1, requestTimeoutMs) == 1) {
+        receive(fd, request.data(), request.size(), r);
+    }
+    wire::RequestHeader header{};
+    std::memcpy(&header, request.data(), sizeof(header));
+    const bool wellFormed =
+        r.size >= static_cast<ssize_t>(sizeof(header)) && !r.truncated && !r.tooManyFds &&
+        header.magic == wire::requestMagic && header.vector == n &&
+        ((header.kind == wire::callKind && header.dataLength <= dataWindowSize &&
+          r.size == static_cast<ssize_t>(sizeof(header) + header.dataLength) &&
+          (r.fdCount == 0 || r.fdCount == 2)) ||
+         (header.kind == wire::readKind && header.count <= dataWindowSize &&
+          r.size == static_cast<ssize_t>(sizeof(header))));
+    if (!wellFormed) {
+        ::close(fd);
+        return;
+    }
+    std::array<uint8_t, wire::maxResponse> response{};
+    wire::ResponseHeader reply{wire::responseMagic, 0, 0, 0, header.regs};
+    const Vector& handler = machine.ownVector(n);
+    if (header.kind == wire::readKind) {
+        reply.served = 1;
+        reply.dataLength = header.count;
+        handler.read(header.offset, std::span(response.data() + sizeof(reply), header.count));
+    } else if (handler.isLocal()) {
+        Registers regs = wire::fromWire(header.regs);
+        const auto& hooks = callerContextHooks();
+        void* saved = r.fdCount == 2 ? hooks.enter({r.fds[0], r.fds[1]}) : nullptr;
+        backend_.serving(+1);
+        handler.call(regs, std::span(request.data() + sizeof(header), header.dataLength));
+        backend_.serving(-1);
+        if (r.fdCount == 2) {
+            hooks.leave(saved);
+        }
+        reply.served = 1;
+        reply.regs = wire::toWire(regs);
+    }
+    std::memcpy(response.data(), &reply, sizeof(reply));
+    sendPlain(fd, response.data(), sizeof(reply) + reply.dataLength);
+    ::close(fd);
+}
+
+} // namespace pc::host

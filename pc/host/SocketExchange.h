@@ -1,0 +1,63 @@
+// Vectors between programs on the host: a Unix socket per owned vector in the user's runtime
+// directory. The name "intNN" (NN the vector in hex) is a link to the owning program's socket
+// "intNN.<pid>.<seq>", replaced in one step when another program takes the vector over, so a
+// hook can still reach the owner it replaced through that owner's own socket name.
+#pragma once
+
+#include "pc/Vector.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pc {
+class Machine;
+}
+
+namespace pc::host {
+
+class HostBackend;
+
+class SocketExchange {
+public:
+    SocketExchange(std::string directory, HostBackend& backend);
+    ~SocketExchange();
+    SocketExchange(const SocketExchange&) = delete;
+    SocketExchange& operator=(const SocketExchange&) = delete;
+
+    void publish(Machine& machine, uint8_t n, const Vector& vector);
+    Vector lookup(Machine& machine, uint8_t n);
+    // Gives up every vector this program owns (its exit).
+    void releaseAll();
+
+    // The listening sockets, with the vector each one serves.
+    const std::map<int, uint8_t>& listeners() const { return listeners_; }
+    // Takes one connection waiting on `listener` and serves it, or refuses it.
+    void serve(Machine& machine, int listener);
+
+    // The client side of a remote vector: the socket at `path`.
+    bool call(const std::string& path, uint8_t n, Registers& regs, std::span<const uint8_t> data);
+    bool read(const std::string& path, uint8_t n, uint16_t offset, std::span<uint8_t> out);
+
+    const std::string& directory() const { return directory_; }
+
+private:
+    std::string linkPath(uint8_t n) const;
+    std::string ownSocketName(uint8_t n) const;
+    int listen(uint8_t n);
+    void pointLink(uint8_t n, const std::string& target);
+    void closeOwn(uint8_t n);
+    int connectTo(const std::string& path);
+    // Sends a request and waits for the response, serving this program's own vectors meanwhile.
+    bool exchange(int fd, const void* request, std::size_t size, void* response,
+                  std::size_t& responseSize, bool withContext);
+
+    std::string directory_;
+    HostBackend& backend_;
+    std::map<int, uint8_t> listeners_;
+    std::map<uint8_t, std::pair<int, std::string>> own_; // vector: listener, socket name
+    unsigned sequence_ = 0;
+};
+
+} // namespace pc::host

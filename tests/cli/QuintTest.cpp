@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <vector>
+
+#include "cli/ApiInterrupt.h"
+#include "cli/Quint.h"
+#include "config/ConfigParser.h"
+#include "pc/host/ScratchContext.h"
+
+namespace {
+
+const std::string usage =
+    "Quintrel command line options:\n"
+    "c(eck)................................Check TSR status\n"
+    "d(ebug)...............................Display debug info\n"
+    "h(alt)................................Stop tuning\n"
+    "l(oad)................................Load the TSR\n"
+    "m(ode) SATELLITE TRANSPONDERMODE......Select mode for this satellite\n"
+    "s(elect) SATELLITE....................Select Satellite\n"
+    "t(une) VELOCITY.......................Tune radios for specified velocity\n"
+    "v(erify)..............................Verify the configuration file\n"
+    "\n";
+
+const std::string goodConfig = "; test station\n"
+                               "comport 1 9600 4 3f8\n"
+                               "satellite AO-07 B\n"
+                               "transponder 578.3 invert\n"
+                               "downlink 145.95 usb\n"
+                               "xcvr ft847 1\n";
+
+class QuintCommand : public ::testing::Test {
+protected:
+    void SetUp() override { ::unsetenv("QVRAD"); }
+
+    std::string run(std::vector<const char*> arguments) {
+        arguments.insert(arguments.begin(), "quint");
+        runQuint(static_cast<int>(arguments.size()), arguments.data());
+        return scratch.takeOutput();
+    }
+
+    pc::host::ScratchContext scratch;
+};
+
+TEST_F(QuintCommand, WithoutACommandPrintsTheUsageAndABlankLine) {
+    EXPECT_EQ(run({}), usage);
+}
+
+TEST_F(QuintCommand, UsageEntriesAreDottedToColumn39) {
+    std::string text = run({});
+    size_t start = text.find('\n') + 1;
+    for (int line = 2; line <= 9; ++line) {
+        size_t end = text.find('\n', start);
+        std::string entry = text.substr(start, end - start);
+        size_t dots = entry.find("..");
+        size_t description = entry.find_first_not_of('.', dots);
+        EXPECT_EQ(description, 38u) << entry;
+        start = end + 1;
+    }
+}
+
+struct OutputCase {
+    const char* what;
+    const char* config; // quint.cfg, or null for none
+    std::vector<const char*> arguments;
+    std::string printed;
+};
+
+TEST_F(QuintCommand, LocalCommandsPrintExactly) {
+    const OutputCase cases[] = {
+        {"verify, correct file",
+         goodConfig.c_str(),
+         {"verify"},
+         "Verifying configuration file . . .\nNo Errors Found\n"},
+        {"first character only",
+         goodConfig.c_str(),
+         {"vogon", "ignored"},
+         "Verifying configuration file . . .\nNo Errors Found\n"},
+        {"verify, error on line 7",
+         "; test station\ncomport 1 9600 4 3f8\nsatellite AO-07 B\ntransponder 578.3 invert\n"
+         "downlink 145.95 usb\nxcvr ft847 1\nrx ft736 0\nsatellite FO-29\n",
+         {"v"},
+         "Verifying configuration file . . .\n"
+         "\n"
+         "##### Error at line number 7 #####\n"
+         "SATELLITE: AO-07\n"
+         "MODE: B\n"
+         "BAD LINE: rx ft736 0\n"
+         "PROBLEM: com port out of range\n"},
+        {"verify, missing file",
+         nullptr,
+         {"verify"},
+         "Verifying configuration file . . .\n\nPROBLEM: couldn't open config file\n"},
+        {"mode, default", nullptr, {"mode", "FO-29"}, "Satellite FO-29 set to use default mode\n"},
+        {"mode, named",
+         nullptr,
+         {"m", "ao-07", "B", "extra"},
+         "Satellite ao-07 set to use mode B\n"},
+        {"mode, no name", nullptr, {"mode"}, "error, need a satellite name\n"},
+        {"capital V is a resident command",
+         goodConfig.c_str(),
+         {"Verify"},
+         "Quintrel TSR is not loaded\n"},
+        {"check without the tuner", nullptr, {"check"}, "Quintrel TSR is not loaded\n"},
+        {"unknown word without the tuner", nullptr, {"xyzzy"}, "Quintrel TSR is not loaded\n"},
+        {"empty word without the tuner", nullptr, {""}, "Quintrel TSR is not loaded\n"},
+        {"load prints only to standard error", nullptr, {"load"}, ""},
+    };
+    for (const OutputCase& c : cases) {
+        pc::host::ScratchContext fresh;
+        if (c.config) {
+            fresh.writeFile("quint.cfg", c.config);
+        }
+        std::vector<const char*> arguments = c.arguments;
+        arguments.insert(arguments.begin(), "quint");
+        runQuint(static_cast<int>(arguments.size()), arguments.data());
+        EXPECT_EQ(fresh.takeOutput(), c.printed) << c.what;
+    }
+}
+
+TEST_F(QuintCommand, ModeRecordsTheSelection) {
+    run({"mode", "AO-07", "B"});
+    run({"mode", "FO-29"});
+    run({"mode", "ao-07", "A"});
+    EXPECT_EQ(scratch.readFile("quint.sel"), "AO-07 A\r\nFO-29 \r\n");
+}
+
+TEST_F(QuintCommand, ModeThatCannotWriteGivesNoConfirmation) {
+    ASSERT_EQ(::mkdir((scratch.path() + "/quint.tmp").c_str(), 0700), 0);
+    EXPECT_EQ(run({"mode", "AO-07", "B"}), "Error, can't create a temp file\n");
+}
+
+TEST_F(QuintCommand, LoadThatCannotStartTheTunerFailsOnStandardError) {
+    EXPECT_EQ(run({"load"}), "");
+    EXPECT_EQ(scratch.takeErrorOutput(), "FAIL: File not found\n");
+}
+
+TEST(ApiInterrupt, ComesFromQvradInHexadecimal) {
+    struct Case {
+        const char* value; // null: not set
+        uint16_t number;
+    } cases[] = {
+        {nullptr, 0x64}, {"64", 0x64},      {"0x7F", 0x7F}, {"6a", 0x6A},
+        {"ff", 0xFF},    {"12345", 0x2345}, {"zz", 0},      {"", 0},
+    };
+    for (const Case& c : cases) {
+        if (c.value) {
+            ::setenv("QVRAD", c.value, 1);
+        } else {
+            ::unsetenv("QVRAD");
+        }
+        EXPECT_EQ(apiInterruptNumber(), c.number) << (c.value ? c.value : "(unset)");
+    }
+    ::unsetenv("QVRAD");
+}
+
+// The installed program, run in a directory of its own.
+TEST(QuintProgram, ExitsWithStatusZeroWhateverHappened) {
+    pc::host::ScratchContext scratch;
+    scratch.writeFile("quint.cfg", "bad\n");
+    for (const char* arguments : {"", "verify", "mode", "load", "check"}) {
+        std::string command = "cd '" + scratch.path() + "' && '" QUINT_BIN_DIR "/quint' " +
+                              arguments + " >>out 2>>err";
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << arguments;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << arguments;
+    }
+    EXPECT_EQ(scratch.readFile("err"), "FAIL: File not found\n");
+    std::string out = scratch.readFile("out").value_or("");
+    EXPECT_EQ(out.substr(0, usage.size()), usage);
+    EXPECT_EQ(out.substr(out.size() - 27), "Quintrel TSR is not loaded\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ExampleStation, VerifiesCleanlyAndHasItsSatellites) {
+    pc::host::ScratchContext scratch;
+    std::ifstream example(QUINT_SOURCE_DIR "/examples/quint.cfg", std::ios::binary);
+    std::ostringstream content;
+    content << example.rdbuf();
+    ASSERT_FALSE(content.str().empty());
+    scratch.writeFile("quint.cfg", content.str());
+    const char* arguments[] = {"quint", "verify"};
+    runQuint(2, arguments);
+    EXPECT_EQ(scratch.takeOutput(), "Verifying configuration file . . .\nNo Errors Found\n");
+    for (const char* name : {"AO-07", "FO-29", "SO-50", "RS-44"}) {
+        ConfigParser parser;
+        EXPECT_NE(parser.findModeConfig(name), nullptr) << name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,377 @@
+// Real programs on the host backend: exec and return codes, resident programs that own and hook
+// vectors, calls between them over the runtime directory's sockets, and callers that must be
+// refused.
+#include "pc/Interrupts.h"
+#include "pc/Machine.h"
+#include "pc/Process.h"
+#include "pc/host/CallerDescriptors.h"
+#include "pc/host/HostBackend.h"
+#include "pc/host/InterruptMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using pc::Registers;
+
+constexpr uint8_t api = 0x64;
+
+std::string program(const char* name) {
+    return std::string(QUINT_BIN_DIR) + "/" + name;
+}
+
+// Waits for a condition with a bounded time-out.
+template <typename F> bool eventually(F condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::vector<uint8_t> nameAndDouble(const char* name, double v) {
+    std::vector<uint8_t> data(name, name + std::strlen(name) + 1);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&v);
+    data.insert(data.end(), bytes, bytes + sizeof(v));
+    return data;
+}
+
+std::string signature(uint8_t n, std::size_t length) {
+    std::string s(length, '\0');
+    dos::readVectorTarget(dos::getVector(n), 10,
+                          std::span(reinterpret_cast<uint8_t*>(s.data()), length));
+    return s;
+}
+
+class HostPrograms : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quint-pc-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        ::setenv("QUINT_RUNTIME_DIR", dir.c_str(), 1);
+        // Residents detach from their parents; this process adopts them so it can reap them.
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+        machine = std::make_unique<pc::Machine>(std::make_unique<pc::host::HostBackend>(dir));
+        scope = std::make_unique<pc::MachineScope>(*machine);
+    }
+    void TearDown() override {
+        for (pid_t pid : residents) {
+            ::kill(pid, SIGTERM);
+        }
+        for (pid_t pid : residents) {
+            eventually([&] { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+        }
+        scope.reset();
+        machine.reset();
+        fs::remove_all(dir);
+    }
+
+    uint16_t run(const char* name, std::vector<const char*> args = {}) {
+        const dos::Result r = dos::execute(program(name).c_str(), args);
+        EXPECT_TRUE(r.ok) << name << ": " << std::strerror(errno);
+        return dos::returnCode();
+    }
+    // Starts a resident program and remembers it for the clean-up.
+    void startResident(const char* name, std::vector<const char*> args, uint8_t n) {
+        ASSERT_EQ(run(name, args), 0x0300);
+        residents.push_back(pidAt(n));
+    }
+    pid_t pidAt(uint8_t n) {
+        Registers regs;
+        regs.setAh(0x05);
+        EXPECT_TRUE(dos::callInterrupt(n, regs));
+        return static_cast<pid_t>(regs.ax | regs.dx << 16);
+    }
+
+    std::string dir;
+    std::unique_ptr<pc::Machine> machine;
+    std::unique_ptr<pc::MachineScope> scope;
+    std::vector<pid_t> residents;
+};
+
+TEST_F(HostPrograms, ReturnCodesOfNormalExitsAndOfAResidentProgram) {
+    EXPECT_EQ(run("pc_exit", {"1"}), 0x0001);
+    EXPECT_EQ(run("pc_exit", {"2"}), 0x0002);
+    EXPECT_EQ(run("pc_exit", {"0"}), 0x0000);
+    // 0300h arrives only once the resident's vector is in place.
+    EXPECT_EQ(run("pc_owner", {"64", "RadioDRV"}), 0x0300);
+    EXPECT_FALSE(dos::getVector(api).isNull());
+    residents.push_back(pidAt(api));
+    EXPECT_EQ(run("pc_owner", {"64", "RadioDRV"}), 0x0001); // the vector is taken now
+}
+
+TEST_F(HostPrograms, ProgramThatCannotStartGivesTheSystemError) {
+    const std::string missing = dir + "/no-such-program";
+    errno = 0;
+    const dos::Result r = dos::execute(missing.c_str());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.value, dos::errorFileNotFound);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(HostPrograms, SecondProgramReadsTheEntryRecordAndCallsWithANameAndADouble) {
+    startResident("pc_owner", {"64", "RadioDRV"}, api);
+    uint8_t head[2];
+    dos::readVectorTarget(dos::getVector(api), 0, head);
+    EXPECT_EQ(head[0], 0x90);
+    EXPECT_EQ(head[1], 0xEA);
+    EXPECT_EQ(signature(api, 8), "RadioDRV");
+
+    Registers regs;
+    regs.setAh(0x01);
+    regs.cx = 0xBEEF;
+    ASSERT_TRUE(dos::callInterrupt(api, regs, nameAndDouble("FO-29", -1.25)));
+    EXPECT_EQ(regs.ax, 5);
+    EXPECT_EQ(static_cast<int16_t>(regs.bx), -125);
+    EXPECT_EQ(regs.cx, 0xBEEF);
+}
+
+TEST_F(HostPrograms, VectorOfAProgramKilledOutrightReadsAsNull) {
+    startResident("pc_owner", {"64", "RadioDRV"}, api);
+    const pc::Vector saved = dos::getVector(api);
+    ::kill(residents.back(), SIGKILL);
+    EXPECT_TRUE(eventually([] { return dos::getVector(api).isNull(); }));
+    EXPECT_EQ(signature(api, 8), std::string(8, '\0'));
+    Registers regs;
+    regs.ax = 0x0100;
+    EXPECT_FALSE(dos::chainTo(saved, regs));
+    EXPECT_EQ(regs.ax, 0x0100);
+    // The vector is free again for the next program.
+    startResident("pc_owner", {"64", "RadioDRV"}, api);
+}
+
+TEST_F(HostPrograms, HookedVectorPassesCallsOnToThePreviousOwner) {
+    startResident("pc_owner", {"63", "RotorDRV+OrbitDRV"}, 0x63);
+    const pid_t owner = residents.back();
+    ASSERT_EQ(run("pc_hook", {"63"}), 0x0300);
+    EXPECT_EQ(signature(0x63, 4), "Hook");
+
+    Registers regs;
+    regs.setAh(0x01);
+    ASSERT_TRUE(dos::callInterrupt(0x63, regs, nameAndDouble("AO-07", 2.5)));
+    EXPECT_EQ(regs.ax, 5);
+    EXPECT_EQ(regs.bx, 250);
+    EXPECT_EQ(pidAt(0x63), owner); // the owner answers, through the hook
+    regs = {};
+    regs.setAh(0x06);
+    ASSERT_TRUE(dos::callInterrupt(0x63, regs));
+    EXPECT_EQ(regs.ax, 3);
+    // The hook is a resident of its own: kill it when done.
+    ::kill(owner, SIGTERM);
+    EXPECT_TRUE(eventually([&] { return ::waitpid(owner, nullptr, WNOHANG) != 0; }));
+    residents.erase(residents.begin());
+    // The hook still runs, but what it passes on reaches nobody.
+    regs = {};
+    regs.setAh(0x01);
+    EXPECT_TRUE(dos::callInterrupt(0x63, regs, nameAndDouble("AO-07", 2.5)));
+    EXPECT_EQ(regs.ax, 0x0100);
+}
+
+uint16_t sevenHandlerAx = 0;
+void answerSeven(Registers& regs, std::span<const uint8_t> data) {
+    regs.ax = static_cast<uint16_t>(700 + data.size());
+    regs.bx = 7;
+    sevenHandlerAx = regs.ax;
+}
+
+TEST_F(HostPrograms, CallerKeepsServingItsOwnVectorWhileItWaits) {
+    startResident("pc_owner", {"64", "RadioDRV"}, api);
+    dos::setVector(0x66, pc::Vector(answerSeven));
+    Registers regs;
+    regs.setAh(0x08);
+    regs.bx = 0x66; // the owner calls back into this program before it answers
+    const uint8_t data[3] = {'a', 'b', 0};
+    ASSERT_TRUE(dos::callInterrupt(api, regs, data));
+    EXPECT_EQ(regs.ax, 703);
+    EXPECT_EQ(regs.bx, 7);
+    dos::setVector(0x66, pc::Vector());
+}
+
+int consoleWrite = -1;
+int callerDirectory = -1;
+pc::host::CallerDescriptors testContext() {
+    return {callerDirectory, consoleWrite};
+}
+
+TEST_F(HostPrograms, CallCarriesTheCallersDirectoryAndConsole) {
+    startResident("pc_owner", {"64", "RadioDRV"}, api);
+    const fs::path work = fs::path(dir) / "work";
+    fs::create_directory(work);
+    {
+        std::FILE* f = std::fopen((work / "probe.txt").c_str(), "w");
+        std::fputs("seen from the caller", f);
+        std::fclose(f);
+    }
+    int console[2];
+    ASSERT_EQ(::pipe(console), 0);
+    consoleWrite = console[1];
+    callerDirectory = ::open(work.c_str(), O_RDONLY | O_DIRECTORY);
+    const pc::host::CallerContextHooks saved = pc::host::callerContextHooks();
+    pc::host::setCallerContextHooks({testContext, saved.enter, saved.leave});
+    Registers regs;
+    regs.setAh(0x07);
+    EXPECT_TRUE(dos::callInterrupt(api, regs));
+    pc::host::setCallerContextHooks(saved);
+    char buf[64] = {};
+    EXPECT_GT(::read(console[0], buf, sizeof(buf) - 1), 0);
+    EXPECT_STREQ(buf, "seen from the caller");
+    ::close(console[0]);
+    ::close(console[1]);
+    ::close(callerDirectory);
+}
+
+constexpr ssize_t notConnected = -2;
+
+// A client that speaks the wire by hand: returns the reply's size; 0 or -1 when the owner
+// refused (closed, or reset with the request unread); `notConnected`.
+ssize_t rawRequest(const std::string& dir, uint8_t n, const void* bytes, std::size_t size) {
+    char link[8];
+    std::snprintf(link, sizeof(link), "int%02X", n);
+    const std::string target = fs::read_symlink(fs::path(dir) / link).string();
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof(addr.sun_path), "%s/%s", dir.c_str(), target.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        ::close(fd);
+        return notConnected;
+    }
+    if (size > 0) {
+        ::send(fd, bytes, size, MSG_NOSIGNAL);
+    }
+    pollfd p{fd, POLLIN, 0};
+    char reply[512];
+    const ssize_t got = ::poll(&p, 1, 5000) == 1 ? ::recv(fd, reply, sizeof(reply), 0) : -1;
+    ::close(fd);
+    return got;
+}
+
+std::vector<uint8_t> request(uint8_t kind, uint8_t n, uint16_t length, std::size_t dataBytes) {
+    pc::host::wire::RequestHeader h{pc::host::wire::requestMagic, kind, n, length, 0, 0, {}};
+    h.regs.ax = 0x0100;
+    std::vector<uint8_t> bytes(sizeof(h) + dataBytes, 'x');
+    std::memcpy(bytes.data(), &h, sizeof(h));
+    return bytes;
+}
+
+TEST_F(HostPrograms, MalformedRequestsAreRefusedAndTheOwnerGoesOn) {
+    using namespace pc::host::wire;
+    startResident("pc_owner", {"64", "RadioDRV"}, api);
+    std::vector<uint8_t> badMagic = request(callKind, api, 0, 0);
+    badMagic[0] ^= 0xFF;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"nothing at all", {}},
+        {"shorter than a header", std::vector<uint8_t>(10, 0)},
+        {"wrong magic", badMagic},
+        {"unknown kind", request(9, api, 0, 0)},
+        {"another vector", request(callKind, 0x65, 0, 0)},
+        {"data shorter than declared", request(callKind, api, 20, 10)},
+        {"data longer than declared", request(callKind, api, 4, 10)},
+        {"window oversized", request(callKind, api, 300, 300)},
+        {"datagram oversized", request(callKind, api, 256, 400)},
+    };
+    for (const auto& c : cases) {
+        const ssize_t got = rawRequest(dir, api, c.bytes.data(), c.bytes.size());
+        EXPECT_TRUE(got == 0 || got == -1) << c.what << ": " << got;
+    }
+    // A well-formed request by hand is served, and so is a normal call after all of them.
+    const auto good = request(callKind, api, 0, 0);
+    EXPECT_EQ(rawRequest(dir, api, good.data(), good.size()),
+              static_cast<ssize_t>(sizeof(ResponseHeader)));
+    Registers regs;
+    regs.setAh(0x01);
+    ASSERT_TRUE(dos::callInterrupt(api, regs, nameAndDouble("RS-12", 1.0)));
+    EXPECT_EQ(regs.ax, 5);
+}
+
+TEST_F(HostPrograms, CallFromAnotherUserIsRefused) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to call as another user";
+    }
+    startResident("pc_owner", {"64", "RadioDRV"}, api);
+    // Open the files up, so that only the owner's check of the caller stands in the way.
+    fs::permissions(dir, fs::perms::all);
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (!fs::is_symlink(entry.symlink_status())) {
+            fs::permissions(entry.path(), fs::perms::all);
+        }
+    }
+    const auto good = request(pc::host::wire::callKind, api, 0, 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            ::_exit(3);
+        }
+        const ssize_t got = rawRequest(dir, api, good.data(), good.size());
+        ::_exit(got == notConnected ? 2 : got <= 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: served, 2: could not connect, 3: no uid change";
+    EXPECT_EQ(rawRequest(dir, api, good.data(), good.size()),
+              static_cast<ssize_t>(sizeof(pc::host::wire::ResponseHeader)));
+}
+
+TEST_F(HostPrograms, StoppedResidentGivesItsVectorUp) {
+    startResident("pc_owner", {"64", "RadioDRV"}, api);
+    ::kill(residents.back(), SIGTERM);
+    EXPECT_TRUE(eventually([&] { return ::waitpid(residents.back(), nullptr, WNOHANG) != 0; }));
+    residents.clear();
+    EXPECT_TRUE(dos::getVector(api).isNull());
+    EXPECT_TRUE(fs::is_empty(dir)); // neither its link nor its socket is left behind
+}
+
+int hostTicks = 0;
+void countTick(Registers&, std::span<const uint8_t>) {
+    ++hostTicks;
+}
+
+TEST_F(HostPrograms, HostTimerTicksThroughTheBiosPath) {
+    dos::setVector(0x1C, pc::Vector(countTick));
+    const uint32_t before = machine->bios().dword(pc::BiosDataArea::tickCount);
+    while (hostTicks < 3) {
+        machine->idle();
+    }
+    EXPECT_EQ(machine->bios().dword(pc::BiosDataArea::tickCount) - before, 3u);
+    EXPECT_EQ(machine->pics().master().isr(), 0);
+}
+
+TEST(HostBiosDataArea, ListsTheConfiguredPorts) {
+    ::setenv("QVCOM2", "/dev/ttyUSB0", 1);
+    ::setenv("QVLPT1", "/dev/parport0", 1);
+    ::unsetenv("QVCOM1");
+    pc::Machine m(std::make_unique<pc::host::HostBackend>(""));
+    EXPECT_EQ(m.bios().comBase(1), 0);
+    EXPECT_EQ(m.bios().comBase(2), 0x2F8);
+    EXPECT_EQ(m.bios().word(pc::BiosDataArea::comTable + 2), 0x2F8);
+    EXPECT_EQ(m.bios().lptBase(1), 0x378);
+    EXPECT_EQ(m.bios().lptBase(2), 0);
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+// Owns a vector between programs and stays resident: pc_owner VECTOR SIGNATURE.
+//   AH=01h  DS:DX = a name, its NUL, then a double: AX = the name's length, BX = the double
+//           times 100
+//   AH=05h  AX:DX = the resident's process id (low word in AX)
+//   AH=07h  copies probe.txt from the caller's directory to the caller's console
+//   AH=08h  calls vector BL with AH=01h and the same data, and returns what it returned
+#include "pc/Interrupts.h"
+#include "pc/Process.h"
+#include "pc/host/CallerDescriptors.h"
+#include "pc/host/HostMachine.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+std::array<uint8_t, 28> record{0x90, 0xEA};
+pc::host::CallerDescriptors caller{-1, -1};
+
+void* enter(pc::host::CallerDescriptors c) {
+    caller = c;
+    return nullptr;
+}
+void leave(void*) {
+    caller = {-1, -1};
+}
+
+void copyProbe() {
+    const int fd = ::openat(caller.directory, "probe.txt", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    char buf[64];
+    const ssize_t n = ::read(fd, buf, sizeof(buf));
+    ::close(fd);
+    if (n > 0) {
+        [[maybe_unused]] ssize_t w = ::write(caller.console, buf, static_cast<size_t>(n));
+    }
+}
+
+void handler(pc::Registers& regs, std::span<const uint8_t> data) {
+    switch (regs.ah()) {
+    case 0x01: {
+        const std::size_t length = std::strlen(reinterpret_cast<const char*>(data.data()));
+        double v = 0;
+        if (length + 1 + sizeof(v) <= data.size()) {
+            std::memcpy(&v, data.data() + length + 1, sizeof(v));
+        }
+        regs.ax = static_cast<uint16_t>(length);
+        regs.bx = static_cast<uint16_t>(static_cast<int>(v * 100));
+        break;
+    }
+    case 0x05:
+        regs.ax = static_cast<uint16_t>(::getpid());
+        regs.dx = static_cast<uint16_t>(::getpid() >> 16);
+        break;
+    case 0x07:
+        copyProbe();
+        break;
+    case 0x08: {
+        pc::Registers inner;
+        inner.setAh(0x01);
+        dos::callInterrupt(static_cast<uint8_t>(regs.bx), inner, data);
+        regs.ax = inner.ax;
+        regs.bx = inner.bx;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        return 9;
+    }
+    pc::host::useHostMachine();
+    pc::host::setCallerContextHooks({pc::host::callerContextHooks().current, enter, leave});
+    const auto n = static_cast<uint8_t>(std::strtoul(argv[1], nullptr, 16));
+    std::strncpy(reinterpret_cast<char*>(record.data() + 10), argv[2], record.size() - 11);
+    if (!dos::getVector(n).isNull()) {
+        return 1;
+    }
+    dos::setVector(n, pc::Vector(handler, record));
+    dos::terminateAndStayResident(0);
+}
