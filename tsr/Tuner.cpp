@@ -1,5 +1,6 @@
 #include "tsr/Tuner.h"
 
+#include "config/ConfigParser.h"
 #include "pc/Cpu.h"
 
 #include <cmath>
@@ -35,8 +36,26 @@ Tuner::Tuner(const RadioFactory& radios)
     : state(Idle), doppler(nullptr), rx(nullptr), rx2(nullptr), tx(nullptr), step(updateSteps),
       radios(radios) {}
 
+// The resident program halts through its exit actions; a tuner still selected when destroyed
+// halts here. An idle one leaves the processor alone, which may already be gone at static
+// destruction.
 Tuner::~Tuner() {
-    halt();
+    if (state != Idle) {
+        halt();
+    }
+}
+
+uint16_t Tuner::selectSatellite(const char* name) {
+    if (state != Idle) {
+        halt();
+    }
+    // On the caller's stack; the record lives inside it, so the mode is built before it goes.
+    ConfigParser parser;
+    const ModeConfig* mode = parser.findModeConfig(name);
+    if (mode == nullptr) {
+        return 0;
+    }
+    return selectMode(*mode);
 }
 
 uint16_t Tuner::selectMode(const ModeConfig& mode) {

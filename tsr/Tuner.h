@@ -26,6 +26,9 @@ public:
     Tuner(const Tuner&) = delete;
     Tuner& operator=(const Tuner&) = delete;
 
+    // Looks the satellite's mode up in quint.sel and quint.cfg of the calling program's current
+    // directory and selects it: 1 when everything for it was built, else 0 (and Idle).
+    uint16_t selectSatellite(const char* name);
     // Selects a mode record already read: 1 when everything for it was built, else 0 (and Idle).
     uint16_t selectMode(const ModeConfig& mode);
     // Destroys everything selected.
