@@ -1,0 +1,121 @@
+#include "sim/KenwoodSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using sim::KenwoodSimulator;
+
+class KenwoodSimulatorTest : public testing::Test {
+protected:
+    KenwoodSimulatorTest() {
+        KenwoodSimulator::Dial dial;
+        dial.a = {145900000, KenwoodSimulator::modeUsb};
+        dial.b = {435100000, KenwoodSimulator::modeLsb};
+        radio.setDial(dial);
+    }
+
+    // Sends the text and returns all the radio answered to it.
+    std::string send(std::string_view text) {
+        replies.clear();
+        for (const char c : text) {
+            radio.receive(static_cast<uint8_t>(c));
+        }
+        return replies;
+    }
+
+    std::string replies;
+    KenwoodSimulator radio{[this](std::string_view r) { replies += r; }};
+};
+
+TEST_F(KenwoodSimulatorTest, AnswersQueriesAndTakesSettingsSilently) {
+    struct Case {
+        const char* command;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"FA;", "FA00145900000;"},
+        {"FB;", "FB00435100000;"},
+        {"FA00145912340;", ""},
+        {"FA;", "FA00145912340;"},
+        {"MD;", "MD2;"},
+        {"MD4;", ""},
+        {"MD;", "MD4;"},
+        {"FR1;", ""},
+        {"FR;", "FR1;"},
+        {"MD;", "MD1;"},
+        {"FT1;", ""},
+        {"FT;", "FT1;"},
+        {"FS0;", ""},
+        {"FS;", "FS0;"},
+        {" ;", "?;"},
+        {"XX;", "?;"},
+        {"FA123;", "?;"},
+        {"FA0014590000x;", "?;"},
+        {"MD8;", "?;"},
+        {"FR2;", "?;"},
+        {"UP3;", "?;"},
+        {"IF1;", "?;"},
+        {";", "?;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(send(c.command), c.reply);
+    }
+}
+
+TEST_F(KenwoodSimulatorTest, StatusRecordHasItsFieldsInTheirColumns) {
+    const std::string receiving = send("IF;");
+    ASSERT_EQ(receiving.size(), 38u);
+    EXPECT_EQ(receiving.substr(0, 13), "IF00145900000");
+    EXPECT_EQ(receiving[28], '0');
+    EXPECT_EQ(receiving[29], '2');
+    EXPECT_EQ(receiving[32], '0'); // no split
+    EXPECT_EQ(receiving.back(), ';');
+
+    // Keyed in split, the radio shows and reports the transmit VFO.
+    send("FT1;");
+    radio.key(true);
+    const std::string transmitting = send("IF;");
+    EXPECT_EQ(transmitting.substr(0, 13), "IF00435100000");
+    EXPECT_EQ(transmitting[28], '1');
+    EXPECT_EQ(transmitting[29], '1');
+    EXPECT_EQ(transmitting[32], '1');
+}
+
+TEST_F(KenwoodSimulatorTest, StepsMoveTheReceiveVfoByTheModesStep) {
+    send("UP;UP;DN;UP;");
+    EXPECT_EQ(radio.dial().a.hz, 145900020u);
+    send("MD4;DN;");
+    EXPECT_EQ(radio.dial().a.hz, 145899920u);
+    send("FR1;UP;");
+    EXPECT_EQ(radio.dial().b.hz, 435100010u);
+    EXPECT_EQ(radio.dial().a.hz, 145899920u);
+}
+
+TEST_F(KenwoodSimulatorTest, OperatorTurnsTheReceiveDial) {
+    radio.turnDial(-1500);
+    EXPECT_EQ(send("FA;"), "FA00145898500;");
+}
+
+TEST_F(KenwoodSimulatorTest, SilentRadioTakesNothingIn) {
+    radio.setSilent(true);
+    EXPECT_EQ(send("FA00100000000;FA;"), "");
+    radio.setSilent(false);
+    EXPECT_EQ(send("FA;"), "FA00145900000;");
+}
+
+TEST_F(KenwoodSimulatorTest, OverlongCommandIsDroppedWholeAndTheNextOneWorks) {
+    const std::string garbage(200, 'F');
+    EXPECT_EQ(send(garbage + ";FA;"), "?;FA00145900000;");
+    EXPECT_EQ(radio.dial().a.hz, 145900000u);
+}
+
+TEST_F(KenwoodSimulatorTest, RecordsEachCommandWithoutItsTerminator) {
+    send("FR0;FT1;IF;");
+    EXPECT_EQ(radio.commands(), (std::vector<std::string>{"FR0", "FT1", "IF"}));
+}
+
+} // namespace
