@@ -81,33 +81,51 @@ const KenwoodSimulator::Vfo& KenwoodSimulator::inUse() const {
     return index == 0 ? dial_.a : dial_.b;
 }
 
+KenwoodSimulator::Outcome KenwoodSimulator::modelCommand(std::string_view, std::string_view) {
+    return Outcome::notMine;
+}
+
 void KenwoodSimulator::execute(std::string_view command) {
     commands_.emplace_back(command);
     const std::string_view word = command.substr(0, 2);
     const std::string_view parameters = command.size() > 2 ? command.substr(2) : "";
-    bool understood = false;
-    if (word == "FA") {
-        understood = frequencyCommand(0, parameters);
-    } else if (word == "FB") {
-        understood = frequencyCommand(1, parameters);
-    } else if (word == "FR") {
-        understood = vfoSelect(dial_.receiveVfo, parameters, word);
-    } else if (word == "FT") {
-        understood = vfoSelect(dial_.transmitVfo, parameters, word);
-    } else if (word == "FS") {
-        understood = fineStepCommand(parameters);
-    } else if (word == "MD") {
-        understood = modeCommand(parameters);
-    } else if (word == "IF") {
-        understood = statusQuery(parameters);
-    } else if (word == "UP") {
-        understood = stepCommand(parameters, +1);
-    } else if (word == "DN") {
-        understood = stepCommand(parameters, -1);
-    }
+    const Outcome outcome = modelCommand(word, parameters);
+    const bool understood =
+        outcome == Outcome::notMine ? commonCommand(word, parameters) : outcome == Outcome::done;
     if (!understood) {
         transmit_(unknownReply);
     }
+}
+
+bool KenwoodSimulator::commonCommand(std::string_view word, std::string_view parameters) {
+    if (word == "FA") {
+        return frequencyCommand(0, parameters);
+    }
+    if (word == "FB") {
+        return frequencyCommand(1, parameters);
+    }
+    if (word == "FR") {
+        return vfoSelect(dial_.receiveVfo, parameters, word);
+    }
+    if (word == "FT") {
+        return vfoSelect(dial_.transmitVfo, parameters, word);
+    }
+    if (word == "FS") {
+        return fineStepCommand(parameters);
+    }
+    if (word == "MD") {
+        return modeCommand(parameters);
+    }
+    if (word == "IF") {
+        return statusQuery(parameters);
+    }
+    if (word == "UP") {
+        return stepCommand(parameters, +1);
+    }
+    if (word == "DN") {
+        return stepCommand(parameters, -1);
+    }
+    return false;
 }
 
 bool KenwoodSimulator::frequencyCommand(int vfoIndex, std::string_view parameters) {

@@ -40,12 +40,15 @@ public:
     };
 
     explicit KenwoodSimulator(Transmit transmit);
+    virtual ~KenwoodSimulator() = default;
+    KenwoodSimulator(const KenwoodSimulator&) = delete;
+    KenwoodSimulator& operator=(const KenwoodSimulator&) = delete;
 
     void receive(uint8_t byte);
 
     // The operator's hands: the main dial moves the receive VFO; the key selects transmit.
-    void turnDial(int32_t hz);
-    void key(bool transmitting);
+    virtual void turnDial(int32_t hz);
+    virtual void key(bool transmitting);
     // A radio switched off or a cable pulled: nothing is taken in, nothing answers.
     void setSilent(bool silent);
 
@@ -59,8 +62,16 @@ public:
     // Hz that one "UP" or "DN" moves in `mode`.
     static uint32_t stepFor(char mode);
 
+protected:
+    // What a particular model makes of a command before the common Kenwood text is tried.
+    enum class Outcome { notMine, done, refused };
+    virtual Outcome modelCommand(std::string_view word, std::string_view parameters);
+    void reply(std::string_view text) { transmit_(text); }
+    Dial& panel() { return dial_; }
+
 private:
     void execute(std::string_view command);
+    bool commonCommand(std::string_view word, std::string_view parameters);
     bool frequencyCommand(int vfoIndex, std::string_view parameters);
     bool vfoSelect(int& selected, std::string_view parameters, std::string_view word);
     bool modeCommand(std::string_view parameters);
