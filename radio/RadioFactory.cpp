@@ -1,5 +1,6 @@
 #include "radio/RadioFactory.h"
 
+#include "radio/KenwoodRadio.h"
 #include "radio/NullRadio.h"
 
 const RadioFactory driverFactory;
@@ -9,6 +10,8 @@ Radio* RadioFactory::construct(const RadioConfig& config) const {
     switch (config.type) {
     case radioNull:
         return new NullRadio;
+    case radioKenwood:
+        return new KenwoodRadio(config);
     default:
         return nullptr;
     }

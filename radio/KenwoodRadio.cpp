@@ -1,0 +1,196 @@
+#include "radio/KenwoodRadio.h"
+
+#include "pc/Cpu.h"
+#include "radio/Hertz.h"
+#include "radio/KenwoodText.h"
+
+namespace {
+constexpr int32_t xcvrStep = 20;
+constexpr int32_t wideStep = 100; // fm and am
+constexpr int32_t fineStep = 10;
+} // namespace
+
+KenwoodRadio::KenwoodRadio(const RadioConfig& config)
+    : xcvr(config.xcvr), link(&reply[0], lineCapacity, kenwood::terminator, replyTimeoutSeconds) {
+    // The radio's speed is fixed; the configured baud rate does not apply.
+    if (!link.open(config.port, baud, dataBits, noParity, stopBits, config.irq, config.ioBase)) {
+        ok = 0;
+        return;
+    }
+    if (!probe()) {
+        link.close();
+        ok = 0;
+        return;
+    }
+    if (xcvr) {
+        txFreqCommand = "FB";
+        lRxStep = lTxStep = xcvrStep;
+        link.sendLine("FR0");
+        link.sendLine("FT1");
+    } else {
+        txFreqCommand = "FA";
+        link.sendLine("FR0");
+        link.sendLine("FT0");
+    }
+    link.sendLine("FS0");
+}
+
+// A blank command: the radio answers anything, if only with "?;".
+uint16_t KenwoodRadio::probe() {
+    link.sendLine(" ");
+    for (;;) {
+        if (link.timedOut()) {
+            return 0;
+        }
+        if (link.readLine() != 0) {
+            return 1;
+        }
+        pc::idle();
+    }
+}
+
+int32_t KenwoodRadio::stepFor(uint16_t mode) const {
+    if (xcvr) {
+        return xcvrStep;
+    }
+    return mode == modeFm || mode == modeAm ? wideStep : fineStep;
+}
+
+uint16_t KenwoodRadio::isReady() {
+    return ready;
+}
+
+void KenwoodRadio::poll() {
+    if (ready) {
+        return; // replies that come now wait in the ring for the next read-back
+    }
+    const uint32_t armed = link.deadline();
+    const uint16_t length = link.readLine();
+    if (length != 0 && !takeReply(length)) {
+        link.restoreDeadline(armed);
+    }
+    if (link.timedOut()) {
+        link.reset();
+        requestReadback();
+    }
+}
+
+bool KenwoodRadio::takeReply(uint16_t length) {
+    switch (kenwood::classify(reply, length)) {
+    case kenwood::ReplyKind::Frequency:
+        return takeFrequencyReply(length);
+    case kenwood::ReplyKind::Status:
+        return takeStatusReply(length);
+    case kenwood::ReplyKind::Other:
+        break;
+    }
+    return false;
+}
+
+bool KenwoodRadio::takeFrequencyReply(uint16_t length) {
+    int32_t hz = 0;
+    if (!kenwood::replyFrequency(reply, length, hz)) {
+        return false;
+    }
+    const int32_t units = static_cast<int32_t>((static_cast<int64_t>(hz) + lRxStep / 2) / lRxStep);
+    if (units != lRxUnits) {
+        changed = 1;
+        lRxUnits = units;
+    }
+    ready = 1;
+    return true;
+}
+
+bool KenwoodRadio::takeStatusReply(uint16_t length) {
+    if (length <= kenwood::statusModeDigit + 1) {
+        return false; // too short to hold the mode
+    }
+    uint16_t mode = 0;
+    // While the radio transmits, the record shows the transmit side; the mode is not taken.
+    if (reply[kenwood::statusTransmitting] == '0' &&
+        kenwood::statusModeCode(reply[kenwood::statusModeDigit], mode)) {
+        rxMode = mode;
+        lRxStep = stepFor(rxMode);
+    }
+    link.sendLine("FA");
+    return true;
+}
+
+void KenwoodRadio::setTxFrequency(double hz) {
+    sendFrequency(hz, txFreqCommand, lTxStep, lTxUnits);
+}
+
+void KenwoodRadio::setTxMode(uint16_t mode) {
+    if (mode == modeNone || mode > modeFsk || mode == txMode) {
+        return;
+    }
+    txMode = mode;
+    if (xcvr) {
+        // The mode command sets the receive VFO's mode: receive on B for a moment.
+        link.sendLine("FR1");
+        sendMode(mode);
+        link.sendLine("FR0");
+        link.sendLine("FT1");
+    } else {
+        sendMode(mode);
+    }
+    lTxStep = stepFor(mode);
+}
+
+uint16_t KenwoodRadio::readbackChanged() {
+    return changed;
+}
+
+void KenwoodRadio::requestReadback() {
+    ready = 0;
+    link.sendLine("IF");
+}
+
+double KenwoodRadio::readbackFrequency() {
+    changed = 0;
+    return static_cast<double>(lRxStep) * static_cast<double>(lRxUnits);
+}
+
+uint16_t KenwoodRadio::readbackMode() {
+    return rxMode;
+}
+
+void KenwoodRadio::setRxFrequency(double hz) {
+    changed = 0;
+    sendFrequency(hz, rxFreqCommand, lRxStep, lRxUnits);
+}
+
+void KenwoodRadio::setRxMode(uint16_t mode) {
+    if (mode == modeNone || mode > modeFsk || mode == rxMode) {
+        return;
+    }
+    rxMode = mode;
+    sendMode(mode);
+    lRxStep = stepFor(mode);
+}
+
+void KenwoodRadio::sendMode(uint16_t mode) {
+    if (kenwood::buildModeCommand(command, mode)) {
+        link.sendLine(command, kenwood::modeCommandLength);
+    }
+}
+
+void KenwoodRadio::sendFrequency(double hz, const char* word, int32_t step, int32_t& last) {
+    const int32_t h = wholeHertz(hz);
+    const int32_t units = static_cast<int32_t>((static_cast<int64_t>(h) + step / 2) / step);
+    if (units == last) {
+        return;
+    }
+    const int64_t d = static_cast<int64_t>(units) - last;
+    last = units;
+    if (!xcvr && d >= -maxStepCommands && d <= maxStepCommands) {
+        // The radio moves one step of the current mode per command.
+        for (int64_t i = 0; i < (d > 0 ? d : -d); ++i) {
+            link.sendLine(d > 0 ? "UP" : "DN", 2);
+        }
+        return;
+    }
+    kenwood::buildFrequencyCommand(command, word,
+                                   static_cast<uint32_t>(units) * static_cast<uint32_t>(step));
+    link.sendLine(command);
+}

@@ -1,0 +1,84 @@
+#include "radio/KenwoodText.h"
+
+#include <cstring>
+
+namespace kenwood {
+
+namespace {
+constexpr char modeDigits[] = "0123456";
+constexpr uint16_t highestModeCode = 6;
+// Status mode digits "0" to "9": "7" is reversed cw, "9" reversed fsk, "8" unused.
+constexpr uint16_t statusModes[10] = {0, 1, 2, 3, 4, 5, 6, 3, 0, 6};
+constexpr int frequencySum = 'F' + 'A';
+constexpr int statusSum = 'I' + 'F';
+constexpr uint32_t topDigitDivisor = 1000000000;
+} // namespace
+
+void buildFrequencyCommand(char* out, const char* word, uint32_t hz) {
+    const std::size_t wordLength = std::strlen(word);
+    std::memcpy(out, word, wordLength);
+    char* digit = out + wordLength;
+    *digit++ = '0'; // ten gigahertz
+    for (uint32_t divisor = topDigitDivisor; divisor > 0; divisor /= 10) {
+        *digit++ = static_cast<char>('0' + hz / divisor % 10);
+    }
+    *digit = '\0';
+}
+
+bool buildModeCommand(char* out, uint16_t mode) {
+    if (mode > highestModeCode) {
+        return false;
+    }
+    out[0] = 'M';
+    out[1] = 'D';
+    out[2] = modeDigits[mode];
+    out[3] = '\0';
+    return true;
+}
+
+bool statusModeCode(uint8_t digit, uint16_t& mode) {
+    if (digit < '0' || digit > '9') {
+        return false;
+    }
+    mode = statusModes[digit - '0'];
+    return true;
+}
+
+ReplyKind classify(const uint8_t* line, uint16_t length) {
+    if (length < 3) {
+        return ReplyKind::Other;
+    }
+    const int sum = static_cast<int8_t>(line[0]) + static_cast<int8_t>(line[1]);
+    if (sum == frequencySum) {
+        return ReplyKind::Frequency;
+    }
+    return sum == statusSum ? ReplyKind::Status : ReplyKind::Other;
+}
+
+bool replyFrequency(const uint8_t* line, uint16_t length, int32_t& hz) {
+    if (length < 3) {
+        return false;
+    }
+    uint16_t i = 2;
+    const uint16_t end = static_cast<uint16_t>(length - 1); // the terminator
+    while (i < end && (line[i] == ' ' || line[i] == '\t')) {
+        ++i;
+    }
+    if (i == end) {
+        return false;
+    }
+    int64_t value = 0;
+    for (; i < end; ++i) {
+        if (line[i] < '0' || line[i] > '9') {
+            return false;
+        }
+        value = value * 10 + (line[i] - '0');
+        if (value > INT32_MAX) {
+            return false;
+        }
+    }
+    hz = static_cast<int32_t>(value);
+    return true;
+}
+
+} // namespace kenwood

@@ -1,0 +1,56 @@
+#include "radio/LineLink.h"
+
+#include "tsr/Resident.h"
+
+#include <cstring>
+
+LineLink::LineLink(uint8_t* buffer, uint16_t capacity, uint8_t terminator, uint16_t timeoutSeconds)
+    : timeoutSeconds(timeoutSeconds), lineStart(buffer), lineWrite(buffer), capacity_(capacity),
+      terminator(terminator) {}
+
+void LineLink::sendLine(const char* text, uint16_t length) {
+    if (length == 0) {
+        length = static_cast<uint16_t>(std::strlen(text));
+    }
+    write(text, length);
+    putByte(terminator);
+    deadline_ = resident::tickCount + static_cast<uint16_t>(timeoutSeconds * ticksPerSecond);
+}
+
+uint16_t LineLink::readLine() {
+    for (;;) {
+        const int16_t byte = getByte();
+        if (byte < 0) {
+            return 0; // the partial line stays for the next call
+        }
+        if (count < capacity_) {
+            *lineWrite++ = static_cast<uint8_t>(byte);
+            ++count;
+        } else {
+            overlong = true;
+        }
+        if (byte != terminator) {
+            continue;
+        }
+        const uint16_t length = count;
+        const bool complete = !overlong;
+        lineWrite = lineStart;
+        count = 0;
+        overlong = false;
+        if (complete) {
+            deadline_ = 0;
+            return length;
+        }
+    }
+}
+
+uint16_t LineLink::timedOut() const {
+    return deadline_ != 0 && resident::tickCount >= deadline_ ? 1 : 0;
+}
+
+void LineLink::reset() {
+    flush();
+    lineWrite = lineStart;
+    count = 0;
+    overlong = false;
+}

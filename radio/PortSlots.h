@@ -1,0 +1,16 @@
+// The four slots an open serial port can take, each with its own fixed interrupt service
+// routine, so that no handler is made at run time.
+#pragma once
+
+#include "pc/Vector.h"
+#include "radio/SerialPort.h"
+
+#include <array>
+
+struct PortSlot {
+    SerialPort* port; // null while the slot is free
+    pc::Handler service;
+};
+
+inline constexpr std::size_t portSlotCount = 4;
+extern std::array<PortSlot, portSlotCount> portSlots;

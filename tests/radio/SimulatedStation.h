@@ -1,0 +1,33 @@
+// A fresh simulated machine for driver tests: its user tick counts the resident tick and polls
+// the radio under test, as the resident tuner's tick does.
+#pragma once
+
+#include "pc/Machine.h"
+#include "radio/Radio.h"
+#include "tsr/Resident.h"
+
+#include <gtest/gtest.h>
+
+class SimulatedStation : public testing::Test {
+protected:
+    SimulatedStation() {
+        resident::reset();
+        polled = nullptr;
+        machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
+        // As the BIOS leaves them: only the timer and the cascade unmasked.
+        machine.bus().out(0x21, 0xFA);
+        machine.bus().out(0xA1, 0xFF);
+    }
+    ~SimulatedStation() override { polled = nullptr; }
+
+    static void onTick(pc::Registers&, std::span<const uint8_t>) {
+        ++resident::tickCount;
+        if (polled) {
+            polled->poll();
+        }
+    }
+
+    pc::Machine machine;
+    pc::MachineScope scope{machine};
+    static inline Radio* polled = nullptr;
+};
