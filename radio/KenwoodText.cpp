@@ -6,7 +6,6 @@ namespace kenwood {
 
 namespace {
 constexpr char modeDigits[] = "0123456";
-constexpr uint16_t highestModeCode = 6;
 // Status mode digits "0" to "9": "7" is reversed cw, "9" reversed fsk, "8" unused.
 constexpr uint16_t statusModes[10] = {0, 1, 2, 3, 4, 5, 6, 3, 0, 6};
 constexpr int frequencySum = 'F' + 'A';
@@ -26,12 +25,16 @@ void buildFrequencyCommand(char* out, const char* word, uint32_t hz) {
 }
 
 bool buildModeCommand(char* out, uint16_t mode) {
-    if (mode > highestModeCode) {
+    return buildModeCommand(out, mode, modeDigits);
+}
+
+bool buildModeCommand(char* out, uint16_t mode, const char* digits) {
+    if (mode >= std::strlen(digits)) {
         return false;
     }
     out[0] = 'M';
     out[1] = 'D';
-    out[2] = modeDigits[mode];
+    out[2] = digits[mode];
     out[3] = '\0';
     return true;
 }
@@ -64,20 +67,24 @@ bool replyFrequency(const uint8_t* line, uint16_t length, int32_t& hz) {
     while (i < end && (line[i] == ' ' || line[i] == '\t')) {
         ++i;
     }
-    if (i == end) {
+    return decimalField(line + i, static_cast<uint16_t>(end - i), hz);
+}
+
+bool decimalField(const uint8_t* field, uint16_t count, int32_t& value) {
+    if (count == 0) {
         return false;
     }
-    int64_t value = 0;
-    for (; i < end; ++i) {
-        if (line[i] < '0' || line[i] > '9') {
+    int64_t number = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (field[i] < '0' || field[i] > '9') {
             return false;
         }
-        value = value * 10 + (line[i] - '0');
-        if (value > INT32_MAX) {
+        number = number * 10 + (field[i] - '0');
+        if (number > INT32_MAX) {
             return false;
         }
     }
-    hz = static_cast<int32_t>(value);
+    value = static_cast<int32_t>(number);
     return true;
 }
 

@@ -20,6 +20,8 @@ inline constexpr uint16_t modeCommandLength = 3;
 void buildFrequencyCommand(char* out, const char* word, uint32_t hz);
 // "MD" and the mode's digit (3 characters, NUL-terminated); false for a code without one.
 bool buildModeCommand(char* out, uint16_t mode);
+// The same for a radio whose mode digit of code n is character n of `digits`.
+bool buildModeCommand(char* out, uint16_t mode, const char* digits);
 // The mode code of a status record's mode digit; false for a character other than "0" to "9".
 bool statusModeCode(uint8_t digit, uint16_t& mode);
 
@@ -31,5 +33,8 @@ ReplyKind classify(const uint8_t* line, uint16_t length);
 // decimal digits (after leading blanks and tabs), holds none, or does not fit a 32-bit long:
 // such a reply is corrupt.
 bool replyFrequency(const uint8_t* line, uint16_t length, int32_t& hz);
+// The number in the `count` characters at `field`; false when there are none, when one is not a
+// decimal digit, or when the number does not fit a 32-bit long.
+bool decimalField(const uint8_t* field, uint16_t count, int32_t& value);
 
 } // namespace kenwood

@@ -2,6 +2,8 @@
 
 #include "radio/KenwoodRadio.h"
 #include "radio/NullRadio.h"
+#include "radio/Ts2000Radio.h"
+#include "radio/Ts790Radio.h"
 
 const RadioFactory driverFactory;
 
@@ -12,6 +14,10 @@ Radio* RadioFactory::construct(const RadioConfig& config) const {
         return new NullRadio;
     case radioKenwood:
         return new KenwoodRadio(config);
+    case radioTs790:
+        return new Ts790Radio(config);
+    case radioTs2000:
+        return new Ts2000Radio(config);
     default:
         return nullptr;
     }

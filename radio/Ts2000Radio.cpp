@@ -1,0 +1,300 @@
+#include "radio/Ts2000Radio.h"
+
+#include "pc/Cpu.h"
+#include "radio/Hertz.h"
+#include "radio/KenwoodText.h"
+#include "tsr/Resident.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* leaveSatellite = "SA0000000;FR0;FT0;XT0;RT0";
+constexpr const char* enterSatellite = "SA1010000;XT0;RT0;FA;FB";
+// The panel takes the transmit VFO for its mode, locked so the operator cannot move it meanwhile.
+constexpr const char* transmitModePrefix = "LK21;SA1011000;";
+constexpr const char* transmitModeSuffix = ";SA1010000;LK00";
+
+// The answers: "?;" to the blank probe; "FA" and "FB" each 11 digits and ";"; "MD" a digit ";".
+constexpr uint16_t probeLength = 2;
+constexpr uint16_t frequencyReplyLength = 14;
+constexpr uint16_t readbackLength = 18;
+constexpr uint16_t setupLength = 2 * frequencyReplyLength;
+constexpr uint16_t frequencyDigits = 11;
+constexpr uint16_t modeReplyAt = frequencyReplyLength;
+constexpr uint16_t modeDigitAt = modeReplyAt + 2;
+
+// Reply mode digit by its low four bits; "7" is reversed cw, "9" reversed fsk.
+constexpr uint16_t replyModes[16] = {0, 1, 2, 3, 4, 5, 6, 3, 0, 6, 0, 0, 0, 0, 0, 0};
+
+constexpr double band1Start = 100000000.0;
+constexpr double band2Start = 300000000.0;
+constexpr double band3Start = 1000000000.0;
+constexpr double park70cm = 436000000.0;
+constexpr double park2m = 145900000.0;
+constexpr double park10m = 29500000.0;
+
+// The nearest 10 Hz, halves up.
+int32_t round10(double hz) {
+    return static_cast<int32_t>((static_cast<int64_t>(wholeHertz(hz)) + 5) / 10);
+}
+
+// Where VFO B waits when the receive frequency is about to take its band.
+double parkingFor(uint16_t rxBand, uint16_t band) {
+    if ((rxBand == 0 && band == 1) || (rxBand == 1 && band == 0)) {
+        return park70cm;
+    }
+    if ((rxBand == 0 && band >= 2) || (rxBand >= 2 && band == 0)) {
+        return park2m;
+    }
+    return park10m;
+}
+
+} // namespace
+
+Ts2000Radio::Ts2000Radio(const RadioConfig& config) {
+    const uint32_t baud = config.baud != 0 ? config.baud : defaultBaud;
+    ok = serial.open(config.port, baud, dataBits, noParity, stopBits, config.irq, config.ioBase);
+    if (!ok) {
+        return;
+    }
+    // Any two bytes will do: a radio answers the blank with "?;".
+    send(" ");
+    if (!waitForReply(probeLength, false)) {
+        ok = 0;
+        return;
+    }
+    if (!config.xcvr) {
+        satellite = 0;
+        send(leaveSatellite);
+        return;
+    }
+    satellite = 1;
+    send(enterSatellite);
+    if (!waitForReply(setupLength, true) || !readSetupReply()) {
+        ok = 0;
+    }
+}
+
+Ts2000Radio::~Ts2000Radio() {
+    if (serial.isOpen()) {
+        send(leaveSatellite);
+        lDeadline = resident::tickCount + replyTicks;
+        while (resident::tickCount < lDeadline) {
+            pc::idle();
+        }
+    }
+    serial.close();
+}
+
+uint16_t Ts2000Radio::bandOf(double hz) {
+    if (hz < band1Start) {
+        return 0;
+    }
+    if (hz < band2Start) {
+        return 1;
+    }
+    return hz < band3Start ? 2 : 3;
+}
+
+void Ts2000Radio::send(const char* text) {
+    const std::size_t length = std::strlen(text);
+    std::memcpy(command, text, length);
+    command[length] = static_cast<char>(kenwood::terminator);
+    serial.write(command, static_cast<uint16_t>(length + 1));
+    // Whatever was awaited, this command's answers come first now.
+    pendingReply = noReply;
+    replyLength = 0;
+}
+
+void Ts2000Radio::await(uint16_t length, uint16_t kind) {
+    replyLength = length;
+    pendingReply = kind;
+    lDeadline = resident::tickCount + replyTicks;
+}
+
+bool Ts2000Radio::waitForReply(uint16_t length, bool framed) {
+    replyLength = length;
+    replyCount = 0;
+    lDeadline = resident::tickCount + replyTicks;
+    for (;;) {
+        if (resident::tickCount >= lDeadline) {
+            return false;
+        }
+        const int16_t byte = serial.getByte();
+        if (byte < 0) {
+            pc::idle();
+            continue;
+        }
+        const bool complete =
+            framed ? collect(static_cast<uint8_t>(byte)) : store(static_cast<uint8_t>(byte));
+        if (complete) {
+            lDeadline = 0;
+            replyCount = 0;
+            return true;
+        }
+    }
+}
+
+bool Ts2000Radio::store(uint8_t byte) {
+    reply[replyCount++] = byte;
+    return replyCount >= replyLength;
+}
+
+// Every answer the driver counts starts with the "F" of a frequency reply. Anything before one
+// (a "?;" to a command the radio refused, the rest of an answer given up on) is passed over,
+// so that one stray byte does not shift every later reply.
+bool Ts2000Radio::collect(uint8_t byte) {
+    if (replyCount == 0 && byte != 'F') {
+        return false;
+    }
+    return store(byte);
+}
+
+// The frequency reply of VFO `vfo` at `at`, in hertz; false when it is not one.
+bool Ts2000Radio::frequencyAt(uint16_t at, char vfo, int32_t& hz) const {
+    return reply[at] == 'F' && reply[at + 1] == static_cast<uint8_t>(vfo) &&
+           reply[at + frequencyReplyLength - 1] == kenwood::terminator &&
+           kenwood::decimalField(reply + at + 2, frequencyDigits, hz);
+}
+
+bool Ts2000Radio::readSetupReply() {
+    int32_t vfoA = 0;
+    int32_t vfoB = 0;
+    if (!frequencyAt(0, 'A', vfoA) || !frequencyAt(frequencyReplyLength, 'B', vfoB)) {
+        return false;
+    }
+    rxBand = bandOf(static_cast<double>(vfoA));
+    txBand = bandOf(static_cast<double>(vfoB));
+    return true;
+}
+
+uint16_t Ts2000Radio::isReady() {
+    return ready;
+}
+
+void Ts2000Radio::poll() {
+    if (ready) {
+        return;
+    }
+    if (pendingReply != noReply) {
+        const int16_t byte = serial.getByte();
+        if (byte >= 0 && collect(static_cast<uint8_t>(byte))) {
+            takeReply();
+        }
+    }
+    // Bytes already collected stay: the repeated query's answer may complete them.
+    if (lDeadline != 0 && resident::tickCount >= lDeadline) {
+        requestReadback();
+    }
+}
+
+void Ts2000Radio::takeReply() {
+    const bool readback = pendingReply == readbackReply;
+    int32_t hz = 0;
+    const bool whole = readback ? frequencyAt(0, 'A', hz) && reply[modeReplyAt] == 'M' &&
+                                      reply[modeReplyAt + 1] == 'D' &&
+                                      reply[readbackLength - 1] == kenwood::terminator
+                                : frequencyAt(0, 'B', hz);
+    replyCount = 0;
+    if (!whole) {
+        return; // corrupt: as if it had not come, so the time-out asks again
+    }
+    lDeadline = 0;
+    const int32_t f = (hz + 5) / 10;
+    if (!readback) {
+        // What the operator added on the transmit VFO since it was last set.
+        lTxCorrection += f - lTxFreq;
+        pendingReply = noReply;
+        ready = 1;
+        return;
+    }
+    if (f != lRxFreq) {
+        changed = 1;
+        lRxFreq = f;
+    }
+    rxMode = replyModes[reply[modeDigitAt] & 0x0F];
+    if (satellite) {
+        send("FB");
+        await(frequencyReplyLength, transmitVfoReply);
+    } else {
+        pendingReply = noReply;
+        ready = 1;
+    }
+}
+
+void Ts2000Radio::setTxFrequency(double hz) {
+    const int32_t value = round10(hz) + lTxCorrection;
+    if (value == lTxFreq) {
+        return;
+    }
+    lTxFreq = value;
+    sendFrequency(satellite ? "FB" : "FA", value);
+}
+
+void Ts2000Radio::setTxMode(uint16_t mode) {
+    char modeCommand[kenwood::modeCommandLength + 1];
+    if (mode == txMode || !kenwood::buildModeCommand(modeCommand, mode)) {
+        return;
+    }
+    if (satellite) {
+        char text[bufferSize];
+        std::strcpy(text, transmitModePrefix);
+        std::strcat(text, modeCommand);
+        std::strcat(text, transmitModeSuffix);
+        send(text);
+    } else {
+        send(modeCommand);
+    }
+    txMode = mode;
+}
+
+uint16_t Ts2000Radio::readbackChanged() {
+    return changed;
+}
+
+void Ts2000Radio::requestReadback() {
+    ready = 0;
+    send("FA;MD");
+    await(readbackLength, readbackReply);
+}
+
+double Ts2000Radio::readbackFrequency() {
+    changed = 0;
+    return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(lRxFreq) * 10u));
+}
+
+uint16_t Ts2000Radio::readbackMode() {
+    return rxMode;
+}
+
+void Ts2000Radio::setRxFrequency(double hz) {
+    changed = 0;
+    if (satellite && firstRx) {
+        firstRx = 0;
+        const uint16_t band = bandOf(hz);
+        if (band == txBand) {
+            sendFrequency("FB", round10(parkingFor(rxBand, band)));
+        }
+    }
+    const int32_t value = round10(hz);
+    if (value != lRxFreq) {
+        lRxFreq = value;
+        sendFrequency("FA", value);
+    }
+}
+
+void Ts2000Radio::setRxMode(uint16_t mode) {
+    char modeCommand[kenwood::modeCommandLength + 1];
+    if (mode == rxMode || !kenwood::buildModeCommand(modeCommand, mode)) {
+        return;
+    }
+    send(modeCommand);
+    rxMode = mode;
+}
+
+void Ts2000Radio::sendFrequency(const char* word, int32_t units) {
+    char text[kenwood::frequencyCommandSize];
+    kenwood::buildFrequencyCommand(text, word, static_cast<uint32_t>(units) * 10u);
+    send(text);
+}

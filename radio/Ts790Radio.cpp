@@ -1,0 +1,228 @@
+#include "radio/Ts790Radio.h"
+
+#include "pc/Cpu.h"
+#include "radio/Hertz.h"
+#include "radio/KenwoodText.h"
+
+namespace {
+
+constexpr int32_t fmStep = 100;
+constexpr int32_t rxStepOtherModes = 20;
+// am and fsk are sent as usb, which the radio has.
+constexpr char modeDigits[] = "0123422";
+// Columns of the status record beyond the common ones.
+constexpr uint16_t frequencyDigits = 11;
+constexpr uint16_t sideColumn = 23; // blank on the receive side
+constexpr uint8_t receiveSide = ' ';
+// Status mode digits "0" to "7"; the radio has no am or fsk to report.
+constexpr uint16_t statusModes[] = {0, 1, 2, 3, 4, 0, 0, 3};
+constexpr uint16_t statusModeCount = sizeof statusModes / sizeof statusModes[0];
+
+int32_t nearestUnits(int32_t hz, int32_t step) {
+    return static_cast<int32_t>((static_cast<int64_t>(hz) + step / 2) / step);
+}
+
+} // namespace
+
+Ts790Radio::Ts790Radio(const RadioConfig& config)
+    : xcvr(config.xcvr), lConfigStep(config.address != 0 ? config.address : defaultTxStep),
+      lTxStep(lConfigStep),
+      link(&reply[0], lineCapacity, kenwood::terminator, replyTimeoutSeconds) {
+    // The radio's speed is fixed; the configured baud rate does not apply.
+    if (!link.open(config.port, baud, dataBits, noParity, stopBits, config.irq, config.ioBase)) {
+        ok = 0;
+        return;
+    }
+    if (!probe()) {
+        link.close();
+        ok = 0;
+        return;
+    }
+    link.sendLine("DC0");
+    link.sendLine("ST0");
+    link.sendLine("FN1");
+    if (xcvr) {
+        link.sendLine("DC1");
+        link.sendLine("ST0");
+        link.sendLine("FN0");
+        rxFreqCommand = "FA";
+    } else {
+        rxFreqCommand = "FB";
+        rxEnabled = 1;
+    }
+}
+
+// A blank command: the radio answers anything, if only with "?;".
+uint16_t Ts790Radio::probe() {
+    link.sendLine(" ");
+    for (;;) {
+        if (link.timedOut()) {
+            return 0;
+        }
+        if (link.readLine() != 0) {
+            return 1;
+        }
+        pc::idle();
+    }
+}
+
+int32_t Ts790Radio::rxStepFor(uint16_t mode) {
+    return mode == modeFm ? fmStep : rxStepOtherModes;
+}
+
+int32_t Ts790Radio::txStepFor(uint16_t mode) const {
+    return mode == modeFm ? fmStep : lConfigStep;
+}
+
+uint16_t Ts790Radio::isReady() {
+    return ready;
+}
+
+void Ts790Radio::poll() {
+    if (ready) {
+        return;
+    }
+    const uint32_t armed = link.deadline();
+    const uint16_t length = link.readLine();
+    if (length != 0) {
+        if (takeStatus(length)) {
+            return;
+        }
+        // Whatever else the radio says, the read-back is still owed an answer.
+        link.restoreDeadline(armed);
+    }
+    if (link.timedOut()) {
+        link.reset();
+        requestReadback();
+    }
+}
+
+bool Ts790Radio::takeStatus(uint16_t length) {
+    if (kenwood::classify(reply, length) != kenwood::ReplyKind::Status ||
+        length <= kenwood::statusModeDigit + 1) {
+        return false;
+    }
+    int32_t hz = 0;
+    if (!kenwood::decimalField(reply + kenwood::statusFrequency, frequencyDigits, hz)) {
+        return false; // line noise in the digits: never tune by it
+    }
+    if (xcvr && reply[sideColumn] != receiveSide) {
+        txShown = 1;
+        lTxOffset = nearestUnits(hz, lTxStep) - lTxNominal;
+    } else {
+        const uint16_t digit = static_cast<uint16_t>(reply[kenwood::statusModeDigit] - '0');
+        if (digit >= statusModeCount) {
+            return false;
+        }
+        txShown = 0;
+        rxMode = statusModes[digit];
+        lRxStep = rxStepFor(rxMode);
+        const int32_t units = nearestUnits(hz, lRxStep);
+        if (units != lRxUnits) {
+            changed = 1;
+            lRxUnits = units;
+        }
+    }
+    ready = 1;
+    return true;
+}
+
+void Ts790Radio::beginTx() {
+    if (xcvr) {
+        link.sendLine("LK1");
+        link.sendLine("DC0");
+    }
+}
+
+void Ts790Radio::endTx() {
+    if (xcvr) {
+        link.sendLine("DC1");
+        link.sendLine("LK0");
+    }
+}
+
+void Ts790Radio::setTxFrequency(double hz) {
+    lTxNominal = nearestUnits(wholeHertz(hz), lTxStep);
+    if (txShown) {
+        return;
+    }
+    const int32_t units = static_cast<int32_t>(static_cast<int64_t>(lTxNominal) + lTxOffset);
+    if (units == lTxUnits) {
+        return;
+    }
+    lTxUnits = units;
+    beginTx();
+    sendFrequency("FB", lTxStep, lTxUnits);
+    endTx();
+    if (!rxEnabled) {
+        rxEnabled = 1;
+        setRxFrequency(pendingRxHz);
+    }
+}
+
+void Ts790Radio::setTxMode(uint16_t mode) {
+    if (mode == modeNone || mode > modeFsk || mode == txMode) {
+        return;
+    }
+    txMode = mode;
+    lTxStep = txStepFor(mode);
+    beginTx();
+    sendMode(mode);
+    endTx();
+}
+
+uint16_t Ts790Radio::readbackChanged() {
+    return changed;
+}
+
+void Ts790Radio::requestReadback() {
+    ready = 0;
+    link.sendLine("IF");
+}
+
+double Ts790Radio::readbackFrequency() {
+    changed = 0;
+    return static_cast<double>(lRxStep) * static_cast<double>(lRxUnits);
+}
+
+uint16_t Ts790Radio::readbackMode() {
+    return rxMode;
+}
+
+void Ts790Radio::setRxFrequency(double hz) {
+    if (!rxEnabled) {
+        pendingRxHz = hz; // sent after the first transmit frequency
+        return;
+    }
+    if (txShown) {
+        changed = 1;
+        return;
+    }
+    changed = 0;
+    const int32_t units = nearestUnits(wholeHertz(hz), lRxStep);
+    if (units != lRxUnits) {
+        lRxUnits = units;
+        sendFrequency(rxFreqCommand, lRxStep, units);
+    }
+}
+
+void Ts790Radio::setRxMode(uint16_t mode) {
+    if (mode == modeNone || mode > modeFsk || mode == rxMode) {
+        return;
+    }
+    rxMode = mode;
+    sendMode(mode);
+    lRxStep = rxStepFor(mode);
+}
+
+void Ts790Radio::sendFrequency(const char* word, int32_t step, int32_t units) {
+    kenwood::buildFrequencyCommand(command, word,
+                                   static_cast<uint32_t>(units) * static_cast<uint32_t>(step));
+    link.sendLine(command);
+}
+
+void Ts790Radio::sendMode(uint16_t mode) {
+    if (kenwood::buildModeCommand(command, mode, modeDigits)) {
+        link.sendLine(command, kenwood::modeCommandLength);
+    }
+}

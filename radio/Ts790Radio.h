@@ -1,0 +1,79 @@
+// A Kenwood TS-790: two bands, each with its own VFOs, one of them under control at a time
+// ("DC0" the transmit band, "DC1" the receive band). As a transceiver ("xcvr") it receives on
+// VFO A of the "DC1" band and transmits on VFO B of the "DC0" band; control rests on the receive
+// band and every transmit command is framed by "LK1", "DC0" ... "DC1", "LK0". Otherwise control
+// stays on the "DC0" band and VFO B serves both directions.
+//
+// A read-back ("IF") that shows the transmit side teaches the driver the offset the operator
+// has put on the transmit VFO; until one shows the receive side again, it commands nothing.
+#pragma once
+
+#include "config/ModeConfig.h"
+#include "radio/LineLink.h"
+#include "radio/Radio.h"
+
+#include <cstdint>
+
+class Ts790Radio : public Radio {
+public:
+    static constexpr uint32_t baud = 4800;
+    static constexpr uint16_t dataBits = 8;
+    static constexpr uint16_t noParity = 0;
+    static constexpr uint16_t stopBits = 2;
+    static constexpr uint16_t replyTimeoutSeconds = 2;
+    static constexpr uint16_t lineCapacity = 40;
+    // The transmit step when the radio line gives none.
+    static constexpr int32_t defaultTxStep = 100;
+
+    explicit Ts790Radio(const RadioConfig& config);
+    // Closes the port; the radio stays as the last commands left it.
+    ~Ts790Radio() override = default;
+
+    uint16_t isReady() override;
+    void poll() override;
+    void setTxFrequency(double hz) override;
+    void setTxMode(uint16_t mode) override;
+    uint16_t readbackChanged() override;
+    void requestReadback() override;
+    double readbackFrequency() override;
+    uint16_t readbackMode() override;
+    void setRxFrequency(double hz) override;
+    void setRxMode(uint16_t mode) override;
+
+    const LineLink& port() const { return link; }
+    int32_t rxStep() const { return lRxStep; }
+    int32_t txStep() const { return lTxStep; }
+    int32_t txOffset() const { return lTxOffset; }
+    uint16_t transmitShown() const { return txShown; }
+
+private:
+    static int32_t rxStepFor(uint16_t mode);
+    int32_t txStepFor(uint16_t mode) const;
+    uint16_t probe();
+    void beginTx();
+    void endTx();
+    void sendFrequency(const char* word, int32_t step, int32_t units);
+    void sendMode(uint16_t mode);
+    // False for a line taken as not having arrived: not a status record, or corrupt.
+    bool takeStatus(uint16_t length);
+
+    uint16_t xcvr;
+    uint16_t ready = 1;
+    uint16_t txShown = 0;
+    uint16_t rxEnabled = 0;
+    double pendingRxHz = 0.0;
+    const char* rxFreqCommand = "FB";
+    int32_t lRxStep = 20;
+    int32_t lRxUnits = 0;
+    uint16_t rxMode = 0;
+    uint16_t changed = 0;
+    int32_t lConfigStep;
+    int32_t lTxStep;
+    int32_t lTxNominal = 0;
+    int32_t lTxOffset = 0;
+    int32_t lTxUnits = 0;
+    uint16_t txMode = 0;
+    LineLink link;
+    uint8_t reply[lineCapacity];
+    char command[lineCapacity];
+};
