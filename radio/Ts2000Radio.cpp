@@ -79,8 +79,8 @@ Ts2000Radio::Ts2000Radio(const RadioConfig& config) {
 Ts2000Radio::~Ts2000Radio() {
     if (serial.isOpen()) {
         send(leaveSatellite);
-        lDeadline = resident::tickCount + replyTicks;
-        while (resident::tickCount < lDeadline) {
+        const uint32_t leaveBy = resident::tickCount + replyTicks;
+        while (resident::tickCount < leaveBy) {
             pc::idle();
         }
     }

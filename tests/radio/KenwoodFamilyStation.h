@@ -19,7 +19,13 @@ protected:
     KenwoodFamilyStation(const pc::LineSettings& device) : device(device) {
         machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
     }
-    ~KenwoodFamilyStation() override { driver.reset(); }
+    ~KenwoodFamilyStation() override { destroy(); }
+
+    // As the tuner halts: no more polls, then the driver's destructor.
+    void destroy() {
+        polled = nullptr;
+        driver.reset();
+    }
 
     static RadioConfig configFor(uint16_t type, uint16_t xcvr) {
         RadioConfig config{};

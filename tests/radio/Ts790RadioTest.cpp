@@ -66,7 +66,7 @@ TEST_F(Ts790RadioTest, ConstructionProbesThenSetsUpTheBands) {
         EXPECT_EQ(sent(), c.wire);
         EXPECT_EQ(simulator.controlledBand(),
                   c.xcvr ? Ts790Simulator::receiveBand : Ts790Simulator::transmitBand);
-        driver.reset();
+        destroy();
     }
 }
 
@@ -150,7 +150,7 @@ TEST_F(Ts790RadioTest, ModeDigitsAndSteps) {
         EXPECT_EQ(sent(), std::string(c.wire) + c.wire);
         EXPECT_EQ(radio->rxStep(), c.rxStep);
         EXPECT_EQ(radio->txStep(), c.txStep);
-        driver.reset();
+        destroy();
     }
 }
 

@@ -1,0 +1,259 @@
+// The TS-2000 driver against the simulated radio in virtual time: satellite mode and its
+// transmit VFO, replies counted by length, and what it does with bytes it did not ask for.
+#include "KenwoodFamilyStation.h"
+
+#include "radio/Ts2000Radio.h"
+#include "sim/Ts2000Simulator.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using sim::KenwoodSimulator;
+using sim::Ts2000Simulator;
+
+constexpr uint32_t replyTicks = Ts2000Radio::replyTicks;
+constexpr const char* leaveSatellite = "SA0000000;FR0;FT0;XT0;RT0;";
+
+class Ts2000RadioTest : public KenwoodFamilyStation<Ts2000Simulator, Ts2000Radio> {
+protected:
+    Ts2000RadioTest() : KenwoodFamilyStation(pc::LineSettings::of(9600, 0x07)) {
+        standAt(435800000, 145900000);
+    }
+
+    void standAt(uint32_t vfoA, uint32_t vfoB) {
+        KenwoodSimulator::Dial dial;
+        dial.a = {vfoA, '2'};
+        dial.b = {vfoB, '2'};
+        simulator.setDial(dial);
+    }
+
+    // In satellite mode, tuned to 435.64 MHz down and 145.965 MHz up.
+    Ts2000Radio& tunedSatellite() {
+        Ts2000Radio* radio = make(configFor(radioTs2000, 1));
+        EXPECT_NE(radio, nullptr);
+        radio->setRxFrequency(435640000.0);
+        radio->setTxFrequency(145965000.0);
+        settle();
+        sent();
+        return *radio;
+    }
+
+    // A read-back to its end, as the tuner waits for it.
+    void readBack(Ts2000Radio& radio) {
+        radio.requestReadback();
+        for (int tick = 0; tick < 40 && !radio.isReady(); ++tick) {
+            machine.runTicks(1);
+        }
+        ASSERT_EQ(radio.isReady(), 1);
+    }
+};
+
+TEST_F(Ts2000RadioTest, ConstructionProbesThenSetsSatelliteModeOrLeavesIt) {
+    struct Case {
+        uint16_t xcvr;
+        const char* wire;
+        bool satellite;
+    };
+    for (const Case c : {Case{1, " ;SA1010000;XT0;RT0;FA;FB;", true},
+                         Case{0, " ;SA0000000;FR0;FT0;XT0;RT0;", false}}) {
+        SCOPED_TRACE(c.xcvr);
+        Ts2000Radio* radio = make(configFor(radioTs2000, c.xcvr));
+        ASSERT_NE(radio, nullptr);
+        settle();
+        EXPECT_EQ(sent(), c.wire);
+        EXPECT_EQ(radio->satelliteMode(), c.satellite);
+        EXPECT_EQ(simulator.satellite(), c.satellite);
+
+        // Leaving, it takes the radio out of satellite mode and waits for the bytes to go.
+        const uint32_t before = resident::tickCount;
+        destroy();
+        EXPECT_EQ(resident::tickCount - before, replyTicks);
+        EXPECT_EQ(sent(), leaveSatellite);
+        EXPECT_FALSE(simulator.satellite());
+    }
+}
+
+TEST_F(Ts2000RadioTest, RadioThatDoesNotAnswerAsOneIsRefused) {
+    struct Case {
+        const char* what;
+        bool silent;
+        uint32_t baud; // the port's
+    };
+    const Case cases[] = {{"silent", true, 0}, {"at another speed", false, 4800}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        simulator.setSilent(c.silent);
+        RadioConfig config = configFor(radioTs2000, 1);
+        config.baud = static_cast<uint16_t>(c.baud);
+        EXPECT_EQ(make(config), nullptr);
+        EXPECT_EQ(resident::heap.liveCount(), 0);
+        if (c.silent) {
+            // Its destructor still tried to leave satellite mode.
+            EXPECT_EQ(sent(), std::string(" ;") + leaveSatellite);
+        }
+    }
+}
+
+TEST_F(Ts2000RadioTest, FirstReceiveFrequencyInTheTransmitVfosBandParksItFirst) {
+    struct Case {
+        uint32_t vfoA, vfoB;
+        double rx;
+        const char* wire;
+    };
+    const Case cases[] = {
+        {435800000, 145900000, 145950000.0, "FB00029500000;FA00145950000;"},
+        {435800000, 145900000, 436000000.0, "FA00436000000;"},
+        {145900000, 435800000, 435640000.0, "FB00029500000;FA00435640000;"},
+        {29400000, 145900000, 145950000.0, "FB00436000000;FA00145950000;"},
+        {145900000, 29400000, 29450000.0, "FB00436000000;FA00029450000;"},
+        {29400000, 435000000, 435600000.0, "FB00145900000;FA00435600000;"},
+        {1270000000, 29400000, 29450000.0, "FB00145900000;FA00029450000;"},
+        {1270000000, 1260000000, 1269000000.0, "FB00029500000;FA01269000000;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.vfoA << " " << c.vfoB << " " << c.rx);
+        standAt(c.vfoA, c.vfoB);
+        Ts2000Radio* radio = make(configFor(radioTs2000, 1));
+        ASSERT_NE(radio, nullptr);
+        settle();
+        sent();
+        radio->setRxFrequency(c.rx);
+        settle();
+        EXPECT_EQ(sent(), c.wire);
+        // Only the first one.
+        radio->setRxFrequency(c.rx + 1000.0);
+        settle();
+        EXPECT_EQ(sent().substr(0, 2), "FA");
+        destroy();
+        sent();
+    }
+}
+
+TEST_F(Ts2000RadioTest, FrequenciesGoOutToTheNearest10Hz) {
+    Ts2000Radio* radio = make(configFor(radioTs2000, 0));
+    ASSERT_NE(radio, nullptr);
+    settle();
+    sent();
+    radio->setRxFrequency(145900000.0);
+    radio->setRxFrequency(145900004.9);
+    radio->setRxFrequency(145900005.0);
+    radio->setTxFrequency(145900005.0); // VFO A serves both outside satellite mode
+    settle();
+    EXPECT_EQ(sent(), "FA00145900000;FA00145900010;FA00145900010;");
+}
+
+TEST_F(Ts2000RadioTest, ModesGoToTheVfoTheyBelongTo) {
+    Ts2000Radio& radio = tunedSatellite();
+    radio.setRxMode(modeLsb);
+    radio.setTxMode(modeCw);
+    radio.setTxMode(modeCw);
+    settle();
+    EXPECT_EQ(sent(), "MD1;LK21;SA1011000;MD3;SA1010000;LK00;");
+    EXPECT_EQ(simulator.dial().a.mode, '1');
+    EXPECT_EQ(simulator.dial().b.mode, '3');
+    EXPECT_FALSE(simulator.locked());
+}
+
+TEST_F(Ts2000RadioTest, ReadBackFollowsTheOperatorOnBothVfos) {
+    Ts2000Radio& radio = tunedSatellite();
+    readBack(radio);
+    EXPECT_EQ(sent(), "FA;MD;FB;");
+    EXPECT_EQ(radio.readbackChanged(), 0);
+    EXPECT_EQ(radio.readbackMode(), modeUsb);
+    EXPECT_EQ(radio.txCorrection(), 0);
+
+    simulator.turnDial(-2004);
+    simulator.turnTransmitDial(10000);
+    readBack(radio);
+    EXPECT_EQ(radio.readbackChanged(), 1);
+    EXPECT_EQ(radio.readbackFrequency(), 435638000.0);
+    EXPECT_EQ(radio.txCorrection(), 1000);
+
+    // The correction rides on every later uplink; one the VFO still shows changes nothing.
+    sent();
+    radio.setTxFrequency(145965000.0);
+    settle();
+    EXPECT_EQ(sent(), "FB00145975000;");
+    readBack(radio);
+    EXPECT_EQ(radio.txCorrection(), 1000);
+    radio.setTxFrequency(145964000.0);
+    settle();
+    EXPECT_EQ(sent(), "FA;MD;FB;FB00145974000;");
+}
+
+TEST_F(Ts2000RadioTest, TakesSatelliteModeReadBackWithinHalfTheTimeout) {
+    Ts2000Radio& radio = tunedSatellite();
+    radio.requestReadback();
+    uint32_t ticks = 0;
+    while (!radio.isReady() && ticks < 2 * replyTicks) {
+        machine.runTicks(1);
+        ++ticks;
+    }
+    // One byte a poll, two polls a tick: 18 + 14 bytes.
+    EXPECT_EQ(ticks, 16u);
+    EXPECT_EQ(sent(), "FA;MD;FB;");
+}
+
+TEST_F(Ts2000RadioTest, TimeoutAsksAgainAndKeepsTheBytesAlreadyCollected) {
+    Ts2000Radio* radio = make(configFor(radioTs2000, 0));
+    ASSERT_NE(radio, nullptr);
+    settle();
+    sent();
+    simulator.setSilent(true);
+    radio->requestReadback();
+    answer("FA00145912340;MD3");
+    machine.runTicks(replyTicks - 1);
+    EXPECT_EQ(radio->collected(), 17);
+    EXPECT_EQ(sent(), "FA;MD;");
+    machine.runTicks(1); // the time-out: asked again
+    EXPECT_EQ(radio->isReady(), 0);
+
+    // The last byte completes the first answer; the repeated query's waits for the next.
+    answer(";FA00145900000;MD2;");
+    machine.runTicks(1);
+    EXPECT_EQ(sent(), "FA;MD;");
+    ASSERT_EQ(radio->isReady(), 1);
+    EXPECT_EQ(radio->readbackFrequency(), 145912340.0);
+    EXPECT_EQ(radio->readbackMode(), modeCw);
+    readBack(*radio);
+    EXPECT_EQ(radio->readbackFrequency(), 145900000.0);
+}
+
+TEST_F(Ts2000RadioTest, StrayAndCorruptBytesNeverTuneAndNeverShiftLaterReplies) {
+    struct Case {
+        const char* what;
+        const char* bytes; // before the radio's own answer, or instead of it
+    };
+    const Case cases[] = {
+        {"refusal before the answer", "?;"},
+        {"a stray mode reply", "MD2;"},
+        {"noise in the digits", "FA0014590x000;MD2;"},
+        {"the transmit VFO's answer", "FB00145900000;MD2;"},
+        {"garbage", "\x01\xff;;FFFF;"},
+    };
+    Ts2000Radio& radio = tunedSatellite();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        answer(c.bytes);
+        settle();
+        readBack(radio);
+        EXPECT_EQ(radio.readbackChanged(), 0);
+        EXPECT_EQ(radio.readbackFrequency(), 435640000.0);
+        EXPECT_EQ(radio.txCorrection(), 0);
+        settle();
+    }
+}
+
+TEST_F(Ts2000RadioTest, ModeZeroIsSentAndTheRefusalIsPassedOver) {
+    Ts2000Radio& radio = tunedSatellite();
+    radio.setRxMode(modeUsb);
+    radio.setRxMode(modeNone);
+    settle();
+    EXPECT_EQ(sent(), "MD2;MD0;");
+    readBack(radio);
+    EXPECT_EQ(radio.readbackFrequency(), 435640000.0);
+    EXPECT_EQ(radio.txCorrection(), 0);
+}
+
+} // namespace
