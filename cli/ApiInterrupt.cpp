@@ -1,9 +1,7 @@
 #include "cli/ApiInterrupt.h"
 
-#include "config/ConfigText.h"
-#include "pc/Dos.h"
+#include "config/ResidentInterface.h"
 
 uint16_t apiInterruptNumber() {
-    const char* value = dos::environment("QVRAD");
-    return value ? config::hexadecimalWord(value) : defaultApiInterrupt;
+    return hexadecimalVariable("QVRAD", defaultApiInterrupt);
 }

@@ -3,7 +3,5 @@
 
 #include <cstdint>
 
-inline constexpr uint16_t defaultApiInterrupt = 0x64;
-
 // QVRAD read as hexadecimal (text that is none gives 0), or 64h when it is not set.
 uint16_t apiInterruptNumber();

@@ -1,19 +1,156 @@
 #include "cli/ResidentClient.h"
 
-#include <cstring>
-
+#include "cli/VelocityText.h"
+#include "config/ResidentInterface.h"
 #include "config/StandardOutput.h"
-#include "pc/Dos.h"
+#include "pc/Interrupts.h"
+#include "pc/Process.h"
 
-// There is no way yet to reach a resident tuner, so it is never present.
-void residentCommand(int, const char* const*, uint16_t) {
-    printLine("Quintrel TSR is not loaded");
+#include <cstring>
+#include <span>
+#include <string>
+
+namespace {
+
+constexpr uint8_t setVelocityFunction = 0x03;
+constexpr uint8_t selectFunction = 0x04;
+constexpr uint8_t haltFunction = 0x05;
+constexpr uint8_t statusFunction = 0x06;
+constexpr uint8_t debugFunction = 0xFF;
+
+// quinttsr's start-up results.
+constexpr uint16_t apiInterruptInUse = 0x0001;
+constexpr uint16_t noOrbitDriver = 0x0002;
+constexpr uint16_t installed = dos::residentTermination;
+
+constexpr const char* residentProgram = "quinttsr";
+
+uint8_t vectorNumber(uint16_t interruptNumber) {
+    return static_cast<uint8_t>(interruptNumber);
 }
 
-// quinttsr cannot be started yet: the start fails as for a missing program.
-void loadCommand(uint16_t) {
-    const char* reason = dos::errorText(dos::errorFileNotFound);
-    dos::write(dos::stderrHandle, "FAIL: ", 6);
-    dos::write(dos::stderrHandle, reason, static_cast<uint16_t>(std::strlen(reason)));
-    dos::write(dos::stderrHandle, "\n", 1);
+// AX as the tuner returned it. DS:DX is `data`, for the functions that take one.
+uint16_t callApi(uint16_t interruptNumber, uint8_t function, std::span<const uint8_t> data = {}) {
+    pc::Registers regs;
+    regs.setAh(function);
+    dos::callInterrupt(vectorNumber(interruptNumber), regs, data);
+    return regs.ax;
+}
+
+std::span<const uint8_t> bytesOf(const char* text) {
+    return {reinterpret_cast<const uint8_t*>(text), std::strlen(text) + 1};
+}
+
+void checkCommand(uint16_t interruptNumber) {
+    printLine(callApi(interruptNumber, statusFunction) != 0
+                  ? "Tuning enabled"
+                  : "Tuning disabled, invalid or missing configuration");
+}
+
+void haltCommand(uint16_t interruptNumber) {
+    callApi(interruptNumber, haltFunction);
+    printLine("Tuning halted");
+}
+
+void selectCommand(uint16_t interruptNumber, const char* name) {
+    if (callApi(interruptNumber, selectFunction, bytesOf(name)) == 1) {
+        printText("Satellite Set to ");
+        printLine(name);
+    } else {
+        printLine("Set Satellite Failed");
+    }
+}
+
+void tuneCommand(uint16_t interruptNumber, const char* value) {
+    const double velocity = value ? velocityFromText(value) : 0.0;
+    callApi(interruptNumber, setVelocityFunction,
+            {reinterpret_cast<const uint8_t*>(&velocity), sizeof(velocity)});
+    char text[scientificTextSize];
+    formatScientific(velocity, text);
+    printText("tune using velocity = ");
+    printLine(text);
+}
+
+// The resident tuner installed beside this program, never one in the current directory.
+std::string residentProgramPath() {
+    std::string path = dos::programPath();
+    const std::size_t slash = path.rfind('/');
+    path.erase(slash == std::string::npos ? 0 : slash + 1);
+    return path + residentProgram;
+}
+
+void writeError(const char* text) {
+    dos::write(dos::stderrHandle, text, static_cast<uint16_t>(std::strlen(text)));
+}
+
+void reportStartFailure(uint16_t error) {
+    writeError("FAIL");
+    writeError(": ");
+    writeError(dos::errorText(error));
+    writeError("\n");
+}
+
+void reportApiInUse(uint16_t interruptNumber) {
+    if (hasSignature(vectorNumber(interruptNumber), signatureOffset, apiSignature) != 0) {
+        printLine("Quintrel TSR already loaded");
+        return;
+    }
+    printText("Cannot load TSR, INT ");
+    printUnsigned(interruptNumber);
+    printText("(dec)");
+    printLine(" already in use");
+}
+
+} // namespace
+
+void residentCommand(int argc, const char* const* argv, uint16_t interruptNumber) {
+    if (hasSignature(vectorNumber(interruptNumber), signatureOffset, apiSignature) == 0) {
+        printLine("Quintrel TSR is not loaded");
+        return;
+    }
+    const char* argument = argc > 2 ? argv[2] : nullptr;
+    switch (argv[1][0]) {
+    case 'c':
+        checkCommand(interruptNumber);
+        break;
+    case 'd':
+        callApi(interruptNumber, debugFunction);
+        break;
+    case 'h':
+        haltCommand(interruptNumber);
+        break;
+    case 's':
+        selectCommand(interruptNumber, argument ? argument : "");
+        break;
+    case 't':
+        tuneCommand(interruptNumber, argument);
+        break;
+    default:
+        printLine("Huh?");
+        break;
+    }
+}
+
+void loadCommand(uint16_t interruptNumber) {
+    const std::string path = residentProgramPath();
+    const dos::Result started = dos::execute(path.c_str());
+    if (!started.ok) {
+        reportStartFailure(started.value);
+        return;
+    }
+    switch (dos::returnCode()) {
+    case apiInterruptInUse:
+        reportApiInUse(interruptNumber);
+        break;
+    case noOrbitDriver:
+        printLine("Quintrel TSR not loaded, no OrbitDRV");
+        break;
+    case installed:
+        printLine("Quintrel TSR Loaded");
+        break;
+    default:
+        // It started but neither stayed nor refused: no system error tells why.
+        reportStartFailure(dos::errorBadFormat);
+        break;
+    }
 }

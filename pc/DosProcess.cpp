@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "pc/Dos.h"
+#include "pc/Process.h"
 #include "pc/host/HostFiles.h"
 
 namespace dos {
@@ -47,6 +48,10 @@ const char* errorText(uint16_t code) {
         return "Access denied";
     case errorInvalidHandle:
         return "Invalid handle";
+    case errorNotEnoughMemory:
+        return "Insufficient memory";
+    case errorBadFormat:
+        return "Invalid format";
     case errorWriteFault:
         return "Write fault";
     case errorReadFault:

@@ -29,8 +29,12 @@ uint16_t returnCode();
 // 31h: the program stays on as a background process detached from the terminal (its own
 // session, standard streams closed) and serves its vectors and its interrupts from there; the
 // program that started it gets 0300h | code, with every vector already in place. Set the vectors
-// first, then call this as the last thing main does. SIGTERM or SIGINT end the resident program
-// through the normal exit (static destructors run, its vectors are given up).
+// first, then call this as the last thing main does. SIGTERM, SIGINT or SIGHUP end the resident
+// program through the normal exit (static destructors run, its vectors are given up).
 [[noreturn]] void terminateAndStayResident(uint8_t code);
+
+// The full name of this program's own file, as DOS keeps it after the environment; empty when
+// it cannot be had. A program finds the programs installed beside it from here.
+const char* programPath();
 
 } // namespace dos

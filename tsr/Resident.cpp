@@ -7,12 +7,14 @@ uint32_t tickCount = 0;
 ResidentHeap heap;
 DebugConsole console;
 Tuner tuner;
+uint16_t handlerDepth = 0;
 
 void reset() {
     tuner.halt();
     heap.clear();
     console.enabled = 1;
     tickCount = 0;
+    handlerDepth = 0;
 }
 
 } // namespace resident

@@ -14,8 +14,11 @@ extern uint32_t tickCount;
 extern ResidentHeap heap;
 extern DebugConsole console;
 extern Tuner tuner;
+// Resident handlers now active (API, orbit hook, timer); changed only with interrupts disabled.
+extern uint16_t handlerDepth;
 
-// Back to the state at start: the tuner halted, the heap empty, the console enabled, no ticks.
+// Back to the state at start: the tuner halted, the heap empty, the console enabled, no ticks,
+// no handler active.
 void reset();
 
 } // namespace resident

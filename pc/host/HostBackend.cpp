@@ -216,6 +216,7 @@ void HostBackend::stopOnSignals() {
     ::sigemptyset(&action.sa_mask);
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
 }
 
 bool HostBackend::stopRequested() const {

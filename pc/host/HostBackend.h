@@ -43,7 +43,7 @@ public:
     // Counts calls being served: the idle takes no further call while one is.
     void serving(int delta) { servingDepth_ += delta; }
 
-    // SIGTERM and SIGINT end the halt and set `stopRequested` (a resident program's loop).
+    // SIGTERM, SIGINT and SIGHUP end the halt and set `stopRequested` (a resident program's loop).
     void stopOnSignals();
     bool stopRequested() const;
 

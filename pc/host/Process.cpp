@@ -151,6 +151,15 @@ Result execute(const char* path, std::span<const char* const> args) {
     return {true, 0};
 }
 
+const char* programPath() {
+    static const std::string path = [] {
+        std::vector<char> buffer(4096);
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+        return n > 0 ? std::string(buffer.data(), static_cast<std::size_t>(n)) : std::string();
+    }();
+    return path.c_str();
+}
+
 uint16_t returnCode() {
     return lastReturnCode;
 }

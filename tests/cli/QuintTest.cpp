@@ -109,7 +109,6 @@ TEST_F(QuintCommand, LocalCommandsPrintExactly) {
         {"check without the tuner", nullptr, {"check"}, "Quintrel TSR is not loaded\n"},
         {"unknown word without the tuner", nullptr, {"xyzzy"}, "Quintrel TSR is not loaded\n"},
         {"empty word without the tuner", nullptr, {""}, "Quintrel TSR is not loaded\n"},
-        {"load prints only to standard error", nullptr, {"load"}, ""},
     };
     for (const OutputCase& c : cases) {
         pc::host::ScratchContext fresh;
@@ -135,11 +134,6 @@ TEST_F(QuintCommand, ModeThatCannotWriteGivesNoConfirmation) {
     EXPECT_EQ(run({"mode", "AO-07", "B"}), "Error, can't create a temp file\n");
 }
 
-TEST_F(QuintCommand, LoadThatCannotStartTheTunerFailsOnStandardError) {
-    EXPECT_EQ(run({"load"}), "");
-    EXPECT_EQ(scratch.takeErrorOutput(), "FAIL: File not found\n");
-}
-
 TEST(ApiInterrupt, ComesFromQvradInHexadecimal) {
     struct Case {
         const char* value; // null: not set
@@ -159,13 +153,17 @@ TEST(ApiInterrupt, ComesFromQvradInHexadecimal) {
     ::unsetenv("QVRAD");
 }
 
-// The installed program, run in a directory of its own.
+// The program alone in a directory of its own, with no quinttsr beside it and its vectors in a
+// runtime directory of its own.
 TEST(QuintProgram, ExitsWithStatusZeroWhateverHappened) {
     pc::host::ScratchContext scratch;
     scratch.writeFile("quint.cfg", "bad\n");
+    const std::string copy = "cp '" QUINT_BIN_DIR "/quint' '" + scratch.path() + "/quint'";
+    ASSERT_EQ(std::system(copy.c_str()), 0);
     for (const char* arguments : {"", "verify", "mode", "load", "check"}) {
-        std::string command = "cd '" + scratch.path() + "' && '" QUINT_BIN_DIR "/quint' " +
-                              arguments + " >>out 2>>err";
+        std::string command = "cd '" + scratch.path() +
+                              "' && mkdir -p run && QUINT_RUNTIME_DIR=run ./quint " + arguments +
+                              " >>out 2>>err";
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << arguments;
         EXPECT_EQ(WEXITSTATUS(status), 0) << arguments;
@@ -190,7 +188,7 @@ TEST(ExampleStation, VerifiesCleanlyAndHasItsSatellites) {
     const char* arguments[] = {"quint", "verify"};
     runQuint(2, arguments);
     EXPECT_EQ(scratch.takeOutput(), "Verifying configuration file . . .\nNo Errors Found\n");
-    for (const char* name : {"AO-07", "FO-29", "SO-50", "RS-44"}) {
+    for (const char* name : {"AO-07", "FO-29", "SO-50", "AO-91", "RS-44"}) {
         ConfigParser parser;
         EXPECT_NE(parser.findModeConfig(name), nullptr) << name;
     }

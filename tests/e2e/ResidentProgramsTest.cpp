@@ -1,0 +1,228 @@
+// quint, quinttsr and orbitdrv as real programs: each test has a runtime directory and a working
+// directory of its own, runs the installed programs there and compares what they print.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string bin = QUINT_BIN_DIR;
+
+constexpr const char* station = "satellite AO-91\n"
+                                "uplink 435.250 fm\n"
+                                "downlink 145.960 fm\n";
+
+struct Output {
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Waits for a condition with a bounded time-out.
+template <typename F> bool eventually(F condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The residents this test started: detached from their starters, they are adopted by this
+// process (a subreaper), so they are its children now.
+std::vector<pid_t> adoptedChildren(const std::string& program) {
+    std::vector<pid_t> found;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) {
+        return found;
+    }
+    const std::string self = std::to_string(::getpid());
+    while (dirent* entry = ::readdir(proc)) {
+        const std::string pid = entry->d_name;
+        if (pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::string stat = readAll("/proc/" + pid + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(stat.substr(close + 2));
+        std::string state, parent;
+        rest >> state >> parent;
+        std::error_code ec;
+        const fs::path exe = fs::read_symlink("/proc/" + pid + "/exe", ec);
+        if (parent == self && !ec && (program.empty() || exe.filename() == program)) {
+            found.push_back(static_cast<pid_t>(std::stoi(pid)));
+        }
+    }
+    ::closedir(proc);
+    return found;
+}
+
+bool ends(pid_t pid) {
+    return eventually([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; });
+}
+
+class ResidentPrograms : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quint-e2e-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root = pattern;
+        fs::create_directory(root / "run", ec);
+        fs::create_directory(root / "work", ec);
+        ::setenv("QUINT_RUNTIME_DIR", (root / "run").c_str(), 1);
+        ::unsetenv("QVRAD");
+        ::unsetenv("QVORB");
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+        std::ofstream(root / "work" / "quint.cfg") << station;
+    }
+    void TearDown() override {
+        for (pid_t pid : adoptedChildren("")) {
+            ::kill(pid, SIGTERM);
+            ends(pid);
+        }
+        fs::remove_all(root, ec);
+    }
+
+    // Runs a program in the working directory with extra environment (NAME=value ...).
+    Output run(const std::string& program, const std::string& arguments,
+               const std::string& environment = "") {
+        const fs::path out = root / "out", err = root / "err";
+        const std::string command = "cd '" + (root / "work").string() + "' && " + environment +
+                                    " '" + program + "' " + arguments + " >'" + out.string() +
+                                    "' 2>'" + err.string() + "'";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+        return {readAll(out), readAll(err)};
+    }
+    std::string quint(const std::string& arguments, const std::string& environment = "") {
+        const Output o = run(bin + "/quint", arguments, environment);
+        EXPECT_EQ(o.err, "") << arguments;
+        return o.out;
+    }
+    std::string orbitdrv(const std::string& arguments, const std::string& environment = "") {
+        return run(bin + "/orbitdrv", arguments, environment).out;
+    }
+    void startOrbitDriver(const std::string& environment = "") {
+        ASSERT_EQ(orbitdrv("resident", environment), "");
+        ASSERT_EQ(adoptedChildren("orbitdrv").size(), 1u);
+    }
+    void load() { ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n"); }
+
+    fs::path root;
+    std::error_code ec;
+};
+
+TEST_F(ResidentPrograms, ResidentCommandsWithoutTheTunerSayItIsNotLoaded) {
+    for (const char* command : {"check", "Verify", "debug", "halt", "select AO-91", "tune", "x"}) {
+        EXPECT_EQ(quint(command), "Quintrel TSR is not loaded\n") << command;
+    }
+}
+
+TEST_F(ResidentPrograms, LoadReportsEachOutcomeOfTheStart) {
+    EXPECT_EQ(quint("load"), "Quintrel TSR not loaded, no OrbitDRV\n");
+    EXPECT_TRUE(adoptedChildren("quinttsr").empty());
+    EXPECT_EQ(quint("load", "QVORB=0"), "Quintrel TSR Loaded\n");
+    EXPECT_EQ(quint("check"), "Tuning disabled, invalid or missing configuration\n");
+    EXPECT_EQ(quint("load", "QVORB=0"), "Quintrel TSR already loaded\n");
+    EXPECT_EQ(adoptedChildren("quinttsr").size(), 1u);
+}
+
+TEST_F(ResidentPrograms, LoadNamesTheInterruptAnotherProgramHolds) {
+    startOrbitDriver("QVORB=64");
+    EXPECT_EQ(quint("load", "QVORB=0"), "Cannot load TSR, INT 100(dec) already in use\n");
+    EXPECT_EQ(quint("check"), "Quintrel TSR is not loaded\n");
+}
+
+TEST_F(ResidentPrograms, LoadWithoutTheTunerBesideQuintFails) {
+    // A quinttsr in the working directory is not the installed one and is never started.
+    fs::copy_file(bin + "/quint", root / "quint");
+    fs::copy_file(bin + "/quinttsr", root / "work" / "quinttsr");
+    const Output o = run((root / "quint").string(), "load", "QVORB=0");
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "FAIL: File not found\n");
+    EXPECT_TRUE(adoptedChildren("quinttsr").empty());
+}
+
+TEST_F(ResidentPrograms, OperatorSessionThroughTheRadioApi) {
+    startOrbitDriver();
+    load();
+    const struct {
+        const char* command;
+        const char* printed;
+    } session[] = {
+        {"select XO-99", "Set Satellite Failed\n"},
+        {"check", "Tuning disabled, invalid or missing configuration\n"},
+        {"select ao-91", "Satellite Set to ao-91\n"},
+        {"check", "Tuning enabled\n"},
+        {"tune 1e-5", "tune using velocity = 1.000000e-005\n"},
+        {"tune", "tune using velocity = 0.000000e+000\n"},
+        {"tune -2.5e-6", "tune using velocity = -2.500000e-006\n"},
+        {"debug", "Software Version 1.10\r\n"},
+        {"x", "Huh?\n"},
+        {"Verify", "Huh?\n"},
+        {"halt", "Tuning halted\n"},
+        {"check", "Tuning disabled, invalid or missing configuration\n"},
+        {"select", "Set Satellite Failed\n"},
+    };
+    for (const auto& step : session) {
+        EXPECT_EQ(quint(step.command), step.printed) << step.command;
+    }
+}
+
+TEST_F(ResidentPrograms, OrbitDriverCallsReachTheTunerAndTheDriver) {
+    startOrbitDriver();
+    load();
+    // Each line: this call as the driver got it, the call before it, the calls so far.
+    EXPECT_EQ(orbitdrv("switch 1"), "AX=FE01 BX=FD00 CX=0002\n");
+    EXPECT_EQ(orbitdrv("select AO-91"), "AX=FB00 BX=FE01 CX=0003\n");
+    EXPECT_EQ(quint("check"), "Tuning enabled\n");
+    EXPECT_EQ(orbitdrv("switch 1"), "AX=FE01 BX=FD01 CX=0005\n");
+    EXPECT_EQ(orbitdrv("switch 0"), "AX=FE00 BX=FD00 CX=0007\n");
+    EXPECT_EQ(quint("check"), "Tuning disabled, invalid or missing configuration\n");
+}
+
+TEST_F(ResidentPrograms, StoppedTunerGivesBothVectorsBack) {
+    startOrbitDriver();
+    ASSERT_EQ(orbitdrv("switch 1"), "AX=FE01 BX=0000 CX=0001\n");
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        load();
+        ASSERT_EQ(quint("select AO-91"), "Satellite Set to AO-91\n");
+        ASSERT_EQ(quint("tune 1e-5"), "tune using velocity = 1.000000e-005\n");
+        const std::vector<pid_t> tuner = adoptedChildren("quinttsr");
+        ASSERT_EQ(tuner.size(), 1u);
+        ::kill(tuner[0], signal);
+        ASSERT_TRUE(ends(tuner[0]));
+        EXPECT_EQ(quint("check"), "Quintrel TSR is not loaded\n");
+        // Only the driver answers now: one call reaches it, with no FDh before.
+        const std::string answer = orbitdrv("switch 1");
+        EXPECT_EQ(answer.substr(0, 16), "AX=FE01 BX=FE01 ") << answer;
+    }
+}
+
+} // namespace

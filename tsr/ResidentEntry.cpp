@@ -1,0 +1,198 @@
+#include "tsr/ResidentEntry.h"
+
+#include "config/ResidentInterface.h"
+#include "pc/Cpu.h"
+#include "pc/Dos.h"
+#include "pc/Interrupts.h"
+#include "pc/Machine.h"
+#include "tsr/HandlerFrame.h"
+#include "tsr/Resident.h"
+
+#include <array>
+#include <cstring>
+
+namespace resident {
+
+namespace {
+
+constexpr uint8_t nop = 0x90;
+constexpr uint8_t farJump = 0xEA;
+constexpr std::size_t handlerAddressOffset = 2;
+
+std::array<uint8_t, signatureOffset + 8 + 1> apiEntryStub{};
+std::array<uint8_t, signatureOffset + 17 + 1> orbitEntryStub{};
+
+uint8_t apiVector = 0;
+uint8_t orbitVector = 0;
+bool orbitHooked = false;
+pc::Vector previousOrbitHandler;
+pc::Vector previousTimerHandler;
+
+// The window at DS:DX is always followed by a NUL, so a name in it ends within the window.
+const char* nameAt(std::span<const uint8_t> data) {
+    return reinterpret_cast<const char*>(data.data());
+}
+
+template <std::size_t N>
+void fillEntryStub(std::array<uint8_t, N>& stub, pc::Handler handler, const char* signature) {
+    stub.fill(0);
+    stub[0] = nop;
+    stub[1] = farJump;
+    // The jump's target as this machine knows it: the low 32 bits of the handler's address.
+    const auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handler));
+    for (std::size_t i = 0; i < sizeof(address); ++i) {
+        stub[handlerAddressOffset + i] = static_cast<uint8_t>(address >> (8 * i));
+    }
+    std::memcpy(stub.data() + signatureOffset, signature, std::strlen(signature));
+}
+
+void setVelocityFrom(std::span<const uint8_t> data) {
+    double v = 0;
+    // A caller that passed fewer bytes than a double has sent no velocity.
+    if (data.size() < sizeof(v)) {
+        return;
+    }
+    std::memcpy(&v, data.data(), sizeof(v));
+    tuner.setVelocity(v);
+}
+
+void writeVersion() {
+    console.writeText("Software Version ").writeText(softwareVersion).writeText("\n");
+}
+
+uint16_t runApiFunction(uint16_t callerAx, std::span<const uint8_t> data) {
+    HandlerFrame frame(HandlerFrame::enable);
+    switch (static_cast<uint8_t>(callerAx >> 8)) {
+    case setVelocityFunction:
+        setVelocityFrom(data);
+        return callerAx;
+    case selectFunction:
+        return tuner.selectSatellite(nameAt(data));
+    case haltFunction:
+        tuner.halt();
+        return 0;
+    case statusFunction:
+        return tuner.isEnabled();
+    case debugFunction:
+        writeVersion();
+        tuner.dumpRadios();
+        return 0;
+    default:
+        return callerAx;
+    }
+}
+
+// Every register but AX goes back as the caller had it.
+void apiHandler(pc::Registers& regs, std::span<const uint8_t> data) {
+    regs.ax = runApiFunction(regs.ax, data);
+}
+
+// The orbit driver hears first whether the tuner can follow (FDh), then the switch itself.
+void passTuningSwitch(const pc::Registers& entry, std::span<const uint8_t> data) {
+    uint8_t effective = entry.al();
+    if (effective == 0) {
+        tuner.halt();
+    } else if (tuner.isEnabled() == 0) {
+        effective = 0;
+    }
+    pc::Registers call = entry;
+    call.setAh(tunerSwitchFunction);
+    call.setAl(effective);
+    dos::chainTo(previousOrbitHandler, call, data);
+}
+
+void actOnOrbitCall(const pc::Registers& entry, std::span<const uint8_t> data) {
+    HandlerFrame frame(HandlerFrame::enable);
+    switch (entry.ah()) {
+    case orbitSelectFunction:
+        tuner.selectSatellite(nameAt(data));
+        break;
+    case orbitSwitchFunction:
+        passTuningSwitch(entry, data);
+        break;
+    default:
+        break;
+    }
+}
+
+// Every call goes on to the orbit driver as the caller made it, and the caller sees the driver's
+// results.
+void orbitHook(pc::Registers& regs, std::span<const uint8_t> data) {
+    const pc::Registers entry = regs;
+    actOnOrbitCall(entry, data);
+    regs = entry;
+    dos::chainTo(previousOrbitHandler, regs, data);
+}
+
+void countTick() {
+    HandlerFrame frame(HandlerFrame::keepDisabled);
+    ++tickCount;
+    tuner.tick();
+}
+
+void timerHandler(pc::Registers& regs, std::span<const uint8_t> data) {
+    countTick();
+    dos::chainTo(previousTimerHandler, regs, data);
+}
+
+void haltTuner() {
+    tuner.halt();
+}
+
+uint8_t vectorNumber(uint16_t value) {
+    return static_cast<uint8_t>(value);
+}
+
+bool stillOwns(uint8_t n, const pc::Vector& own) {
+    return dos::getVector(n) == own;
+}
+
+} // namespace
+
+void registerExitActions() {
+    dos::atExit(haltTuner);
+}
+
+uint8_t install() {
+    const uint16_t api = hexadecimalVariable("QVRAD", defaultApiInterrupt);
+    const uint16_t orbit = hexadecimalVariable("QVORB", defaultOrbitInterrupt);
+    if (!dos::getVector(vectorNumber(api)).isNull()) {
+        return apiInterruptInUse;
+    }
+    if (orbit != 0 && hasSignature(vectorNumber(orbit), signatureOffset, orbitSignature) == 0) {
+        return noOrbitDriver;
+    }
+    fillEntryStub(apiEntryStub, apiHandler, apiSignature);
+    fillEntryStub(orbitEntryStub, orbitHook, orbitSignature);
+    apiVector = vectorNumber(api);
+    orbitVector = vectorNumber(orbit);
+    orbitHooked = orbit != 0;
+    if (orbitHooked) {
+        previousOrbitHandler = dos::getVector(orbitVector);
+        dos::setVector(orbitVector, pc::Vector(orbitHook, orbitEntryStub));
+    }
+    dos::setVector(apiVector, pc::Vector(apiHandler, apiEntryStub));
+    pc::disableInterrupts();
+    previousTimerHandler = dos::getVector(pc::Machine::userTickVector);
+    dos::setVector(pc::Machine::userTickVector, pc::Vector(timerHandler));
+    pc::enableInterrupts();
+    return 0;
+}
+
+void uninstall() {
+    tuner.halt();
+    pc::disableInterrupts();
+    if (stillOwns(pc::Machine::userTickVector, pc::Vector(timerHandler))) {
+        dos::setVector(pc::Machine::userTickVector, previousTimerHandler);
+    }
+    pc::enableInterrupts();
+    if (stillOwns(apiVector, pc::Vector(apiHandler, apiEntryStub))) {
+        dos::setVector(apiVector, pc::Vector());
+    }
+    if (orbitHooked && stillOwns(orbitVector, pc::Vector(orbitHook, orbitEntryStub))) {
+        dos::setVector(orbitVector, previousOrbitHandler);
+    }
+    orbitHooked = false;
+}
+
+} // namespace resident
