@@ -52,11 +52,7 @@ tcflag_t characterSize(int dataBits) {
 } // namespace
 
 TtyLine::TtyLine(HostBackend& backend, EventQueue& events, std::string path)
-    : backend_(backend), events_(events), path_(std::move(path)) {
-    if (!openDevice()) {
-        lookAgainLater();
-    }
-}
+    : backend_(backend), events_(events), path_(std::move(path)) {}
 
 TtyLine::~TtyLine() {
     events_.cancel(delivery_);
@@ -94,7 +90,7 @@ void TtyLine::closeDevice() {
 void TtyLine::lookAgainLater() {
     reopen_ = events_.at(events_.now() + reopenInterval, [this] {
         reopen_ = 0;
-        if (!openDevice()) {
+        if (inUse() && !openDevice()) {
             lookAgainLater();
         }
     });
@@ -143,10 +139,24 @@ void TtyLine::setSettings(const LineSettings& settings) {
     applySettings();
 }
 
+// The device is held open only while a program uses the port, as its raised DTR or RTS shows;
+// other programs of the station may name the same device and never touch the port.
 void TtyLine::setModemControl(bool dtr, bool rts) {
     dtr_ = dtr;
     rts_ = rts;
-    applyModemControl();
+    if (inUse() && fd_ < 0 && reopen_ == 0) {
+        if (!openDevice()) {
+            lookAgainLater();
+        }
+    } else if (!inUse()) {
+        events_.cancel(reopen_);
+        reopen_ = 0;
+        if (fd_ >= 0) {
+            closeDevice();
+        }
+    } else {
+        applyModemControl();
+    }
 }
 
 uint8_t TtyLine::modemStatus() const {
@@ -175,14 +185,13 @@ void TtyLine::watch() {
 }
 
 void TtyLine::onReady(short revents) {
-    if (revents & POLLIN) {
-        readAvailable();
-    }
+    const ssize_t read = (revents & POLLIN) ? readAvailable() : 0;
     if (fd_ >= 0 && (revents & POLLOUT)) {
         writePending();
     }
-    if (fd_ >= 0 && (revents & (POLLHUP | POLLERR | POLLNVAL)) && !(revents & POLLIN)) {
-        closeDevice(); // gone: a hang-up with nothing left to read
+    // A hang-up is final once nothing more is left to read.
+    if (fd_ >= 0 && read <= 0 && (revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        closeDevice();
     }
     if (fd_ < 0) {
         lookAgainLater();
@@ -191,15 +200,21 @@ void TtyLine::onReady(short revents) {
     watch();
 }
 
-void TtyLine::readAvailable() {
+// The count of bytes read; 0 when none were there (a raw tty reads 0 then), -1 when the device
+// failed and was closed.
+ssize_t TtyLine::readAvailable() {
     uint8_t buffer[256];
     const ssize_t n = ::read(fd_, buffer, sizeof buffer);
     if (n > 0) {
         incoming_.insert(incoming_.end(), buffer, buffer + n);
         scheduleDelivery();
-    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-        closeDevice();
+        return n;
     }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        closeDevice();
+        return -1;
+    }
+    return 0;
 }
 
 void TtyLine::writePending() {

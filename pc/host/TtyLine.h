@@ -1,5 +1,6 @@
 // A UART's line on a host tty (QVCOMn names it, /dev/ttyUSB0 say). The divisor and LCR become
-// the tty's speed and framing, DTR and RTS its modem lines, and MSR reads its modem status.
+// the tty's speed and framing, DTR and RTS its modem lines, and MSR reads its modem status. The
+// device is open while DTR or RTS is on, that is while a program has the port open.
 // When the device goes away (an adapter unplugged, a pseudo-terminal closed) the line goes
 // quiet: bytes sent are dropped, nothing arrives, and the device is looked for again once a
 // second; when it is back it reopens with the same settings and traffic resumes.
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <sys/types.h>
 
 namespace pc::host {
 
@@ -35,6 +37,7 @@ public:
     bool isOpen() const { return fd_ >= 0; }
 
 private:
+    bool inUse() const { return dtr_ || rts_; }
     bool openDevice();
     void closeDevice();
     void lookAgainLater();
@@ -42,7 +45,7 @@ private:
     void applyModemControl() const;
     void watch();
     void onReady(short revents);
-    void readAvailable();
+    ssize_t readAvailable();
     void writePending();
     void deliverNext();
     void scheduleDelivery();
