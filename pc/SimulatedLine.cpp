@@ -13,7 +13,7 @@ SimulatedLine::~SimulatedLine() {
 
 void SimulatedLine::send(std::string_view bytes) {
     outgoing_.insert(outgoing_.end(), bytes.begin(), bytes.end());
-    if (!sending_) {
+    if (!sending_ && !outgoing_.empty()) {
         sending_ = true;
         nextDelivery_ =
             events_.at(events_.now() + device_.characterTime(), [this] { deliverNext(); });

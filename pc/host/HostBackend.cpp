@@ -68,6 +68,7 @@ void HostBackend::start(Machine& machine) {
     ::timerfd_settime(timerFd_, 0, &period, nullptr);
     startNs_ = monotonicNs();
     nextTickNs_ = startNs_ + tickNs;
+    comPorts_ = std::make_unique<HostComPorts>(machine, *this);
 }
 
 Time HostBackend::hostNow() const {

@@ -5,11 +5,13 @@
 
 #include "pc/EventQueue.h"
 #include "pc/MachineBackend.h"
+#include "pc/host/HostComPorts.h"
 #include "pc/host/SocketExchange.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,7 @@ private:
     bool catchingUp_ = false;
     int64_t nextTickNs_ = 0;
     int64_t startNs_ = 0;
+    std::unique_ptr<HostComPorts> comPorts_;
 };
 
 } // namespace pc::host

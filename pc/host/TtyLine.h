@@ -1,0 +1,67 @@
+// A UART's line on a host tty (QVCOMn names it, /dev/ttyUSB0 say). The divisor and LCR become
+// the tty's speed and framing, DTR and RTS its modem lines, and MSR reads its modem status. The
+// device is open while DTR or RTS is on, that is while a program has the port open.
+// When the device goes away (an adapter unplugged, a pseudo-terminal closed) the line goes
+// quiet: bytes sent are dropped, nothing arrives, and the device is looked for again once a
+// second; when it is back it reopens with the same settings and traffic resumes.
+#pragma once
+
+#include "pc/EventQueue.h"
+#include "pc/UartLine.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <sys/types.h>
+
+namespace pc::host {
+
+class HostBackend;
+
+class TtyLine : public UartLine {
+public:
+    static constexpr Time reopenInterval = pitHz;
+    // Bytes read ahead of the UART; the tty is not read while this many wait.
+    static constexpr std::size_t readAhead = 4096;
+
+    TtyLine(HostBackend& backend, EventQueue& events, std::string path);
+    ~TtyLine() override;
+    TtyLine(const TtyLine&) = delete;
+    TtyLine& operator=(const TtyLine&) = delete;
+
+    void transmit(uint8_t byte) override;
+    void setSettings(const LineSettings& settings) override;
+    void setModemControl(bool dtr, bool rts) override;
+    uint8_t modemStatus() const override;
+
+    bool isOpen() const { return fd_ >= 0; }
+
+private:
+    bool inUse() const { return dtr_ || rts_; }
+    bool openDevice();
+    void closeDevice();
+    void lookAgainLater();
+    void applySettings() const;
+    void applyModemControl() const;
+    void watch();
+    void onReady(short revents);
+    ssize_t readAvailable();
+    void writePending();
+    void deliverNext();
+    void scheduleDelivery();
+
+    HostBackend& backend_;
+    EventQueue& events_;
+    std::string path_;
+    int fd_ = -1;
+    LineSettings settings_;
+    bool dtr_ = false;
+    bool rts_ = false;
+    std::deque<uint8_t> incoming_;
+    std::string outgoing_;
+    EventQueue::Id delivery_ = 0;
+    bool delivering_ = false;
+    EventQueue::Id reopen_ = 0;
+};
+
+} // namespace pc::host

@@ -1,0 +1,224 @@
+// The resident tuner driving a simulated Kenwood transceiver on a pseudo-terminal: quintsim puts
+// the radio on the terminal, quinttsr opens it as COM1, and quint selects and tunes. The radio's
+// dial must show the Doppler-corrected frequencies at the driver's 20 Hz resolution.
+#include "ProgramSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace e2e;
+
+const std::string bin = QUINT_BIN_DIR;
+
+// Inverting transponder, 2 m down and 70 cm up, on one transceiver.
+constexpr double translation = 581.8e6;
+constexpr double downlink = 145.9e6;
+constexpr const char* station = "satellite FO-29\n"
+                                "transponder 581.800 invert\n"
+                                "downlink 145.900 usb\n"
+                                "xcvr kenwood 1\n";
+
+// The driver's rounding: truncated to whole hertz, then to the nearest 20 Hz.
+int64_t onDial(double hz) {
+    const auto h = static_cast<int32_t>(hz);
+    return static_cast<int64_t>((h + 10) / 20) * 20;
+}
+
+struct Dial {
+    int64_t a = -1;
+    int64_t b = -1;
+    bool operator==(const Dial&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Dial& d) {
+    return out << "A " << d.a << " B " << d.b;
+}
+
+// quintsim with its controls on a pipe and its display read back line by line.
+class Simulator {
+public:
+    explicit Simulator(const std::string& link) {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0) {
+            return;
+        }
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            ::close(in[1]);
+            ::close(out[0]);
+            ::execl((bin + "/quintsim").c_str(), "quintsim", "kenwood", link.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        controls = in[1];
+        display = out[0];
+        ::fcntl(display, F_SETFL, O_NONBLOCK);
+    }
+    ~Simulator() {
+        ::close(controls);
+        ::close(display);
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+    void control(const std::string& line) {
+        const std::string text = line + "\n";
+        ASSERT_EQ(::write(controls, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    // The display's lines so far.
+    const std::string& shown() {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(display, buffer, sizeof buffer)) > 0;) {
+            output.append(buffer, static_cast<std::size_t>(n));
+        }
+        return output;
+    }
+    // The dial on the last complete display line: "A 145.898540 USB | B 435.904360 LSB | ...".
+    Dial dial() {
+        const std::string& text = shown();
+        const std::size_t end = text.rfind('\n');
+        const std::size_t start = text.rfind("\nA ", end == std::string::npos ? end : end - 1);
+        Dial d;
+        unsigned aMhz, aHz, bMhz, bHz;
+        if (start != std::string::npos &&
+            std::sscanf(text.c_str() + start + 1, "A %u.%u %*s | B %u.%u", &aMhz, &aHz, &bMhz,
+                        &bHz) == 4) {
+            d.a = static_cast<int64_t>(aMhz) * 1000000 + aHz;
+            d.b = static_cast<int64_t>(bMhz) * 1000000 + bHz;
+        }
+        return d;
+    }
+
+    pid_t pid = -1;
+
+private:
+    int controls = -1;
+    int display = -1;
+    std::string output;
+};
+
+class SerialStation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quint-serial-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root = pattern;
+        fs::create_directory(root / "run");
+        fs::create_directory(root / "work");
+        ::setenv("QUINT_RUNTIME_DIR", (root / "run").c_str(), 1);
+        ::unsetenv("QVRAD");
+        ::setenv("QVORB", "0", 1);
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+        std::ofstream(root / "work" / "quint.cfg") << station;
+        radio = std::make_unique<Simulator>((root / "radio").string());
+        ASSERT_TRUE(eventually([&] { return radio->shown().find('\n') != std::string::npos; }));
+        ASSERT_EQ(radio->shown().substr(0, radio->shown().find('\n')), (root / "radio").string());
+    }
+    void TearDown() override {
+        for (pid_t pid : adoptedChildren("quinttsr")) {
+            ::kill(pid, SIGTERM);
+            ends(pid);
+        }
+        radio.reset();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    std::string quint(const std::string& arguments) {
+        const fs::path out = root / "out";
+        const std::string command = "cd '" + (root / "work").string() + "' && QVCOM1='" +
+                                    (root / "radio").string() + "' '" + bin + "/quint' " +
+                                    arguments + " >'" + out.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return readAll(out);
+    }
+    // The dial once it shows `want`, or what it showed when the wait gave up.
+    Dial dialBecomes(const Dial& want, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        eventually([&] { return radio->dial() == want; }, limit);
+        return radio->dial();
+    }
+    std::string tune(double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "tune %.10g", v);
+        return quint(text);
+    }
+
+    // The selection tunes both ends without Doppler; a velocity is taken once that is done.
+    const Dial tunedAtSelection{onDial(downlink), onDial(translation - downlink)};
+    fs::path root;
+    std::unique_ptr<Simulator> radio;
+};
+
+TEST_F(SerialStation, DialFollowsTheVelocitiesAndTheOperatorsRetune) {
+    ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+    ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
+    ASSERT_EQ(dialBecomes(tunedAtSelection), tunedAtSelection);
+
+    double satelliteDownlink = downlink;
+    const auto expected = [&](double v) {
+        const double k = 1.0 - v;
+        return Dial{onDial(k * satelliteDownlink), onDial((translation - satelliteDownlink) / k)};
+    };
+    for (const double v : {1e-5, -4.5e-6, 2.5e-6}) {
+        SCOPED_TRACE(v);
+        tune(v);
+        EXPECT_EQ(dialBecomes(expected(v)), expected(v));
+    }
+
+    // The operator moves the receiver: the next update leaves it there, moves the plan to it
+    // and retunes the transmitter for the new downlink.
+    const Dial before = radio->dial();
+    radio->control("dial 1000");
+    const Dial turned{before.a + 1000, before.b};
+    ASSERT_EQ(dialBecomes(turned), turned);
+    const double v = 1e-6;
+    tune(v);
+    satelliteDownlink = static_cast<double>(turned.a) / (1.0 - v);
+    const Dial followed{turned.a, onDial((translation - satelliteDownlink) / (1.0 - v))};
+    EXPECT_EQ(dialBecomes(followed), followed);
+
+    // The update after that commands the receiver again, from the moved plan.
+    tune(-3e-6);
+    EXPECT_EQ(dialBecomes(expected(-3e-6)), expected(-3e-6));
+}
+
+TEST_F(SerialStation, TunerSurvivesTheRadioBeingUnpluggedAndResumes) {
+    ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+    ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
+    ASSERT_EQ(dialBecomes(tunedAtSelection), tunedAtSelection);
+    const auto expected = [](double v) {
+        const double k = 1.0 - v;
+        return Dial{onDial(k * downlink), onDial((translation - downlink) / k)};
+    };
+    tune(1e-5);
+    ASSERT_EQ(dialBecomes(expected(1e-5)), expected(1e-5));
+
+    radio->control("unplug");
+    ASSERT_TRUE(eventually([&] { return !fs::exists(fs::symlink_status(root / "radio")); }));
+    tune(-5e-6);
+    EXPECT_EQ(quint("check"), "Tuning enabled\n");
+    radio->control("plug");
+    // Found again within a second, and the read-back is retried within two.
+    EXPECT_EQ(dialBecomes(expected(-5e-6), std::chrono::seconds(10)), expected(-5e-6));
+    tune(4e-6);
+    EXPECT_EQ(dialBecomes(expected(4e-6)), expected(4e-6));
+    EXPECT_EQ(adoptedChildren("quinttsr").size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,272 @@
+// The Kenwood driver against the simulated radio on COM1, in virtual time: the bytes on the wire,
+// the radio's dial, the read-back and its time-outs.
+#include "SimulatedStation.h"
+
+#include "radio/KenwoodRadio.h"
+#include "radio/PortSlots.h"
+#include "radio/RadioFactory.h"
+#include "sim/KenwoodSimulator.h"
+#include "sim/SerialConnection.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using sim::KenwoodSimulator;
+using Commands = std::vector<std::string>;
+
+class KenwoodRadioTest : public SimulatedStation {
+protected:
+    KenwoodRadioTest() {
+        KenwoodSimulator::Dial dial;
+        dial.a = {145900000, KenwoodSimulator::modeUsb};
+        dial.b = {435100000, KenwoodSimulator::modeUsb};
+        radio.setDial(dial);
+    }
+    ~KenwoodRadioTest() override { delete driver; }
+
+    KenwoodRadio* make(uint16_t xcvr) {
+        RadioConfig config{};
+        config.type = radioKenwood;
+        config.port = 1;
+        config.xcvr = xcvr;
+        config.baud = 9600; // the radio's speed is fixed; this does not apply
+        driver = makeRadio(config);
+        polled = driver;
+        return dynamic_cast<KenwoodRadio*>(driver);
+    }
+    // What the radio took since the last look, once the line has carried it.
+    Commands taken() {
+        machine.runTicks(3);
+        Commands c = radio.commands();
+        radio.clearCommands();
+        return c;
+    }
+    // Runs ticks until the driver is ready; false when it is not within `ticks`.
+    bool readyWithin(uint32_t ticks) {
+        for (uint32_t i = 0; i < ticks; ++i) {
+            if (driver->isReady()) {
+                return true;
+            }
+            machine.runTicks(1);
+        }
+        return driver->isReady() != 0;
+    }
+    static Commands repeated(const char* command, int times) {
+        return Commands(static_cast<std::size_t>(times), command);
+    }
+
+    std::string wire;
+    KenwoodSimulator radio{[this](std::string_view r) { connection.line().send(r); }};
+    sim::SerialConnection connection{machine, 1, pc::LineSettings::of(4800, 0x07),
+                                     [this](uint8_t b) {
+                                         wire.push_back(static_cast<char>(b));
+                                         radio.receive(b);
+                                     }};
+    Radio* driver = nullptr;
+};
+
+TEST_F(KenwoodRadioTest, ConstructionProbesAndSetsTheVfos) {
+    struct Case {
+        uint16_t xcvr;
+        const char* wire;
+        int32_t step;
+    };
+    for (const Case c : {Case{0, " ;FR0;FT0;FS0;", 10}, Case{1, " ;FR0;FT1;FS0;", 20}}) {
+        SCOPED_TRACE(c.xcvr);
+        wire.clear();
+        KenwoodRadio* kenwood = make(c.xcvr);
+        ASSERT_NE(kenwood, nullptr);
+        machine.runTicks(2);
+        EXPECT_EQ(wire, c.wire);
+        EXPECT_EQ(connection.uart().settings(), pc::LineSettings::of(4800, 0x07));
+        EXPECT_EQ(kenwood->rxStep(), c.step);
+        EXPECT_EQ(kenwood->txStep(), c.step);
+        EXPECT_EQ(kenwood->isReady(), 1);
+        delete driver;
+        driver = polled = nullptr;
+        EXPECT_EQ(portSlots[0].port, nullptr);
+    }
+}
+
+TEST_F(KenwoodRadioTest, SilentRadioFailsConstructionAfterTwoSeconds) {
+    radio.setSilent(true);
+    EXPECT_EQ(make(0), nullptr);
+    EXPECT_EQ(resident::tickCount, 36u);
+    EXPECT_EQ(wire, " ;");
+    EXPECT_EQ(portSlots[0].port, nullptr);
+    EXPECT_TRUE(machine.ownVector(0x0C).isNull());
+    EXPECT_EQ(resident::heap.liveCount(), 0);
+}
+
+TEST_F(KenwoodRadioTest, NoPortMeansNoRadioAndNothingSent) {
+    RadioConfig config{};
+    config.type = radioKenwood;
+    config.port = 2; // nothing in the BIOS table
+    EXPECT_EQ(makeRadio(config), nullptr);
+    EXPECT_EQ(resident::tickCount, 0u);
+    EXPECT_EQ(resident::heap.liveCount(), 0);
+}
+
+// Small changes step the dial, larger ones set it; the radio's dial ends where the driver thinks.
+TEST_F(KenwoodRadioTest, ReceiveFrequencyGoesOutAsStepsOrAFullCommand) {
+    ASSERT_NE(make(0), nullptr);
+    taken();
+    struct Case {
+        double hz;
+        Commands commands;
+        uint32_t dial;
+    };
+    const Case cases[] = {
+        {145900000.0, {"FA00145900000"}, 145900000},  {145900004.9, {}, 145900000},
+        {145900034.0, repeated("UP", 3), 145900030},  {145900134.0, repeated("UP", 10), 145900130},
+        {145901000.0, {"FA00145901000"}, 145901000},  {145900890.0, {"FA00145900890"}, 145900890},
+        {145900790.0, repeated("DN", 10), 145900790}, {145900785.0, {}, 145900790},
+        {145900784.0, repeated("DN", 1), 145900780},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hz);
+        driver->setRxFrequency(c.hz);
+        EXPECT_EQ(taken(), c.commands);
+        EXPECT_EQ(radio.dial().a.hz, c.dial);
+    }
+}
+
+TEST_F(KenwoodRadioTest, TransceiverTransmitsOnVfoBAndNeverSteps) {
+    ASSERT_NE(make(1), nullptr);
+    taken();
+    driver->setTxFrequency(435100010.0);
+    EXPECT_EQ(taken(), Commands{"FB00435100020"});
+    driver->setRxFrequency(145900000.0);
+    driver->setRxFrequency(145900020.0);
+    EXPECT_EQ(taken(), (Commands{"FA00145900000", "FA00145900020"}));
+    EXPECT_EQ(radio.dial().a.hz, 145900020u);
+    EXPECT_EQ(radio.dial().b.hz, 435100020u);
+}
+
+TEST_F(KenwoodRadioTest, ModeCommands) {
+    struct Case {
+        uint16_t xcvr;
+        Commands txMode2;
+    };
+    for (const Case& c : {Case{1, {"FR1", "MD2", "FR0", "FT1"}}, Case{0, {"MD2"}}}) {
+        SCOPED_TRACE(c.xcvr);
+        delete driver;
+        KenwoodRadio* kenwood = make(c.xcvr);
+        ASSERT_NE(kenwood, nullptr);
+        taken();
+        driver->setTxMode(2);
+        EXPECT_EQ(taken(), c.txMode2);
+        driver->setTxMode(2);
+        driver->setTxMode(0);
+        driver->setRxMode(0);
+        driver->setRxMode(7);
+        EXPECT_EQ(taken(), Commands{});
+        driver->setRxMode(4);
+        EXPECT_EQ(taken(), Commands{"MD4"});
+        EXPECT_EQ(kenwood->rxStep(), c.xcvr ? 20 : 100);
+        EXPECT_EQ(kenwood->txStep(), c.xcvr ? 20 : 10);
+    }
+    // In split, the mode reached the transmit VFO, and the radio receives on A again.
+    EXPECT_EQ(radio.dial().a.mode, '4');
+}
+
+TEST_F(KenwoodRadioTest, ReadBackAsksStatusThenFrequencyAndSeesTheOperatorsDial) {
+    ASSERT_NE(make(0), nullptr);
+    driver->setRxFrequency(145900000.0);
+    taken();
+
+    driver->requestReadback();
+    EXPECT_EQ(driver->isReady(), 0);
+    ASSERT_TRUE(readyWithin(5));
+    EXPECT_EQ(taken(), (Commands{"IF", "FA"}));
+    EXPECT_EQ(driver->readbackChanged(), 0);
+    EXPECT_EQ(driver->readbackMode(), modeUsb);
+
+    radio.turnDial(1230);
+    driver->requestReadback();
+    ASSERT_TRUE(readyWithin(5));
+    EXPECT_EQ(driver->readbackChanged(), 1);
+    EXPECT_EQ(driver->readbackFrequency(), 145901230.0);
+    EXPECT_EQ(driver->readbackChanged(), 0);
+}
+
+TEST_F(KenwoodRadioTest, StatusModeDigitsAndTheTransmitFlag) {
+    struct Case {
+        char digit;
+        bool transmitting;
+        uint16_t mode;
+        int32_t step;
+    };
+    const Case cases[] = {
+        {'7', false, modeCw, 10},  {'9', false, modeFsk, 10}, {'5', false, modeAm, 100},
+        {'1', true, modeAm, 100}, // keyed: the record shows the transmit side, not taken
+        {'1', false, modeLsb, 10},
+    };
+    KenwoodRadio* kenwood = make(0);
+    ASSERT_NE(kenwood, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.digit);
+        KenwoodSimulator::Dial dial = radio.dial();
+        dial.a.mode = c.digit;
+        radio.setDial(dial);
+        radio.key(c.transmitting);
+        driver->requestReadback();
+        ASSERT_TRUE(readyWithin(5));
+        EXPECT_EQ(driver->readbackMode(), c.mode);
+        EXPECT_EQ(kenwood->rxStep(), c.step);
+    }
+}
+
+TEST_F(KenwoodRadioTest, SilentRadioGetsTheStatusQueryAgainEveryTwoSeconds) {
+    ASSERT_NE(make(0), nullptr);
+    taken();
+    radio.setSilent(true);
+    wire.clear();
+    driver->requestReadback();
+    machine.runTicks(36 * 3 + 1);
+    EXPECT_EQ(wire, "IF;IF;IF;IF;");
+    EXPECT_EQ(driver->isReady(), 0);
+    radio.setSilent(false);
+    EXPECT_TRUE(readyWithin(40));
+}
+
+// A line the driver cannot use is as good as none: the read-back is retried, the value kept.
+TEST_F(KenwoodRadioTest, IgnoredAndCorruptRepliesLeaveTheTimeOutArmed) {
+    const char* replies[] = {
+        "AI2;",           // another kind of reply
+        "FA0014590x000;", // not a frequency
+        "FA;",            // no digits
+        "FA99999999999;", // beyond any dial
+        "IF0014590;",     // status too short to hold the mode
+        ";",
+        "0123456789012345678901234567890123456789FA00145900000;", // outgrows the line buffer
+    };
+    KenwoodRadio* kenwood = make(0);
+    ASSERT_NE(kenwood, nullptr);
+    driver->setRxFrequency(145900000.0);
+    taken();
+    for (const char* reply : replies) {
+        SCOPED_TRACE(reply);
+        radio.setSilent(true);
+        driver->requestReadback();
+        machine.runTicks(1);
+        connection.line().send(reply);
+        wire.clear();
+        machine.runTicks(36);
+        EXPECT_EQ(wire, "IF;");
+        EXPECT_EQ(driver->isReady(), 0);
+        radio.setSilent(false);
+        ASSERT_TRUE(readyWithin(40));
+        EXPECT_EQ(driver->readbackChanged(), 0);
+        EXPECT_EQ(driver->readbackFrequency(), 145900000.0);
+    }
+}
+
+TEST_F(KenwoodRadioTest, RadioAtAnotherSpeedIsNotFound) {
+    connection.line().setDeviceSettings(pc::LineSettings::of(9600, 0x07));
+    EXPECT_EQ(make(0), nullptr);
+}
+
+} // namespace

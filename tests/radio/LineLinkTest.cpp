@@ -1,0 +1,101 @@
+// Lines collected across calls, the reply time-out, and lines that outgrow the buffer.
+#include "SimulatedStation.h"
+
+#include "radio/LineLink.h"
+#include "sim/SerialConnection.h"
+
+#include <array>
+#include <string>
+
+namespace {
+
+class LineLinkTest : public SimulatedStation {
+protected:
+    LineLinkTest() { EXPECT_EQ(link.open(1, 4800, 8, 0, 2, 0, 0), 1); }
+
+    void arrive(std::string_view text) {
+        wire.line().send(text);
+        machine.runTicks(2);
+    }
+    std::string lineText(uint16_t length) const {
+        return std::string(reinterpret_cast<const char*>(link.line()), length);
+    }
+
+    std::string atDevice;
+    sim::SerialConnection wire{machine, 1, pc::LineSettings::of(4800, 0x07),
+                               [this](uint8_t b) { atDevice.push_back(static_cast<char>(b)); }};
+    // The buffer between guard bytes that must never change.
+    std::array<uint8_t, 12> storage{};
+    uint8_t* buffer = storage.data() + 2;
+    LineLink link{buffer, 8, ';', 2};
+};
+
+TEST_F(LineLinkTest, LineIsCollectedAcrossCalls) {
+    arrive("FA");
+    EXPECT_EQ(link.readLine(), 0);
+    EXPECT_EQ(link.partialLength(), 2);
+    arrive("0123;IF");
+    const uint16_t length = link.readLine();
+    EXPECT_EQ(length, 7);
+    EXPECT_EQ(lineText(length), "FA0123;");
+    EXPECT_EQ(link.readLine(), 0);
+    arrive(";");
+    EXPECT_EQ(link.readLine(), 3);
+    EXPECT_EQ(lineText(3), "IF;");
+}
+
+TEST_F(LineLinkTest, TimeOutIsArmedBySendingAndDisarmedByACompleteLine) {
+    EXPECT_EQ(link.timedOut(), 0);
+    machine.runTicks(100);
+    EXPECT_EQ(link.timedOut(), 0);
+
+    link.sendLine("IF");
+    EXPECT_EQ(link.deadline(), resident::tickCount + 36);
+    machine.runTicks(35);
+    EXPECT_EQ(link.timedOut(), 0);
+    machine.runTicks(1);
+    EXPECT_EQ(link.timedOut(), 1);
+    EXPECT_EQ(atDevice, "IF;");
+
+    link.sendLine("FAxx", 2);
+    EXPECT_EQ(atDevice, "IF;");
+    machine.runTicks(1);
+    EXPECT_EQ(atDevice, "IF;FA;");
+    arrive("?;");
+    EXPECT_EQ(link.readLine(), 2);
+    machine.runTicks(100);
+    EXPECT_EQ(link.timedOut(), 0);
+}
+
+TEST_F(LineLinkTest, OverlongLineIsDroppedWithoutOverrunningTheBuffer) {
+    arrive("0123456789ABCDEF;FA12;");
+    EXPECT_EQ(link.readLine(), 5);
+    EXPECT_EQ(lineText(5), "FA12;");
+    // A line that fills the buffer exactly, terminator included, is whole.
+    arrive("FA01234;");
+    EXPECT_EQ(link.readLine(), 8);
+    EXPECT_EQ(lineText(8), "FA01234;");
+    // Outgrowing the buffer across calls drops it too.
+    arrive("FA0123");
+    EXPECT_EQ(link.readLine(), 0);
+    arrive("45678;IF;");
+    EXPECT_EQ(link.readLine(), 3);
+    EXPECT_EQ(storage[0], 0);
+    EXPECT_EQ(storage[1], 0);
+    EXPECT_EQ(storage[10], 0);
+    EXPECT_EQ(storage[11], 0);
+}
+
+TEST_F(LineLinkTest, ResetDropsThePartialLineButKeepsTheTimeOut) {
+    link.sendLine("IF");
+    const uint32_t deadline = link.deadline();
+    arrive("FA00;IF0");
+    link.reset();
+    EXPECT_EQ(link.partialLength(), 0);
+    EXPECT_EQ(link.readLine(), 0);
+    EXPECT_EQ(link.deadline(), deadline);
+    arrive("IF;");
+    EXPECT_EQ(link.readLine(), 3);
+}
+
+} // namespace
