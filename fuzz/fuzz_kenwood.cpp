@@ -1,22 +1,57 @@
-// Feeds arbitrary byte streams from the radio's side of the line to the Kenwood driver while it
-// reads the receiver back, as the tuner would, on a simulated machine in virtual time. Whatever
-// arrives, the driver must not crash, overrun its buffers, or stop retrying: once the radio is
-// silent again, a read-back still pending is asked for again within its time-out.
+// Feeds arbitrary byte streams from the radio's side of the line to a Kenwood-family driver
+// (the first byte picks which, and whether it is a transceiver) while it reads the receiver
+// back, as the tuner would, on a simulated machine in virtual time. Whatever arrives, the driver
+// must not crash, overrun its buffers, or stop retrying: once the radio is silent again, a
+// read-back still pending is asked for again within its time-out.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "pc/Machine.h"
 #include "radio/KenwoodRadio.h"
 #include "radio/RadioFactory.h"
+#include "radio/Ts2000Radio.h"
+#include "radio/Ts790Radio.h"
 #include "sim/KenwoodSimulator.h"
 #include "sim/SerialConnection.h"
+#include "sim/Ts2000Simulator.h"
+#include "sim/Ts790Simulator.h"
 #include "tsr/Resident.h"
 
 namespace {
 
+using Simulator = std::unique_ptr<sim::KenwoodSimulator>;
+
+template <typename S> Simulator simulatorOf(sim::KenwoodSimulator::Transmit transmit) {
+    return std::make_unique<S>(std::move(transmit));
+}
+template <typename D> uint16_t waitingIn(const Radio* driver) {
+    return static_cast<const D*>(driver)->port().waitingToRead();
+}
+
+struct Target {
+    uint16_t type;
+    uint32_t baud;
+    uint32_t timeoutTicks;
+    std::string_view query; // what a read-back asks first
+    Simulator (*makeSimulator)(sim::KenwoodSimulator::Transmit);
+    uint16_t (*waiting)(const Radio*);
+};
+
+const Target targets[] = {
+    {radioKenwood, KenwoodRadio::baud, KenwoodRadio::replyTimeoutSeconds * 18, "IF;",
+     simulatorOf<sim::KenwoodSimulator>, waitingIn<KenwoodRadio>},
+    {radioTs790, Ts790Radio::baud, Ts790Radio::replyTimeoutSeconds * 18, "IF;",
+     simulatorOf<sim::Ts790Simulator>, waitingIn<Ts790Radio>},
+    {radioTs2000, Ts2000Radio::defaultBaud, Ts2000Radio::replyTicks, "FA;MD;",
+     simulatorOf<sim::Ts2000Simulator>, waitingIn<Ts2000Radio>},
+};
+constexpr std::size_t targetCount = sizeof targets / sizeof targets[0];
+
 Radio* polled = nullptr;
+int pollsPerTick = 1;
 
 // The resident tick: count, poll, and start the next read-back once the last one is over.
 void onTick(pc::Registers&, std::span<const uint8_t>) {
@@ -24,7 +59,9 @@ void onTick(pc::Registers&, std::span<const uint8_t>) {
     if (!polled) {
         return;
     }
-    polled->poll();
+    for (int i = 0; i < pollsPerTick; ++i) {
+        polled->poll();
+    }
     if (polled->isReady()) {
         polled->readbackFrequency();
         polled->setRxFrequency(145900000.0 + resident::tickCount % 64);
@@ -35,49 +72,59 @@ void onTick(pc::Registers&, std::span<const uint8_t>) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const Target& target = targets[data[0] % targetCount];
+    const uint16_t xcvr = data[0] / targetCount % 2;
+    ++data;
+    --size;
+
     resident::reset();
     pc::Machine machine;
     pc::MachineScope scope(machine);
     machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
 
+    const pc::LineSettings line = pc::LineSettings::of(target.baud, 0x07);
     std::string atRadio;
     sim::KenwoodSimulator* answering = nullptr;
     sim::SerialConnection* wire = nullptr;
-    sim::KenwoodSimulator radio([&](std::string_view reply) { wire->line().send(reply); });
-    sim::SerialConnection connection(machine, 1, pc::LineSettings::of(4800, 0x07), [&](uint8_t b) {
+    Simulator radio =
+        target.makeSimulator([&](std::string_view reply) { wire->line().send(reply); });
+    sim::SerialConnection connection(machine, 1, line, [&](uint8_t b) {
         atRadio.push_back(static_cast<char>(b));
         if (answering) {
             answering->receive(b);
         }
     });
     wire = &connection;
-    answering = &radio;
+    answering = radio.get();
 
     RadioConfig config{};
-    config.type = radioKenwood;
+    config.type = target.type;
+    config.xcvr = xcvr;
     config.port = 1;
     Radio* driver = makeRadio(config);
     if (!driver) {
-        __builtin_trap(); // the simulated radio always answers the probe
+        __builtin_trap(); // the simulated radio always answers the set-up
     }
     answering = nullptr; // from here on, the fuzzer speaks for the radio
     polled = driver;
+    pollsPerTick = xcvr ? 2 : 1; // bound as receiver and transmitter
     driver->requestReadback();
 
     connection.line().send(std::string_view(reinterpret_cast<const char*>(data), size));
-    const pc::Time lineTime = size * pc::LineSettings::of(4800, 0x07).characterTime();
+    const pc::Time lineTime = size * line.characterTime();
     machine.advance(lineTime + pc::Machine::tickPeriod);
 
-    // The driver takes one line a tick: let it work through what is left in the ring.
-    const auto* kenwood = static_cast<const KenwoodRadio*>(driver);
-    for (int tick = 0; tick < SerialPort::ringSize && kenwood->port().waitingToRead() > 0; ++tick) {
+    // The drivers take a line or a byte a poll: let them work through what is left in the ring.
+    for (int tick = 0; tick < SerialPort::ringSize && target.waiting(driver) > 0; ++tick) {
         machine.runTicks(1);
     }
-    const uint32_t ticksPerTimeOut = KenwoodRadio::replyTimeoutSeconds * 18;
     if (!driver->isReady()) {
         atRadio.clear();
-        machine.runTicks(ticksPerTimeOut + 1);
-        if (!driver->isReady() && atRadio.find("IF;") == std::string::npos) {
+        machine.runTicks(target.timeoutTicks + 1);
+        if (!driver->isReady() && atRadio.find(target.query) == std::string::npos) {
             __builtin_trap(); // a read-back left hanging for good
         }
     }
