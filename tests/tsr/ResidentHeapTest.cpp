@@ -2,6 +2,8 @@
 
 #include "radio/NullRadio.h"
 #include "radio/RadioBinding.h"
+#include "radio/Ts2000Radio.h"
+#include "radio/Ts790Radio.h"
 #include "tsr/DopplerContext.h"
 #include "tsr/IndependentPlan.h"
 #include "tsr/InvertingPlan.h"
@@ -108,7 +110,7 @@ TEST(ResidentHeap, ReleaseWithNothingLiveKeepsTheCountAtZero) {
 template <typename... Driver> constexpr std::size_t largestOf() {
     return std::max({sizeof(Driver)...});
 }
-constexpr std::size_t largestDriver = largestOf<NullRadio>();
+constexpr std::size_t largestDriver = largestOf<NullRadio, Ts790Radio, Ts2000Radio>();
 
 TEST(ResidentHeap, HoldsTheLargestSelectionTheFactoryCanMake) {
     constexpr std::size_t largestPlan =
