@@ -1,0 +1,129 @@
+// Each Kenwood-family driver on its simulated radio, in virtual time: the ticks one update takes
+// from `setVelocity` until the tuner waits again ("ticks"), next to the least time the bytes of
+// that update need on the line at the driver's speed ("wireTicks": every byte sent and received,
+// one after the other, 11 bits each). Host time per update is what the benchmark itself reports.
+#include "pc/Machine.h"
+#include "radio/KenwoodRadio.h"
+#include "radio/Ts2000Radio.h"
+#include "radio/Ts790Radio.h"
+#include "sim/KenwoodSimulator.h"
+#include "sim/SerialConnection.h"
+#include "sim/Ts2000Simulator.h"
+#include "sim/Ts790Simulator.h"
+#include "tsr/Resident.h"
+#include "tsr/Tuner.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string_view>
+
+namespace {
+
+using Simulator = std::unique_ptr<sim::KenwoodSimulator>;
+
+template <typename S> Simulator simulatorOf(sim::KenwoodSimulator::Transmit transmit) {
+    return std::make_unique<S>(std::move(transmit));
+}
+
+struct Driver {
+    uint16_t type;
+    uint32_t baud;
+    Simulator (*makeSimulator)(sim::KenwoodSimulator::Transmit);
+};
+
+const Driver kenwood{radioKenwood, KenwoodRadio::baud, simulatorOf<sim::KenwoodSimulator>};
+const Driver ts790{radioTs790, Ts790Radio::baud, simulatorOf<sim::Ts790Simulator>};
+const Driver ts2000{radioTs2000, Ts2000Radio::defaultBaud, simulatorOf<sim::Ts2000Simulator>};
+
+// A linear transponder, 2 m up and 70 cm down, worked by one radio as rx and, as a transceiver,
+// tx; otherwise tx is left without a radio.
+ModeConfig stationWith(const Driver& driver, uint16_t xcvr) {
+    ModeConfig mode{};
+    mode.mainPlanConfig = {planInvertingTransponder, 435.64e6, 581.605e6, modeUsb, 0};
+    mode.secondPlanConfig = {planInvertingTransponder, 0, 581.605e6, 0, 0};
+    mode.rx.type = driver.type;
+    mode.rx.xcvr = xcvr;
+    mode.rx.port = 1;
+    return mode;
+}
+
+Tuner* ticking = nullptr;
+
+void onTick(pc::Registers&, std::span<const uint8_t>) {
+    ++resident::tickCount;
+    if (ticking) {
+        ticking->tick();
+    }
+}
+
+void update(benchmark::State& state, const Driver& driver, uint16_t xcvr) {
+    resident::reset();
+    pc::Machine machine;
+    pc::MachineScope scope(machine);
+    machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
+    const pc::LineSettings line = pc::LineSettings::of(driver.baud, 0x07);
+
+    uint64_t bytes = 0;
+    sim::SerialConnection* wire = nullptr;
+    Simulator radio = driver.makeSimulator([&](std::string_view reply) {
+        bytes += reply.size();
+        wire->line().send(reply);
+    });
+    sim::SerialConnection connection(machine, 1, line, [&](uint8_t b) {
+        ++bytes;
+        radio->receive(b);
+    });
+    wire = &connection;
+
+    Tuner tuner;
+    ticking = &tuner;
+    if (!tuner.selectMode(stationWith(driver, xcvr))) {
+        state.SkipWithError("the radio was not taken");
+        return;
+    }
+    constexpr uint32_t tickLimit = 1000;
+    for (uint32_t t = 0; t < tickLimit && tuner.currentState() != Tuner::Waiting; ++t) {
+        machine.runTicks(1);
+    }
+
+    uint64_t ticks = 0;
+    double velocity = 1.5e-5;
+    machine.runTicks(1);
+    bytes = 0;
+    for (auto _ : state) {
+        tuner.setVelocity(velocity);
+        velocity = -velocity;
+        uint32_t t = 0;
+        while (tuner.currentState() != Tuner::Waiting && t < tickLimit) {
+            machine.runTicks(1);
+            ++t;
+        }
+        if (t == tickLimit) {
+            state.SkipWithError("the update did not end");
+            break;
+        }
+        ticks += t;
+    }
+    const double wireTicks = static_cast<double>(bytes) *
+                             static_cast<double>(line.characterTime()) /
+                             static_cast<double>(pc::Machine::tickPeriod);
+    state.counters["ticks"] =
+        benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kAvgIterations);
+    state.counters["wireTicks"] = benchmark::Counter(wireTicks, benchmark::Counter::kAvgIterations);
+    state.counters["bytes"] =
+        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+    tuner.halt();
+    ticking = nullptr;
+}
+
+BENCHMARK_CAPTURE(update, kenwoodTransceiver, kenwood, 1);
+BENCHMARK_CAPTURE(update, kenwoodReceiver, kenwood, 0);
+BENCHMARK_CAPTURE(update, ts790Transceiver, ts790, 1);
+BENCHMARK_CAPTURE(update, ts790Receiver, ts790, 0);
+BENCHMARK_CAPTURE(update, ts2000Satellite, ts2000, 1);
+BENCHMARK_CAPTURE(update, ts2000Receiver, ts2000, 0);
+
+} // namespace
+
+BENCHMARK_MAIN();
