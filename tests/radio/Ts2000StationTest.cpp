@@ -1,0 +1,123 @@
+// A TS-2000 in satellite mode as the station's transceiver on an inverting linear transponder,
+// driven by the tuner in virtual time: the dials follow Doppler, the uplink follows the
+// operator's receive dial, and an offset dialled into the transmit VFO stays on every uplink.
+#include "SimulatedStation.h"
+
+#include "sim/SerialConnection.h"
+#include "sim/Ts2000Simulator.h"
+#include "tsr/Tuner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+using sim::KenwoodSimulator;
+using sim::Ts2000Simulator;
+
+constexpr double downlink = 435.64e6;
+constexpr double translation = 581.605e6;
+
+uint32_t nearest10(double hz) {
+    return static_cast<uint32_t>((static_cast<int64_t>(hz) + 5) / 10 * 10);
+}
+
+class Ts2000StationTest : public SimulatedStation {
+protected:
+    Ts2000StationTest() {
+        machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
+        KenwoodSimulator::Dial dial;
+        dial.a = {145900000, '2'};
+        dial.b = {435800000, '2'};
+        radio.setDial(dial);
+        ticking = &tuner;
+    }
+    ~Ts2000StationTest() override {
+        tuner.halt();
+        ticking = nullptr;
+    }
+
+    static void onTick(pc::Registers&, std::span<const uint8_t>) {
+        ++resident::tickCount;
+        ticking->tick();
+    }
+
+    static ModeConfig satelliteStation() {
+        ModeConfig mode{};
+        mode.mainPlanConfig = {planInvertingTransponder, downlink, translation, modeUsb, 0};
+        mode.secondPlanConfig = {planInvertingTransponder, 0, translation, 0, 0};
+        mode.rx.type = radioTs2000;
+        mode.rx.xcvr = 1;
+        mode.rx.port = 2;
+        mode.rx.baud = 9600;
+        return mode;
+    }
+
+    void waitForTuner() {
+        for (int tick = 0; tick < 100 && tuner.currentState() != Tuner::Waiting; ++tick) {
+            machine.runTicks(1);
+        }
+        ASSERT_EQ(tuner.currentState(), Tuner::Waiting);
+        machine.runTicks(2); // the last command's bytes reach the radio
+    }
+    void tune(double velocity) {
+        tuner.setVelocity(velocity);
+        waitForTuner();
+    }
+
+    Tuner tuner;
+    static inline Tuner* ticking = nullptr;
+    sim::SerialConnection* line = nullptr;
+    Ts2000Simulator radio{[this](std::string_view reply) { line->line().send(reply); }};
+    sim::SerialConnection connection{machine, 2, pc::LineSettings::of(9600, 0x07),
+                                     [this](uint8_t b) { radio.receive(b); }};
+};
+
+TEST_F(Ts2000StationTest, DialsFollowDopplerTheReceiveDialAndTheTransmitOffset) {
+    line = &connection;
+    ASSERT_EQ(tuner.selectMode(satelliteStation()), 1);
+    waitForTuner();
+    ASSERT_TRUE(radio.satellite());
+    // VFO B stood in the band of the downlink: it was moved away before VFO A went there.
+    const auto& commands = radio.commands();
+    const auto parked = std::find(commands.begin(), commands.end(), "FB00029500000");
+    EXPECT_LT(parked, std::find(commands.begin(), commands.end(), "FA00435640000"));
+    EXPECT_EQ(radio.dial().a.hz, 435640000u);
+    EXPECT_EQ(radio.dial().b.hz, 145965000u);
+
+    double satelliteDownlink = downlink;
+    const auto expectDials = [&](double v, int32_t txOffset) {
+        const double k = 1.0 - v;
+        EXPECT_EQ(radio.dial().a.hz, nearest10(k * satelliteDownlink));
+        EXPECT_EQ(radio.dial().b.hz, nearest10((translation - satelliteDownlink) / k) +
+                                         static_cast<uint32_t>(txOffset));
+    };
+    for (const double v : {-1.8e-5, -1.2e-5, 0.0, 1.2e-5}) {
+        SCOPED_TRACE(v);
+        tune(v);
+        expectDials(v, 0);
+    }
+
+    // The operator moves the receive dial: the next update leaves VFO A and moves the uplink.
+    radio.turnDial(-2500);
+    const uint32_t dialled = radio.dial().a.hz;
+    tune(1.5e-5);
+    satelliteDownlink = dialled / (1.0 - 1.5e-5);
+    EXPECT_EQ(radio.dial().a.hz, dialled);
+    EXPECT_EQ(radio.dial().b.hz, nearest10((translation - satelliteDownlink) / (1.0 - 1.5e-5)));
+    tune(1.6e-5);
+    expectDials(1.6e-5, 0);
+
+    // The operator puts 700 Hz on the transmit VFO: it stays on top of every later uplink.
+    radio.turnTransmitDial(700);
+    tune(1.7e-5); // reads VFO B back
+    for (const double v : {1.8e-5, 1.85e-5}) {
+        SCOPED_TRACE(v);
+        tune(v);
+        expectDials(v, 700);
+    }
+}
+
+} // namespace
