@@ -7,6 +7,7 @@
 #include "pc/host/CallerDescriptors.h"
 #include "pc/host/HostBackend.h"
 #include "pc/host/InterruptMessage.h"
+#include "tests/e2e/ProgramSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -38,17 +39,7 @@ std::string program(const char* name) {
     return std::string(QUINT_BIN_DIR) + "/" + name;
 }
 
-// Waits for a condition with a bounded time-out.
-template <typename F> bool eventually(F condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using e2e::eventually;
 
 std::vector<uint8_t> nameAndDouble(const char* name, double v) {
     std::vector<uint8_t> data(name, name + std::strlen(name) + 1);
@@ -76,12 +67,11 @@ protected:
         machine = std::make_unique<pc::Machine>(std::make_unique<pc::host::HostBackend>(dir));
         scope = std::make_unique<pc::MachineScope>(*machine);
     }
+    // Every resident a test started, hooks included: they were adopted by this process.
     void TearDown() override {
-        for (pid_t pid : residents) {
+        for (pid_t pid : e2e::adoptedChildren("")) {
             ::kill(pid, SIGTERM);
-        }
-        for (pid_t pid : residents) {
-            eventually([&] { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+            e2e::ends(pid);
         }
         scope.reset();
         machine.reset();
