@@ -1,11 +1,12 @@
 // quintsim: a simulated radio on a pseudo-terminal, for running quinttsr without a radio.
 //
-//     quintsim kenwood [LINK]
+//     quintsim kenwood|ts790|ts2000 [LINK]
 //
 // prints the device name to give quinttsr (QVCOM1=<name>), the LINK when one is given, and
 // then the radio's dial each time it changes. Lines on standard input work the radio's controls:
 //
 //     dial <Hz>      turn the receive dial by Hz (negative: down)
+//     txdial <Hz>    turn the transmit VFO by Hz (ts790, ts2000)
 //     key on|off     transmit or receive
 //     silent on|off  the radio stops or starts answering
 //     unplug         pull the cable: the pseudo-terminal goes away
@@ -13,15 +14,28 @@
 //     quit
 #include "pc/host/PseudoTerminal.h"
 #include "sim/KenwoodSimulator.h"
+#include "sim/Ts2000Simulator.h"
+#include "sim/Ts790Simulator.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 
 namespace {
 
 using sim::KenwoodSimulator;
+using sim::Ts2000Simulator;
+using sim::Ts790Simulator;
+
+// The radio of a model with what the operator sees of it and the transmit VFO's knob.
+struct Station {
+    std::unique_ptr<KenwoodSimulator> radio;
+    std::function<std::string()> view;
+    std::function<void(int32_t)> turnTransmitDial;
+};
 
 const char* modeName(char digit) {
     switch (digit) {
@@ -46,21 +60,83 @@ const char* modeName(char digit) {
     }
 }
 
-void show(const KenwoodSimulator::Dial& d) {
-    std::printf("A %u.%06u %s | B %u.%06u %s | rx %c tx %c%s\n", d.a.hz / 1000000, d.a.hz % 1000000,
-                modeName(d.a.mode), d.b.hz / 1000000, d.b.hz % 1000000, modeName(d.b.mode),
-                d.receiveVfo ? 'B' : 'A', d.transmitVfo ? 'B' : 'A',
-                d.transmitting ? " TRANSMIT" : "");
+std::string hertz(uint32_t hz) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%u.%06u", hz / 1000000, hz % 1000000);
+    return text;
+}
+
+std::string vfoView(const KenwoodSimulator::Vfo& v) {
+    return hertz(v.hz) + " " + modeName(v.mode);
+}
+
+std::string dialView(const KenwoodSimulator::Dial& d) {
+    return "A " + vfoView(d.a) + " | B " + vfoView(d.b) + " | rx " + (d.receiveVfo ? 'B' : 'A') +
+           " tx " + (d.transmitVfo ? 'B' : 'A') + (d.transmitting ? " TRANSMIT" : "");
+}
+
+template <typename Radio> Radio& make(Station& station, KenwoodSimulator::Transmit transmit) {
+    auto radio = std::make_unique<Radio>(std::move(transmit));
+    Radio& made = *radio;
+    station.radio = std::move(radio);
+    return made;
+}
+
+// The model's radio as the operator left it before the computer took over; false for a model
+// that is not simulated.
+bool makeStation(const std::string& model, Station& station, KenwoodSimulator::Transmit transmit) {
+    KenwoodSimulator::Dial start;
+    if (model == "kenwood") {
+        KenwoodSimulator& radio = make<KenwoodSimulator>(station, std::move(transmit));
+        start.a = {145900000, KenwoodSimulator::modeUsb};
+        start.b = {435100000, KenwoodSimulator::modeUsb};
+        radio.setDial(start);
+        station.view = [&radio] { return dialView(radio.dial()); };
+    } else if (model == "ts2000") {
+        Ts2000Simulator& radio = make<Ts2000Simulator>(station, std::move(transmit));
+        start.a = {145900000, KenwoodSimulator::modeUsb};
+        start.b = {435800000, KenwoodSimulator::modeUsb};
+        radio.setDial(start);
+        station.view = [&radio] {
+            return dialView(radio.dial()) + (radio.satellite() ? " SAT" : "");
+        };
+        station.turnTransmitDial = [&radio](int32_t hz) { radio.turnTransmitDial(hz); };
+    } else if (model == "ts790") {
+        Ts790Simulator& radio = make<Ts790Simulator>(station, std::move(transmit));
+        start.a = start.b = {145900000, KenwoodSimulator::modeUsb};
+        radio.setBand(Ts790Simulator::transmitBand, start);
+        start.a = start.b = {435900000, KenwoodSimulator::modeUsb};
+        radio.setBand(Ts790Simulator::receiveBand, start);
+        station.view = [&radio] {
+            const auto& up = radio.band(Ts790Simulator::transmitBand);
+            const auto& down = radio.band(Ts790Simulator::receiveBand);
+            return "main A " + vfoView(up.a) + " B " + vfoView(up.b) + " | sub A " +
+                   vfoView(down.a) + " B " + vfoView(down.b) +
+                   (radio.transmitting() ? " TRANSMIT" : "");
+        };
+        station.turnTransmitDial = [&radio](int32_t hz) { radio.turnTransmitDial(hz); };
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void show(const std::string& view) {
+    std::printf("%s\n", view.c_str());
     std::fflush(stdout);
 }
 
 // One control line; false when it asks to quit.
-bool control(const std::string& line, KenwoodSimulator& radio, pc::host::PseudoTerminal& tty) {
+bool control(const std::string& line, Station& station, pc::host::PseudoTerminal& tty) {
+    KenwoodSimulator& radio = *station.radio;
     std::istringstream words(line);
     std::string word, value;
     words >> word >> value;
+    const auto hz = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
     if (word == "dial") {
-        radio.turnDial(static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10)));
+        radio.turnDial(hz);
+    } else if (word == "txdial" && station.turnTransmitDial) {
+        station.turnTransmitDial(hz);
     } else if (word == "key") {
         radio.key(value == "on");
     } else if (word == "silent") {
@@ -80,27 +156,25 @@ bool control(const std::string& line, KenwoodSimulator& radio, pc::host::PseudoT
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::string(argv[1]) != "kenwood") {
-        std::fputs("usage: quintsim kenwood [LINK]\n", stderr);
+    pc::host::PseudoTerminal tty(argc > 2 ? argv[2] : "");
+    Station station;
+    if (argc < 2 ||
+        !makeStation(argv[1], station, [&tty](std::string_view reply) { tty.write(reply); })) {
+        std::fputs("usage: quintsim kenwood|ts790|ts2000 [LINK]\n", stderr);
         return 2;
     }
-    pc::host::PseudoTerminal tty(argc > 2 ? argv[2] : "");
-    KenwoodSimulator::Dial start;
-    start.a = {145900000, KenwoodSimulator::modeUsb};
-    start.b = {435100000, KenwoodSimulator::modeUsb};
-    KenwoodSimulator radio([&tty](std::string_view reply) { tty.write(reply); });
-    radio.setDial(start);
+    KenwoodSimulator& radio = *station.radio;
     if (!tty.plug()) {
         std::perror("quintsim: no pseudo-terminal");
         return 1;
     }
     std::printf("%s\n", tty.name().c_str());
-    show(radio.dial());
+    std::string shown = station.view();
+    show(shown);
 
     constexpr int standardInput = 0;
     bool controlsOpen = true;
     std::string pendingControl;
-    KenwoodSimulator::Dial shown = radio.dial();
     for (;;) {
         std::vector<int> fds;
         if (controlsOpen) {
@@ -117,7 +191,7 @@ int main(int argc, char** argv) {
                 for (std::size_t end; (end = pendingControl.find('\n')) != std::string::npos;) {
                     const std::string line = pendingControl.substr(0, end);
                     pendingControl.erase(0, end + 1);
-                    if (!control(line, radio, tty)) {
+                    if (!control(line, station, tty)) {
                         return 0;
                     }
                 }
@@ -127,8 +201,8 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        if (!(radio.dial() == shown)) {
-            shown = radio.dial();
+        if (station.view() != shown) {
+            shown = station.view();
             show(shown);
         }
     }
