@@ -48,7 +48,7 @@ std::ostream& operator<<(std::ostream& out, const Dial& d) {
 // quintsim with its controls on a pipe and its display read back line by line.
 class Simulator {
 public:
-    explicit Simulator(const std::string& link) {
+    Simulator(const std::string& model, const std::string& link) {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0) {
             return;
@@ -59,7 +59,7 @@ public:
             ::dup2(out[1], 1);
             ::close(in[1]);
             ::close(out[0]);
-            ::execl((bin + "/quintsim").c_str(), "quintsim", "kenwood", link.c_str(), nullptr);
+            ::execl((bin + "/quintsim").c_str(), "quintsim", model.c_str(), link.c_str(), nullptr);
             ::_exit(127);
         }
         ::close(in[0]);
@@ -125,8 +125,8 @@ protected:
         ::unsetenv("QVRAD");
         ::setenv("QVORB", "0", 1);
         ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-        std::ofstream(root / "work" / "quint.cfg") << station;
-        radio = std::make_unique<Simulator>((root / "radio").string());
+        std::ofstream(root / "work" / "quint.cfg") << config;
+        radio = std::make_unique<Simulator>(model, (root / "radio").string());
         ASSERT_TRUE(eventually([&] { return radio->shown().find('\n') != std::string::npos; }));
         ASSERT_EQ(radio->shown().substr(0, radio->shown().find('\n')), (root / "radio").string());
     }
@@ -163,6 +163,29 @@ protected:
     const Dial tunedAtSelection{onDial(downlink), onDial(translation - downlink)};
     fs::path root;
     std::unique_ptr<Simulator> radio;
+    std::string model = "kenwood";
+    const char* config = station;
+};
+
+// The same satellite worked with a TS-2000 in satellite mode: VFO A receives, VFO B transmits,
+// both to the nearest 10 Hz.
+class SatelliteModeStation : public SerialStation {
+protected:
+    SatelliteModeStation() {
+        model = "ts2000";
+        config = "satellite FO-29\n"
+                 "transponder 581.800 invert\n"
+                 "downlink 145.900 usb\n"
+                 "xcvr ts2000 1\n";
+    }
+    static int64_t onTenHertz(double hz) {
+        return (static_cast<int64_t>(static_cast<int32_t>(hz)) + 5) / 10 * 10;
+    }
+    Dial expected(double v, double satelliteDownlink, int64_t txOffset = 0) const {
+        const double k = 1.0 - v;
+        return Dial{onTenHertz(k * satelliteDownlink),
+                    onTenHertz((translation - satelliteDownlink) / k) + txOffset};
+    }
 };
 
 TEST_F(SerialStation, DialFollowsTheVelocitiesAndTheOperatorsRetune) {
@@ -219,6 +242,43 @@ TEST_F(SerialStation, TunerSurvivesTheRadioBeingUnpluggedAndResumes) {
     tune(4e-6);
     EXPECT_EQ(dialBecomes(expected(4e-6)), expected(4e-6));
     EXPECT_EQ(adoptedChildren("quinttsr").size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SatelliteModeStation, VfosFollowDopplerTheReceiveDialAndTheTransmitOffset) {
+    ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+    ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
+    ASSERT_EQ(dialBecomes(expected(0.0, downlink)), expected(0.0, downlink));
+    for (const double v : {1e-5, -4.5e-6}) {
+        SCOPED_TRACE(v);
+        tune(v);
+        EXPECT_EQ(dialBecomes(expected(v, downlink)), expected(v, downlink));
+    }
+
+    // The operator turns VFO A: the next update leaves it and VFO B follows.
+    const Dial before = radio->dial();
+    radio->control("dial 1000");
+    const Dial turned{before.a + 1000, before.b};
+    ASSERT_EQ(dialBecomes(turned), turned);
+    double v = 1e-6;
+    tune(v);
+    const double satelliteDownlink = static_cast<double>(turned.a) / (1.0 - v);
+    const Dial followed{turned.a, expected(v, satelliteDownlink).b};
+    EXPECT_EQ(dialBecomes(followed), followed);
+
+    // The operator moves VFO B: the offset stays on top of every later uplink.
+    radio->control("txdial 700");
+    ASSERT_EQ(dialBecomes({followed.a, followed.b + 700}), (Dial{followed.a, followed.b + 700}));
+    for (const double later : {2e-6, -3e-6, 4e-6}) {
+        SCOPED_TRACE(later);
+        v = later;
+        tune(v);
+        EXPECT_EQ(dialBecomes(expected(v, satelliteDownlink, 700)),
+                  expected(v, satelliteDownlink, 700));
+    }
 }
 
 } // namespace
