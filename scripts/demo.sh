@@ -48,11 +48,17 @@ stop() {
 finish() {
     stop quinttsr || true
     stop orbitdrv || true
+    if [ -n "${radio_pid:-}" ]; then
+        exec 3>&- || true
+        kill -TERM "$radio_pid" 2>/dev/null || true
+        wait "$radio_pid" 2>/dev/null || true
+    fi
     rm -rf "$work" "$runtime"
 }
 trap finish EXIT
 
 cp examples/quint.cfg "$work/"
+pass=$(awk -f examples/overhead-pass.awk)
 cd "$work"
 
 run() {
@@ -84,3 +90,58 @@ stop quinttsr
 run check
 echo "\$ kill -TERM orbitdrv"
 stop orbitdrv
+
+# The TS-2000 station: a simulated TS-2000 on a pseudo-terminal as COM2, an overhead pass of
+# RS-44 fed to the tuner, the receive dial turned once at the closest approach.
+echo
+echo "\$ quintsim ts2000 &"
+mkfifo "$work/controls"
+"$bin/quintsim" ts2000 "$work/ts2000" <"$work/controls" >"$work/radio.log" &
+radio_pid=$!
+exec 3>"$work/controls"
+export QVCOM2=$work/ts2000
+
+# The radio's display line once it differs from $1, waiting at most five seconds.
+radio_after() {
+    local tries line
+    for ((tries = 0; tries < 100; tries++)); do
+        line=$(tail -n 1 "$work/radio.log" 2>/dev/null)
+        if [ -n "$line" ] && [ "$line" != "$1" ] && [ "$line" != "$work/ts2000" ]; then
+            echo "$line"
+            return 0
+        fi
+        sleep 0.05
+    done
+    echo "$1"
+}
+shown=$(radio_after "")
+echo "radio: $shown"
+
+echo "\$ orbitdrv resident"
+"$bin/orbitdrv" resident
+run load
+run mode RS-44 SAT
+run select RS-44
+shown=$(radio_after "$shown")
+echo "radio: $shown"
+while read -r seconds velocity; do
+    if [ "$seconds" = 0 ]; then
+        echo "(the operator turns the receive dial up 1.5 kHz)"
+        echo "dial 1500" >&3
+        shown=$(radio_after "$shown")
+        echo "radio: $shown"
+    fi
+    echo "t=${seconds}s"
+    run tune "$velocity"
+    shown=$(radio_after "$shown")
+    echo "radio: $shown"
+done <<<"$pass"
+run halt
+echo "\$ kill -TERM quinttsr"
+stop quinttsr
+echo "\$ kill -TERM orbitdrv"
+stop orbitdrv
+echo "quit" >&3
+wait "$radio_pid"
+radio_pid=
+echo "radio: $(tail -n 1 "$work/radio.log")"
