@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The demo station: builds the programs and runs the example station end to end on null radios,
-# in a private runtime directory and a scratch working directory: the orbit driver stand-in
-# resident, quint loading the tuner, a satellite selected and tuned, then both residents stopped.
-# It prints what each command prints.
+# The demo station: builds the programs and runs the example station end to end, in a private
+# runtime directory and a scratch working directory: first on null radios (the orbit driver
+# stand-in resident, quint loading the tuner, a satellite selected and tuned, both residents
+# stopped), then a simulated TS-2000 through an overhead pass. It prints what each command prints.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 log=$(mktemp)
