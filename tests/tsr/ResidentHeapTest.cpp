@@ -1,5 +1,6 @@
 #include "tsr/ResidentHeap.h"
 
+#include "radio/KenwoodRadio.h"
 #include "radio/NullRadio.h"
 #include "radio/RadioBinding.h"
 #include "radio/Ts2000Radio.h"
@@ -110,7 +111,7 @@ TEST(ResidentHeap, ReleaseWithNothingLiveKeepsTheCountAtZero) {
 template <typename... Driver> constexpr std::size_t largestOf() {
     return std::max({sizeof(Driver)...});
 }
-constexpr std::size_t largestDriver = largestOf<NullRadio, Ts790Radio, Ts2000Radio>();
+constexpr std::size_t largestDriver = largestOf<NullRadio, KenwoodRadio, Ts790Radio, Ts2000Radio>();
 
 TEST(ResidentHeap, HoldsTheLargestSelectionTheFactoryCanMake) {
     constexpr std::size_t largestPlan =
