@@ -1,13 +1,18 @@
 // What the end-to-end tests share: reading a file whole, waiting on a condition with a bounded
-// time-out, and finding the residents a test started.
+// time-out, finding the residents a test started, and a runtime and working directory per test.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -72,5 +77,35 @@ inline std::vector<pid_t> adoptedChildren(const std::string& program) {
 inline bool ends(pid_t pid) {
     return eventually([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; });
 }
+
+// A test with a runtime directory (root/run) and a working directory (root/work) of its own,
+// with no interrupt numbers set; every resident it started is stopped at its end.
+class ProgramDirectories : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quint-e2e-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root = pattern;
+        fs::create_directory(root / "run");
+        fs::create_directory(root / "work");
+        ::setenv("QUINT_RUNTIME_DIR", (root / "run").c_str(), 1);
+        ::unsetenv("QVRAD");
+        ::unsetenv("QVORB");
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    }
+    void TearDown() override {
+        for (pid_t pid : adoptedChildren("")) {
+            ::kill(pid, SIGTERM);
+            ends(pid);
+        }
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    void writeConfig(const std::string& text) {
+        std::ofstream(root / "work" / "quint.cfg") << text;
+    }
+
+    fs::path root;
+};
 
 } // namespace e2e

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -33,26 +32,11 @@ struct Output {
     std::string err;
 };
 
-class ResidentPrograms : public ::testing::Test {
+class ResidentPrograms : public ProgramDirectories {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quint-e2e-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root = pattern;
-        fs::create_directory(root / "run", ec);
-        fs::create_directory(root / "work", ec);
-        ::setenv("QUINT_RUNTIME_DIR", (root / "run").c_str(), 1);
-        ::unsetenv("QVRAD");
-        ::unsetenv("QVORB");
-        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-        std::ofstream(root / "work" / "quint.cfg") << station;
-    }
-    void TearDown() override {
-        for (pid_t pid : adoptedChildren("")) {
-            ::kill(pid, SIGTERM);
-            ends(pid);
-        }
-        fs::remove_all(root, ec);
+        ProgramDirectories::SetUp();
+        writeConfig(station);
     }
 
     // Runs a program in the working directory with extra environment (NAME=value ...).
@@ -79,9 +63,6 @@ protected:
         ASSERT_EQ(adoptedChildren("orbitdrv").size(), 1u);
     }
     void load() { ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n"); }
-
-    fs::path root;
-    std::error_code ec;
 };
 
 TEST_F(ResidentPrograms, ResidentCommandsWithoutTheTunerSayItIsNotLoaded) {

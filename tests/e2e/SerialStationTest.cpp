@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -113,31 +112,19 @@ private:
     std::string output;
 };
 
-class SerialStation : public ::testing::Test {
+class SerialStation : public ProgramDirectories {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quint-serial-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root = pattern;
-        fs::create_directory(root / "run");
-        fs::create_directory(root / "work");
-        ::setenv("QUINT_RUNTIME_DIR", (root / "run").c_str(), 1);
-        ::unsetenv("QVRAD");
+        ProgramDirectories::SetUp();
         ::setenv("QVORB", "0", 1);
-        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-        std::ofstream(root / "work" / "quint.cfg") << config;
+        writeConfig(config);
         radio = std::make_unique<Simulator>(model, (root / "radio").string());
         ASSERT_TRUE(eventually([&] { return radio->shown().find('\n') != std::string::npos; }));
         ASSERT_EQ(radio->shown().substr(0, radio->shown().find('\n')), (root / "radio").string());
     }
     void TearDown() override {
-        for (pid_t pid : adoptedChildren("quinttsr")) {
-            ::kill(pid, SIGTERM);
-            ends(pid);
-        }
         radio.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
+        ProgramDirectories::TearDown();
     }
 
     std::string quint(const std::string& arguments) {
@@ -161,7 +148,6 @@ protected:
 
     // The selection tunes both ends without Doppler; a velocity is taken once that is done.
     const Dial tunedAtSelection{onDial(downlink), onDial(translation - downlink)};
-    fs::path root;
     std::unique_ptr<Simulator> radio;
     std::string model = "kenwood";
     const char* config = station;
