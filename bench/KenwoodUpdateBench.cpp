@@ -32,8 +32,8 @@ struct Driver {
     Simulator (*makeSimulator)(sim::KenwoodSimulator::Transmit);
 };
 
-const Driver kenwood{radioKenwood, KenwoodRadio::baud, simulatorOf<sim::KenwoodSimulator>};
-const Driver ts790{radioTs790, Ts790Radio::baud, simulatorOf<sim::Ts790Simulator>};
+const Driver kenwood{radioKenwood, kenwood::lineBaud, simulatorOf<sim::KenwoodSimulator>};
+const Driver ts790{radioTs790, kenwood::lineBaud, simulatorOf<sim::Ts790Simulator>};
 const Driver ts2000{radioTs2000, Ts2000Radio::defaultBaud, simulatorOf<sim::Ts2000Simulator>};
 
 // A linear transponder, 2 m up and 70 cm down, worked by one radio as rx and, as a transceiver,

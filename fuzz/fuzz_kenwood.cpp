@@ -41,9 +41,9 @@ struct Target {
 };
 
 const Target targets[] = {
-    {radioKenwood, KenwoodRadio::baud, KenwoodRadio::replyTimeoutSeconds * 18, "IF;",
+    {radioKenwood, kenwood::lineBaud, kenwood::replyTimeoutSeconds * 18, "IF;",
      simulatorOf<sim::KenwoodSimulator>, waitingIn<KenwoodRadio>},
-    {radioTs790, Ts790Radio::baud, Ts790Radio::replyTimeoutSeconds * 18, "IF;",
+    {radioTs790, kenwood::lineBaud, kenwood::replyTimeoutSeconds * 18, "IF;",
      simulatorOf<sim::Ts790Simulator>, waitingIn<Ts790Radio>},
     {radioTs2000, Ts2000Radio::defaultBaud, Ts2000Radio::replyTicks, "FA;MD;",
      simulatorOf<sim::Ts2000Simulator>, waitingIn<Ts2000Radio>},

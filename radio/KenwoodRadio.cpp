@@ -11,9 +11,11 @@ constexpr int32_t fineStep = 10;
 } // namespace
 
 KenwoodRadio::KenwoodRadio(const RadioConfig& config)
-    : xcvr(config.xcvr), link(&reply[0], lineCapacity, kenwood::terminator, replyTimeoutSeconds) {
+    : xcvr(config.xcvr),
+      link(&reply[0], kenwood::lineCapacity, kenwood::terminator, kenwood::replyTimeoutSeconds) {
     // The radio's speed is fixed; the configured baud rate does not apply.
-    if (!link.open(config.port, baud, dataBits, noParity, stopBits, config.irq, config.ioBase)) {
+    if (!link.open(config.port, kenwood::lineBaud, kenwood::dataBits, kenwood::noParity,
+                   kenwood::stopBits, config.irq, config.ioBase)) {
         ok = 0;
         return;
     }

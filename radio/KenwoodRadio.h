@@ -5,6 +5,7 @@
 #pragma once
 
 #include "config/ModeConfig.h"
+#include "radio/KenwoodText.h"
 #include "radio/LineLink.h"
 #include "radio/Radio.h"
 
@@ -12,12 +13,6 @@
 
 class KenwoodRadio : public Radio {
 public:
-    static constexpr uint32_t baud = 4800;
-    static constexpr uint16_t dataBits = 8;
-    static constexpr uint16_t noParity = 0;
-    static constexpr uint16_t stopBits = 2;
-    static constexpr uint16_t replyTimeoutSeconds = 2;
-    static constexpr uint16_t lineCapacity = 40;
     // Changes of up to this many steps go out as "UP" or "DN" commands.
     static constexpr int32_t maxStepCommands = 10;
 
@@ -62,6 +57,6 @@ private:
     const char* txFreqCommand = "FA";
     const char* rxFreqCommand = "FA";
     LineLink link;
-    uint8_t reply[lineCapacity];
-    char command[lineCapacity];
+    uint8_t reply[kenwood::lineCapacity];
+    char command[kenwood::lineCapacity];
 };

@@ -7,6 +7,16 @@
 namespace kenwood {
 
 inline constexpr uint8_t terminator = ';';
+
+// The family's line: 8 data bits, no parity, 2 stop bits. The Kenwood and TS-790 drivers run
+// it at a fixed speed and collect replies as ";"-terminated lines in a buffer of lineCapacity,
+// which a reply must fill within replyTimeoutSeconds.
+inline constexpr uint16_t dataBits = 8;
+inline constexpr uint16_t noParity = 0;
+inline constexpr uint16_t stopBits = 2;
+inline constexpr uint32_t lineBaud = 4800;
+inline constexpr uint16_t replyTimeoutSeconds = 2;
+inline constexpr uint16_t lineCapacity = 40;
 // Characters of the status record ("IF" reply), counted from 0 at the "I".
 inline constexpr uint16_t statusFrequency = 2;
 inline constexpr uint16_t statusTransmitting = 28;

@@ -54,7 +54,8 @@ double parkingFor(uint16_t rxBand, uint16_t band) {
 
 Ts2000Radio::Ts2000Radio(const RadioConfig& config) {
     const uint32_t baud = config.baud != 0 ? config.baud : defaultBaud;
-    ok = serial.open(config.port, baud, dataBits, noParity, stopBits, config.irq, config.ioBase);
+    ok = serial.open(config.port, baud, kenwood::dataBits, kenwood::noParity, kenwood::stopBits,
+                     config.irq, config.ioBase);
     if (!ok) {
         return;
     }

@@ -17,9 +17,6 @@
 class Ts2000Radio : public Radio {
 public:
     static constexpr uint32_t defaultBaud = 9600;
-    static constexpr uint16_t dataBits = 8;
-    static constexpr uint16_t noParity = 0;
-    static constexpr uint16_t stopBits = 2;
     // Ticks an answer may take, at construction and in a read-back.
     static constexpr uint32_t replyTicks = 18;
     static constexpr uint16_t bufferSize = 80;

@@ -27,9 +27,10 @@ int32_t nearestUnits(int32_t hz, int32_t step) {
 Ts790Radio::Ts790Radio(const RadioConfig& config)
     : xcvr(config.xcvr), lConfigStep(config.address != 0 ? config.address : defaultTxStep),
       lTxStep(lConfigStep),
-      link(&reply[0], lineCapacity, kenwood::terminator, replyTimeoutSeconds) {
+      link(&reply[0], kenwood::lineCapacity, kenwood::terminator, kenwood::replyTimeoutSeconds) {
     // The radio's speed is fixed; the configured baud rate does not apply.
-    if (!link.open(config.port, baud, dataBits, noParity, stopBits, config.irq, config.ioBase)) {
+    if (!link.open(config.port, kenwood::lineBaud, kenwood::dataBits, kenwood::noParity,
+                   kenwood::stopBits, config.irq, config.ioBase)) {
         ok = 0;
         return;
     }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "config/ModeConfig.h"
+#include "radio/KenwoodText.h"
 #include "radio/LineLink.h"
 #include "radio/Radio.h"
 
@@ -16,12 +17,6 @@
 
 class Ts790Radio : public Radio {
 public:
-    static constexpr uint32_t baud = 4800;
-    static constexpr uint16_t dataBits = 8;
-    static constexpr uint16_t noParity = 0;
-    static constexpr uint16_t stopBits = 2;
-    static constexpr uint16_t replyTimeoutSeconds = 2;
-    static constexpr uint16_t lineCapacity = 40;
     // The transmit step when the radio line gives none.
     static constexpr int32_t defaultTxStep = 100;
 
@@ -74,6 +69,6 @@ private:
     int32_t lTxUnits = 0;
     uint16_t txMode = 0;
     LineLink link;
-    uint8_t reply[lineCapacity];
-    char command[lineCapacity];
+    uint8_t reply[kenwood::lineCapacity];
+    char command[kenwood::lineCapacity];
 };
