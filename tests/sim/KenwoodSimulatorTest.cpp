@@ -1,5 +1,7 @@
 #include "sim/KenwoodSimulator.h"
 
+#include "tests/sim/SimulatorFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,7 @@ namespace {
 
 using sim::KenwoodSimulator;
 
-class KenwoodSimulatorTest : public testing::Test {
+class KenwoodSimulatorTest : public SimulatorFixture<KenwoodSimulator> {
 protected:
     KenwoodSimulatorTest() {
         KenwoodSimulator::Dial dial;
@@ -16,18 +18,6 @@ protected:
         dial.b = {435100000, KenwoodSimulator::modeLsb};
         radio.setDial(dial);
     }
-
-    // Sends the text and returns all the radio answered to it.
-    std::string send(std::string_view text) {
-        replies.clear();
-        for (const char c : text) {
-            radio.receive(static_cast<uint8_t>(c));
-        }
-        return replies;
-    }
-
-    std::string replies;
-    KenwoodSimulator radio{[this](std::string_view r) { replies += r; }};
 };
 
 TEST_F(KenwoodSimulatorTest, AnswersQueriesAndTakesSettingsSilently) {

@@ -1,5 +1,7 @@
 #include "sim/Ts2000Simulator.h"
 
+#include "tests/sim/SimulatorFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,7 @@ namespace {
 using sim::KenwoodSimulator;
 using sim::Ts2000Simulator;
 
-class Ts2000SimulatorTest : public testing::Test {
+class Ts2000SimulatorTest : public SimulatorFixture<Ts2000Simulator> {
 protected:
     Ts2000SimulatorTest() {
         KenwoodSimulator::Dial dial;
@@ -17,17 +19,6 @@ protected:
         dial.b = {145900000, '2'};
         radio.setDial(dial);
     }
-
-    std::string send(std::string_view text) {
-        replies.clear();
-        for (const char c : text) {
-            radio.receive(static_cast<uint8_t>(c));
-        }
-        return replies;
-    }
-
-    std::string replies;
-    Ts2000Simulator radio{[this](std::string_view r) { replies += r; }};
 };
 
 TEST_F(Ts2000SimulatorTest, AnswersHaveTheirKnownLengths) {

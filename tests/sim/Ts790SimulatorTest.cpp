@@ -1,5 +1,7 @@
 #include "sim/Ts790Simulator.h"
 
+#include "tests/sim/SimulatorFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,7 @@ namespace {
 using sim::KenwoodSimulator;
 using sim::Ts790Simulator;
 
-class Ts790SimulatorTest : public testing::Test {
+class Ts790SimulatorTest : public SimulatorFixture<Ts790Simulator> {
 protected:
     Ts790SimulatorTest() {
         KenwoodSimulator::Dial vhf;
@@ -21,17 +23,6 @@ protected:
         radio.setBand(Ts790Simulator::transmitBand, vhf);
         radio.setBand(Ts790Simulator::receiveBand, uhf);
     }
-
-    std::string send(std::string_view text) {
-        replies.clear();
-        for (const char c : text) {
-            radio.receive(static_cast<uint8_t>(c));
-        }
-        return replies;
-    }
-
-    std::string replies;
-    Ts790Simulator radio{[this](std::string_view r) { replies += r; }};
 };
 
 TEST_F(Ts790SimulatorTest, CommandsActOnTheControlledBandAndItsChosenVfo) {
