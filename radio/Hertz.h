@@ -14,3 +14,8 @@ inline int32_t wholeHertz(double hz) {
     }
     return static_cast<int32_t>(hz);
 }
+
+// The nearest whole number of steps, halves rounding up: (h + step / 2) / step.
+inline int32_t nearestSteps(int32_t hz, int32_t step) {
+    return static_cast<int32_t>((static_cast<int64_t>(hz) + step / 2) / step);
+}

@@ -1,6 +1,5 @@
 #include "radio/KenwoodRadio.h"
 
-#include "pc/Cpu.h"
 #include "radio/Hertz.h"
 #include "radio/KenwoodText.h"
 
@@ -40,15 +39,7 @@ KenwoodRadio::KenwoodRadio(const RadioConfig& config)
 // A blank command: the radio answers anything, if only with "?;".
 uint16_t KenwoodRadio::probe() {
     link.sendLine(" ");
-    for (;;) {
-        if (link.timedOut()) {
-            return 0;
-        }
-        if (link.readLine() != 0) {
-            return 1;
-        }
-        pc::idle();
-    }
+    return link.awaitLine();
 }
 
 int32_t KenwoodRadio::stepFor(uint16_t mode) const {
@@ -94,7 +85,7 @@ bool KenwoodRadio::takeFrequencyReply(uint16_t length) {
     if (!kenwood::replyFrequency(reply, length, hz)) {
         return false;
     }
-    const int32_t units = static_cast<int32_t>((static_cast<int64_t>(hz) + lRxStep / 2) / lRxStep);
+    const int32_t units = nearestSteps(hz, lRxStep);
     if (units != lRxUnits) {
         changed = 1;
         lRxUnits = units;
@@ -178,8 +169,7 @@ void KenwoodRadio::sendMode(uint16_t mode) {
 }
 
 void KenwoodRadio::sendFrequency(double hz, const char* word, int32_t step, int32_t& last) {
-    const int32_t h = wholeHertz(hz);
-    const int32_t units = static_cast<int32_t>((static_cast<int64_t>(h) + step / 2) / step);
+    const int32_t units = nearestSteps(wholeHertz(hz), step);
     if (units == last) {
         return;
     }

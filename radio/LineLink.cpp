@@ -1,5 +1,6 @@
 #include "radio/LineLink.h"
 
+#include "pc/Cpu.h"
 #include "tsr/Resident.h"
 
 #include <cstring>
@@ -46,6 +47,18 @@ uint16_t LineLink::readLine() {
 
 uint16_t LineLink::timedOut() const {
     return deadline_ != 0 && resident::tickCount >= deadline_ ? 1 : 0;
+}
+
+uint16_t LineLink::awaitLine() {
+    for (;;) {
+        if (timedOut()) {
+            return 0;
+        }
+        if (readLine() != 0) {
+            return 1;
+        }
+        pc::idle();
+    }
 }
 
 void LineLink::reset() {

@@ -20,6 +20,9 @@ public:
     uint16_t readLine();
     // 1 when the armed time-out has passed.
     uint16_t timedOut() const;
+    // For constructors only, which may wait: idles until a complete line has arrived (1) or the
+    // time-out has passed (0).
+    uint16_t awaitLine();
     // Drops everything received and the partial line; the time-out stays as it is.
     void reset();
 

@@ -1,6 +1,5 @@
 #include "radio/Ts790Radio.h"
 
-#include "pc/Cpu.h"
 #include "radio/Hertz.h"
 #include "radio/KenwoodText.h"
 
@@ -17,10 +16,6 @@ constexpr uint8_t receiveSide = ' ';
 // Status mode digits "0" to "7"; the radio has no am or fsk to report.
 constexpr uint16_t statusModes[] = {0, 1, 2, 3, 4, 0, 0, 3};
 constexpr uint16_t statusModeCount = sizeof statusModes / sizeof statusModes[0];
-
-int32_t nearestUnits(int32_t hz, int32_t step) {
-    return static_cast<int32_t>((static_cast<int64_t>(hz) + step / 2) / step);
-}
 
 } // namespace
 
@@ -56,15 +51,7 @@ Ts790Radio::Ts790Radio(const RadioConfig& config)
 // A blank command: the radio answers anything, if only with "?;".
 uint16_t Ts790Radio::probe() {
     link.sendLine(" ");
-    for (;;) {
-        if (link.timedOut()) {
-            return 0;
-        }
-        if (link.readLine() != 0) {
-            return 1;
-        }
-        pc::idle();
-    }
+    return link.awaitLine();
 }
 
 int32_t Ts790Radio::rxStepFor(uint16_t mode) {
@@ -109,7 +96,7 @@ bool Ts790Radio::takeStatus(uint16_t length) {
     }
     if (xcvr && reply[sideColumn] != receiveSide) {
         txShown = 1;
-        lTxOffset = nearestUnits(hz, lTxStep) - lTxNominal;
+        lTxOffset = nearestSteps(hz, lTxStep) - lTxNominal;
     } else {
         const uint16_t digit = static_cast<uint16_t>(reply[kenwood::statusModeDigit] - '0');
         if (digit >= statusModeCount) {
@@ -118,7 +105,7 @@ bool Ts790Radio::takeStatus(uint16_t length) {
         txShown = 0;
         rxMode = statusModes[digit];
         lRxStep = rxStepFor(rxMode);
-        const int32_t units = nearestUnits(hz, lRxStep);
+        const int32_t units = nearestSteps(hz, lRxStep);
         if (units != lRxUnits) {
             changed = 1;
             lRxUnits = units;
@@ -143,7 +130,7 @@ void Ts790Radio::endTx() {
 }
 
 void Ts790Radio::setTxFrequency(double hz) {
-    lTxNominal = nearestUnits(wholeHertz(hz), lTxStep);
+    lTxNominal = nearestSteps(wholeHertz(hz), lTxStep);
     if (txShown) {
         return;
     }
@@ -200,7 +187,7 @@ void Ts790Radio::setRxFrequency(double hz) {
         return;
     }
     changed = 0;
-    const int32_t units = nearestUnits(wholeHertz(hz), lRxStep);
+    const int32_t units = nearestSteps(wholeHertz(hz), lRxStep);
     if (units != lRxUnits) {
         lRxUnits = units;
         sendFrequency(rxFreqCommand, lRxStep, units);
