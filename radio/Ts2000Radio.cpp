@@ -34,9 +34,11 @@ constexpr double park70cm = 436000000.0;
 constexpr double park2m = 145900000.0;
 constexpr double park10m = 29500000.0;
 
-// The nearest 10 Hz, halves up.
+// The radio's resolution.
+constexpr int32_t stepHz = 10;
+
 int32_t round10(double hz) {
-    return static_cast<int32_t>((static_cast<int64_t>(wholeHertz(hz)) + 5) / 10);
+    return nearestSteps(wholeHertz(hz), stepHz);
 }
 
 // Where VFO B waits when the receive frequency is about to take its band.
@@ -296,6 +298,7 @@ void Ts2000Radio::setRxMode(uint16_t mode) {
 
 void Ts2000Radio::sendFrequency(const char* word, int32_t units) {
     char text[kenwood::frequencyCommandSize];
-    kenwood::buildFrequencyCommand(text, word, static_cast<uint32_t>(units) * 10u);
+    kenwood::buildFrequencyCommand(text, word,
+                                   static_cast<uint32_t>(units) * static_cast<uint32_t>(stepHz));
     send(text);
 }
