@@ -6,6 +6,7 @@
 #pragma once
 
 #include "pc/BiosDataArea.h"
+#include "pc/EventLog.h"
 #include "pc/EventQueue.h"
 #include "pc/InterruptControllers.h"
 #include "pc/IoBus.h"
@@ -42,6 +43,7 @@ public:
     BiosDataArea& bios() { return bios_; }
     EventQueue& events() { return events_; }
     MachineBackend& backend() { return *backend_; }
+    EventLog& eventLog() { return eventLog_; }
 
     // The cpu. Enabling is a delivery point; idling enables and waits for the next interrupt.
     void disableInterrupts() { interruptFlag_ = false; }
@@ -75,6 +77,7 @@ private:
     BiosDataArea bios_;
     EventQueue events_;
     std::array<Vector, 256> vectors_{};
+    EventLog eventLog_;
     bool interruptFlag_ = true;
     int hardwareDepth_ = 0;
     std::unique_ptr<MachineBackend> backend_;

@@ -27,6 +27,9 @@ public:
     virtual void publish(Machine& machine, uint8_t n, const Vector& vector) = 0;
     // What the program sees at shared vector n; null when nobody owns it or its owner is gone.
     virtual Vector lookup(Machine& machine, uint8_t n) = 0;
+
+    // A line of the event log (pc/EventLog.h), after the machine kept it.
+    virtual void logEvent(const char* line) { (void)line; }
 };
 
 } // namespace pc
