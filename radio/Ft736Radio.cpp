@@ -1,7 +1,7 @@
 #include "radio/Ft736Radio.h"
 
-#include "pc/Cpu.h"
 #include "radio/Hertz.h"
+#include "radio/TickWait.h"
 #include "tsr/Resident.h"
 
 namespace {
@@ -38,10 +38,7 @@ Ft736Radio::Ft736Radio(const RadioConfig& config) {
 Ft736Radio::~Ft736Radio() {
     if (serial.isOpen()) {
         send(catOff);
-        const uint32_t until = resident::tickCount + catOffTicks;
-        while (resident::tickCount < until) {
-            pc::idle();
-        }
+        waitTicks(catOffTicks);
     }
     serial.close();
     keys.stop();

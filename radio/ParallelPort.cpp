@@ -1,9 +1,8 @@
 #include "radio/ParallelPort.h"
 
-#include "pc/Cpu.h"
 #include "pc/Machine.h"
 #include "pc/PortIo.h"
-#include "tsr/Resident.h"
+#include "radio/TickWait.h"
 
 namespace {
 constexpr uint16_t biosPrinterPorts = 4;
@@ -26,10 +25,7 @@ uint16_t ParallelPort::open(uint16_t lptNumber, uint16_t baseAddress) {
         return 0;
     }
     pc::outPort(base + controlRegister, initialiseLow);
-    const uint32_t until = resident::tickCount + resetTicks;
-    while (resident::tickCount < until) {
-        pc::idle();
-    }
+    waitTicks(resetTicks);
     pc::outPort(base + controlRegister, controlIdle);
     pc::outPort(base + dataRegister, 0);
     return 1;

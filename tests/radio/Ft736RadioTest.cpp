@@ -18,23 +18,16 @@ using Bytes = std::vector<uint8_t>;
 using pc::SimulatedKeyboard;
 namespace scan = pc::scan;
 
-class Ft736RadioTest : public KeyboardStation {
+class Ft736RadioTest : public KeyboardDriverStation<Ft736Radio> {
 protected:
-    ~Ft736RadioTest() override { destroy(); }
-
+    ~Ft736RadioTest() override { destroy(); } // while the radio is still on the line
     Ft736Radio* make(uint16_t xcvr) {
         RadioConfig config{};
         config.type = radioFt736;
         config.port = 1;
         config.xcvr = xcvr;
         config.baud = 9600; // the radio's speed is fixed; this does not apply
-        driver.reset(static_cast<Ft736Radio*>(makeRadio(config)));
-        polled = driver.get();
-        return driver.get();
-    }
-    void destroy() {
-        polled = nullptr;
-        driver.reset();
+        return KeyboardDriverStation::make(config);
     }
     // The bytes sent since the last look, once the line has carried them.
     Bytes sent() {
@@ -56,7 +49,6 @@ protected:
                                          wire.push_back(b);
                                          radio.receive(b);
                                      }};
-    std::unique_ptr<Ft736Radio> driver;
 };
 
 TEST_F(Ft736RadioTest, ConstructionSwitchesCatOnAndSatelliteModeForATransceiver) {

@@ -7,7 +7,9 @@
 #include "pc/KeyboardController.h"
 #include "pc/ScanCodes.h"
 #include "pc/SimulatedKeyboard.h"
+#include "radio/RadioFactory.h"
 
+#include <memory>
 #include <vector>
 
 class KeyboardStation : public SimulatedStation {
@@ -24,4 +26,25 @@ protected:
     }
 
     pc::SimulatedKeyboard keyboard{machine};
+};
+
+// The same with a driver under test, polled once a tick as the tuner polls it. A fixture whose
+// members carry the radio destroys the driver in its own destructor, before them.
+template <typename Driver> class KeyboardDriverStation : public KeyboardStation {
+protected:
+    ~KeyboardDriverStation() override { destroy(); }
+
+    // The driver for `config` as the factory makes it, or null when it is refused.
+    Driver* make(const RadioConfig& config) {
+        driver.reset(static_cast<Driver*>(makeRadio(config)));
+        polled = driver.get();
+        return driver.get();
+    }
+    // As the tuner halts: no more polls, then the driver's destructor.
+    void destroy() {
+        polled = nullptr;
+        driver.reset();
+    }
+
+    std::unique_ptr<Driver> driver;
 };

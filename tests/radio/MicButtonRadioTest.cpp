@@ -20,10 +20,9 @@ constexpr uint8_t up = MicButtonRadio::upLine;
 constexpr uint8_t down = MicButtonRadio::downLine;
 constexpr uint8_t onTarget = MicButtonRadio::onTargetLine;
 
-class MicButtonRadioTest : public KeyboardStation {
+class MicButtonRadioTest : public KeyboardDriverStation<MicButtonRadio> {
 protected:
-    ~MicButtonRadioTest() override { destroy(); }
-
+    ~MicButtonRadioTest() override { destroy(); } // while the radio is still on the port
     static RadioConfig lineOf(int32_t startHz, int32_t stepHz) {
         RadioConfig config{};
         config.type = radioMicButton;
@@ -31,15 +30,6 @@ protected:
         config.micStartHz = startHz;
         config.micStepHz = stepHz;
         return config;
-    }
-    MicButtonRadio* make(const RadioConfig& config) {
-        driver.reset(static_cast<MicButtonRadio*>(makeRadio(config)));
-        polled = driver.get();
-        return driver.get();
-    }
-    void destroy() {
-        polled = nullptr;
-        driver.reset();
     }
     // The data lines after each of the next `ticks` polls.
     std::vector<uint8_t> linesPerTick(int ticks) {
@@ -53,7 +43,6 @@ protected:
 
     sim::MicButtonSimulator radio{145900000, 100};
     sim::PrinterConnection printer{machine, 1, [this](uint8_t lines) { radio.dataLines(lines); }};
-    std::unique_ptr<MicButtonRadio> driver;
 };
 
 TEST_F(MicButtonRadioTest, PulsesOneTickEachWithAPauseBetweenUntilOnTarget) {
