@@ -4,7 +4,6 @@
 #include "pc/Machine.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -70,9 +69,7 @@ void traceWireFromEnvironment(Machine& machine) {
     std::string error;
     std::unique_ptr<TraceFile> file = TraceFile::open(path, error);
     if (!file) {
-        const std::string message = "Wire trace off: " + error;
-        std::fprintf(stderr, "%s\n", message.c_str());
-        logEvent(message.c_str());
+        logEvent(("Wire trace off: " + error).c_str());
         return;
     }
     machine.wireTrace().start(std::move(file));

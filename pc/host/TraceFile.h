@@ -36,7 +36,8 @@ private:
 };
 
 // Starts the machine's wire trace into the file that QVTRACE names, if it names one. When the
-// file cannot be used, says so on standard error and in the event log, and leaves the trace off.
+// file cannot be used, says so in the event log (on standard error, before the program goes
+// resident) and leaves the trace off.
 void traceWireFromEnvironment(Machine& machine);
 
 } // namespace pc::host

@@ -282,8 +282,8 @@ TEST_F(SerialStation, TunerRunsOnWithoutATraceItCannotWrite) {
     ::setenv("QVTRACE", trace.c_str(), 1);
     ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
     ::unsetenv("QVTRACE");
-    EXPECT_EQ(errors,
-              "Wire trace off: cannot write " + trace.string() + " (No such file or directory)\n");
+    EXPECT_EQ(errors, "quinttsr: Wire trace off: cannot write " + trace.string() +
+                          " (No such file or directory)\n");
     ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
     EXPECT_EQ(dialBecomes(tunedAtSelection), tunedAtSelection);
     EXPECT_FALSE(fs::exists(root / "missing"));
