@@ -25,27 +25,8 @@ export QUINT_RUNTIME_DIR=$work/run
 mkdir -m 700 "$QUINT_RUNTIME_DIR"
 unset QVRAD QVCOM1 QVCOM2 QVCOM3 QVCOM4 QVFAST
 export QVORB=0
-pids=()
-finish() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill -TERM "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap finish EXIT
-
-# A simulated TS-2000 on a pseudo-terminal under the link $1, its controls held open on fd $2.
-start_radio() {
-    mkfifo "$work/$1.controls"
-    "$bin/quintsim" ts2000 "$work/$1" <"$work/$1.controls" >"$work/$1.log" 2>&1 &
-    pids+=($!)
-    eval "exec $2>\"$work/$1.controls\""
-    until [ -e "$work/$1" ]; do sleep 0.05; done
-}
+source scripts/station.sh
+trap finish_station EXIT
 
 # CPU time of a process and all its threads, in nanoseconds.
 cpu_ns() {
@@ -56,23 +37,7 @@ cpu_ns() {
     done
     echo "$total"
 }
-memory_kib() { # VmRSS or VmHWM
-    awk -v key="$2:" '$1 == key { print $2 }' /proc/"$1"/status
-}
 now_ns() { date +%s%N; }
-
-# The resident's process: the newest quinttsr that works in this run's runtime directory.
-resident_pid() {
-    local environ pid
-    for environ in /proc/[0-9]*/environ; do
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
-        [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$bin/quinttsr" ] || continue
-        if tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "QUINT_RUNTIME_DIR=$QUINT_RUNTIME_DIR"; then
-            echo "$pid"
-        fi
-    done
-}
 
 # CPU microseconds per second of $1 while $2 runs once a second for the phase.
 cpu_per_second() {
@@ -112,13 +77,13 @@ transponder 581.605 invert
 downlink 435.640 usb
 xcvr ts2000 2
 EOF
-start_radio quint 3
-start_radio hamlib 4
+start_radio ts2000 quint 3
+start_radio ts2000 hamlib 4
 export QVCOM2=$work/quint
 
 cd "$work"
 "$bin/quint" load >/dev/null
-tuner=$(resident_pid)
+tuner=$(resident_pid quinttsr)
 [ -n "$tuner" ] || { echo "perf.sh: quinttsr did not load" >&2; exit 1; }
 rigctld -m 2014 -r "$work/hamlib" -s 9600 -t 0 -T 127.0.0.1 >"$work/rigctld.log" 2>&1 &
 rigctld_pid=$!
