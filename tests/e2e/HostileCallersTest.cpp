@@ -1,6 +1,10 @@
 // Callers that go away, stop reading or never speak: the resident tuner goes on serving the
 // others and ticking whatever one caller does.
 #include "ProgramSupport.h"
+#include "config/ResidentInterface.h"
+#include "pc/Interrupts.h"
+#include "pc/Machine.h"
+#include "pc/host/HostBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +112,26 @@ TEST_F(HostileCallers, ConsoleThatTakesNothingDoesNotHoldTheTuner) {
         expectTunerStillServes();
         ::close(console);
         ::close(other);
+    }
+}
+
+TEST_F(HostileCallers, SilentClientsLeaveCheckAnsweringAtOnce) {
+    const std::vector<int> silent = silentClients(root / "run", 0x64, 500);
+    EXPECT_EQ(silent.size(), 500u);
+    // What quint check asks, timed from a program of this test: the presence test, the status.
+    pc::Machine caller(std::make_unique<pc::host::HostBackend>((root / "run").string()));
+    pc::MachineScope scope(caller);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(hasSignature(0x64, signatureOffset, apiSignature), 1);
+    pc::Registers regs;
+    regs.setAh(0x06);
+    EXPECT_TRUE(dos::callInterrupt(0x64, regs));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(regs.ax, 1);
+    EXPECT_LT(took, std::chrono::milliseconds(50));
+    expectTunerStillServes();
+    for (int fd : silent) {
+        ::close(fd);
     }
 }
 
