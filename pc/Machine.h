@@ -12,6 +12,7 @@
 #include "pc/IoBus.h"
 #include "pc/MachineBackend.h"
 #include "pc/Vector.h"
+#include "pc/WireTrace.h"
 
 #include <array>
 #include <cstdint>
@@ -44,6 +45,7 @@ public:
     EventQueue& events() { return events_; }
     MachineBackend& backend() { return *backend_; }
     EventLog& eventLog() { return eventLog_; }
+    WireTrace& wireTrace() { return wireTrace_; }
 
     // The cpu. Enabling is a delivery point; idling enables and waits for the next interrupt.
     void disableInterrupts() { interruptFlag_ = false; }
@@ -78,6 +80,7 @@ private:
     EventQueue events_;
     std::array<Vector, 256> vectors_{};
     EventLog eventLog_;
+    WireTrace wireTrace_{events_, bios_};
     bool interruptFlag_ = true;
     int hardwareDepth_ = 0;
     std::unique_ptr<MachineBackend> backend_;
