@@ -139,6 +139,11 @@ void haltTuner() {
     tuner.halt();
 }
 
+// With nothing selected no tick has work: the host may let them wait and deliver them later.
+bool ticksMayWait() {
+    return tuner.currentState() == Tuner::Idle;
+}
+
 uint8_t vectorNumber(uint16_t value) {
     return static_cast<uint8_t>(value);
 }
@@ -175,12 +180,14 @@ uint8_t install() {
     pc::disableInterrupts();
     previousTimerHandler = dos::getVector(pc::Machine::userTickVector);
     dos::setVector(pc::Machine::userTickVector, pc::Vector(timerHandler));
+    pc::machine().setTickPolicy(ticksMayWait);
     pc::enableInterrupts();
     return 0;
 }
 
 void uninstall() {
     tuner.halt();
+    pc::machine().setTickPolicy(nullptr);
     pc::disableInterrupts();
     if (stillOwns(pc::Machine::userTickVector, pc::Vector(timerHandler))) {
         dos::setVector(pc::Machine::userTickVector, previousTimerHandler);
