@@ -1,8 +1,8 @@
 // One PC per program: the cpu's interrupt flag, the I/O bus with the two interrupt controllers,
-// the timer, the BIOS data area, the program's vector table and the clock with its event queue.
-// There is always a current machine (`pc::machine()`): a process starts with a simulated one of
-// its own, tests make fresh ones current with a `MachineScope`, and a host program makes a host
-// machine current in main (pc/host/HostMachine.h).
+// the timer, the keyboard controller, the BIOS data area, the program's vector table and the clock
+// with its event queue. There is always a current machine (`pc::machine()`): a process starts with
+// a simulated one of its own, tests make fresh ones current with a `MachineScope`, and a host
+// program makes a host machine current in main (pc/host/HostMachine.h).
 #pragma once
 
 #include "pc/BiosDataArea.h"
@@ -10,6 +10,7 @@
 #include "pc/EventQueue.h"
 #include "pc/InterruptControllers.h"
 #include "pc/IoBus.h"
+#include "pc/KeyboardController.h"
 #include "pc/MachineBackend.h"
 #include "pc/Vector.h"
 #include "pc/WireTrace.h"
@@ -42,6 +43,7 @@ public:
     IoBus& bus() { return bus_; }
     InterruptControllers& pics() { return pics_; }
     BiosDataArea& bios() { return bios_; }
+    KeyboardController& keyboard() { return keyboard_; }
     EventQueue& events() { return events_; }
     MachineBackend& backend() { return *backend_; }
     EventLog& eventLog() { return eventLog_; }
@@ -71,12 +73,14 @@ public:
     void runTicks(uint32_t ticks) { advance(ticks * tickPeriod); }
 
 private:
+    void installBiosHandlers();
     void dispatch(uint8_t vector);
 
     std::unique_ptr<SimulatedPrograms> ownPrograms_;
     IoBus bus_;
     InterruptControllers pics_{bus_};
     BiosDataArea bios_;
+    KeyboardController keyboard_{bus_, pics_, bios_};
     EventQueue events_;
     std::array<Vector, 256> vectors_{};
     EventLog eventLog_;
