@@ -9,6 +9,10 @@ command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] && [ -f /usr/include/gmock/gmock.h ] || need+=(libgtest-dev libgmock-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+# The manual pages' check and the Debian package.
+command -v groff >/dev/null || need+=(groff-base)
+command -v man >/dev/null || need+=(man-db)
+! command -v dpkg >/dev/null || command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 if [ "${QUINT_FUZZ_TOOLS:-0}" = 1 ]; then
     command -v clang++ >/dev/null || need+=(clang)
     ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-dev)
