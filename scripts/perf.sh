@@ -83,7 +83,7 @@ export QVCOM2=$work/quint
 
 cd "$work"
 "$bin/quint" load >/dev/null
-tuner=$(resident_pid quinttsr)
+tuner=$(resident_pid "$bin/quinttsr" "$QUINT_RUNTIME_DIR")
 [ -n "$tuner" ] || { echo "perf.sh: quinttsr did not load" >&2; exit 1; }
 rigctld -m 2014 -r "$work/hamlib" -s 9600 -t 0 -T 127.0.0.1 >"$work/rigctld.log" 2>&1 &
 rigctld_pid=$!

@@ -28,7 +28,7 @@ pass=$(awk -v STEP=1 -f examples/overhead-pass.awk)
 
 cd "$work"
 "$bin/quint" load >/dev/null
-tuner=$(resident_pid quinttsr)
+tuner=$(resident_pid "$bin/quinttsr" "$QUINT_RUNTIME_DIR")
 [ -n "$tuner" ] || { echo "soak.sh: quinttsr did not load" >&2; exit 1; }
 "$bin/quint" select RS-44 >/dev/null
 start_rss=$(memory_kib "$tuner" VmRSS)

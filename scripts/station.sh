@@ -1,11 +1,13 @@
 # Shell helpers of the scripts that run a station of real programs against simulated radios:
 # sourced, with $bin (the programs), $work (a scratch directory) and QUINT_RUNTIME_DIR set.
+source scripts/residents.sh
 
 pids=()
 # Stops what start_radio and the caller started (they add to pids), and removes $work.
 finish_station() {
     local pid
-    for pid in $(resident_pid quinttsr) "${pids[@]}"; do
+    stop_resident "$bin/quinttsr" "$QUINT_RUNTIME_DIR" || true
+    for pid in "${pids[@]}"; do
         kill -TERM "$pid" 2>/dev/null || true
     done
     for pid in "${pids[@]}"; do
@@ -28,19 +30,6 @@ start_radio() {
     done
     echo "the simulated $1 did not start" >&2
     return 1
-}
-
-# The resident copy of program $1 that works in this run's runtime directory.
-resident_pid() {
-    local environ pid
-    for environ in /proc/[0-9]*/environ; do
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
-        [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$bin/$1" ] || continue
-        if tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "QUINT_RUNTIME_DIR=$QUINT_RUNTIME_DIR"; then
-            echo "$pid"
-        fi
-    done
 }
 
 memory_kib() { # PID VmRSS|VmHWM
