@@ -25,8 +25,7 @@ int openCharacterDevice(const std::string& name, int flags) {
     }
     // The file may have been replaced between the look and the open.
     struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISCHR(opened.st_mode) ||
-        opened.st_rdev != device.st_rdev) {
+    if (::fstat(fd, &opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != device.st_rdev) {
         ::close(fd);
         errno = ENODEV;
         return -1;

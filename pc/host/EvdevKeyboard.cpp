@@ -37,14 +37,14 @@ void say(const std::string& line) {
 
 } // namespace
 
-EvdevKeyboard::EvdevKeyboard(HostBackend& backend, EventQueue& events,
-                             KeyboardController& keyboard, std::string path)
+EvdevKeyboard::EvdevKeyboard(HostBackend& backend, EventQueue& events, KeyboardController& keyboard,
+                             std::string path)
     : backend_(backend), events_(events), keyboard_(keyboard), path_(std::move(path)) {
     if (path_.empty()) {
         return;
     }
-    if (!openDevice()) {
-        lose(std::strerror(errno));
+    if (std::string why; !openDevice(why)) {
+        lose(why.c_str());
     }
 }
 
@@ -76,9 +76,16 @@ int EvdevKeyboard::scanCodes(uint16_t keyCode, int32_t value, uint8_t codes[2]) 
     return 0;
 }
 
-bool EvdevKeyboard::openDevice() {
+bool EvdevKeyboard::openDevice(std::string& why) {
     const int fd = openCharacterDevice(path_, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    int version = 0;
+    if (::ioctl(fd, EVIOCGVERSION, &version) != 0) {
+        ::close(fd);
+        why = "not an input device";
         return false;
     }
     attach(fd);
@@ -123,7 +130,7 @@ void EvdevKeyboard::lookAgainLater() {
     }
     reopen_ = events_.at(events_.now() + reopenInterval, [this] {
         reopen_ = 0;
-        if (!openDevice()) {
+        if (std::string why; !openDevice(why)) {
             lookAgainLater();
         }
     });

@@ -39,7 +39,7 @@ public:
     static int scanCodes(uint16_t keyCode, int32_t value, uint8_t codes[2]);
 
 private:
-    bool openDevice();
+    bool openDevice(std::string& why);
     void lose(const char* why);
     void lookAgainLater();
     void onReady(short);

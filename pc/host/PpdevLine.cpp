@@ -34,12 +34,12 @@ bool PpdevLine::openDevice() {
     nextTry_ = events_.now() + reopenInterval;
     fd_ = device_.open(path_);
     if (fd_ < 0) {
-        lose();
+        lose(std::strerror(errno));
         return false;
     }
     // Claimed, the port is this program's until it lets go; another program's claim fails.
     if (device_.control(fd_, PPCLAIM, nullptr) != 0) {
-        lose();
+        lose(errno == ENOTTY ? "not a parallel port" : std::strerror(errno));
         return false;
     }
     if (!problem_.empty()) {
@@ -49,8 +49,7 @@ bool PpdevLine::openDevice() {
     return request(PPWCONTROL, &control_) && request(PPWDATA, &data_);
 }
 
-void PpdevLine::lose() {
-    const std::string why = std::strerror(errno);
+void PpdevLine::lose(const std::string& why) {
     if (fd_ >= 0) {
         device_.close(fd_);
         fd_ = -1;
@@ -61,35 +60,40 @@ void PpdevLine::lose() {
     }
 }
 
-bool PpdevLine::ensureOpen() {
-    return fd_ >= 0 || (events_.now() >= nextTry_ && openDevice());
+// Opening sets both latches as last written.
+bool PpdevLine::reopenIfDue() {
+    return events_.now() >= nextTry_ && openDevice();
 }
 
 bool PpdevLine::request(unsigned long code, void* argument) {
     if (device_.control(fd_, code, argument) == 0) {
         return true;
     }
-    lose();
+    lose(std::strerror(errno));
     return false;
 }
 
 void PpdevLine::writeData(uint8_t value) {
     data_ = value;
-    if (ensureOpen()) {
+    if (fd_ >= 0) {
         request(PPWDATA, &data_);
+    } else {
+        reopenIfDue();
     }
 }
 
 void PpdevLine::writeControl(uint8_t value) {
     control_ = value;
-    if (ensureOpen()) {
+    if (fd_ >= 0) {
         request(PPWCONTROL, &control_);
+    } else {
+        reopenIfDue();
     }
 }
 
 uint8_t PpdevLine::readStatus() {
     uint8_t status = idleStatus;
-    if (ensureOpen() && request(PPRSTATUS, &status)) {
+    if ((fd_ >= 0 || reopenIfDue()) && request(PPRSTATUS, &status)) {
         return status;
     }
     return idleStatus;

@@ -43,9 +43,9 @@ public:
 
 private:
     bool openDevice();
-    bool ensureOpen();
+    bool reopenIfDue();
     bool request(unsigned long code, void* argument);
-    void lose();
+    void lose(const std::string& why);
 
     EventQueue& events_;
     std::string path_;
