@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ private:
     // One poll on everything this program waits for; `extraFd` is a call's reply (-1: none).
     explicit HostBackend(RuntimeDirectory dir);
     PollResult pollOnce(int extraFd, bool mayServe);
+    int pollTimeoutMs(bool mayServe) const;
+    void serveClients(std::span<const pollfd> clients, PollResult& result);
     void deliverTicks(uint64_t expirations);
     void runDueEvents();
     Time hostNow() const;
