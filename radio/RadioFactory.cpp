@@ -1,5 +1,8 @@
 #include "radio/RadioFactory.h"
 
+#include "radio/Ft100Radio.h"
+#include "radio/Ft817Radio.h"
+#include "radio/Ft847Radio.h"
 #include "radio/KenwoodRadio.h"
 #include "radio/NullRadio.h"
 #include "radio/Ts2000Radio.h"
@@ -14,6 +17,12 @@ Radio* RadioFactory::construct(const RadioConfig& config) const {
         return new NullRadio;
     case radioKenwood:
         return new KenwoodRadio(config);
+    case radioFt847:
+        return new Ft847Radio(config);
+    case radioFt100:
+        return new Ft100Radio(config);
+    case radioFt817:
+        return new Ft817Radio(config);
     case radioTs790:
         return new Ts790Radio(config);
     case radioTs2000:

@@ -1,18 +1,21 @@
 // quintsim: a simulated radio on a pseudo-terminal, for running quinttsr without a radio.
 //
-//     quintsim kenwood|ts790|ts2000 [LINK]
+//     quintsim kenwood|ts790|ts2000|ft847|ft817|ft100 [LINK]
 //
 // prints the device name to give quinttsr (QVCOM1=<name>), the LINK when one is given, and
 // then the radio's dial each time it changes. Lines on standard input work the radio's controls:
 //
 //     dial <Hz>      turn the receive dial by Hz (negative: down)
-//     txdial <Hz>    turn the transmit VFO by Hz (ts790, ts2000)
+//     txdial <Hz>    turn the transmit VFO by Hz (all but kenwood)
 //     key on|off     transmit or receive
 //     silent on|off  the radio stops or starts answering
 //     unplug         pull the cable: the pseudo-terminal goes away
 //     plug           plug it back in (a new pseudo-terminal under the same LINK)
 //     quit
 #include "pc/host/PseudoTerminal.h"
+#include "sim/Ft100Simulator.h"
+#include "sim/Ft817Simulator.h"
+#include "sim/Ft847Simulator.h"
 #include "sim/KenwoodSimulator.h"
 #include "sim/Ts2000Simulator.h"
 #include "sim/Ts790Simulator.h"
@@ -26,13 +29,23 @@
 
 namespace {
 
+using Ft100Simulator;
+using Ft817Simulator;
+using sim::Ft847Simulator;
 using sim::KenwoodSimulator;
 using sim::Ts2000Simulator;
 using sim::Ts790Simulator;
 
-// The radio of a model with what the operator sees of it and the transmit VFO's knob.
+using Transmit = std::function<void(std::string_view reply)>;
+
+// The radio of a model: the bytes it takes, the operator's controls, what the operator sees of
+// it and the transmit VFO's knob.
 struct Station {
-    std::unique_ptr<KenwoodSimulator> radio;
+    std::shared_ptr<void> radio;
+    std::function<void(uint8_t)> receive;
+    std::function<void(int32_t)> turnDial;
+    std::function<void(bool)> key;
+    std::function<void(bool)> setSilent;
     std::function<std::string()> view;
     std::function<void(int32_t)> turnTransmitDial;
 };
@@ -75,16 +88,28 @@ std::string dialView(const KenwoodSimulator::Dial& d) {
            " tx " + (d.transmitVfo ? 'B' : 'A') + (d.transmitting ? " TRANSMIT" : "");
 }
 
-template <typename Radio> Radio& make(Station& station, KenwoodSimulator::Transmit transmit) {
-    auto radio = std::make_unique<Radio>(std::move(transmit));
+template <typename Radio> Radio& make(Station& station, Transmit transmit) {
+    auto radio = std::make_shared<Radio>(std::move(transmit));
     Radio& made = *radio;
     station.radio = std::move(radio);
+    station.receive = [&made](uint8_t byte) { made.receive(byte); };
+    station.turnDial = [&made](int32_t hz) { made.turnDial(hz); };
+    station.key = [&made](bool on) { made.key(on); };
+    station.setSilent = [&made](bool on) { made.setSilent(on); };
     return made;
+}
+
+// A CAT radio shows itself and has a transmit knob of its own.
+template <typename Radio> Radio& makeCat(Station& station, Transmit transmit) {
+    Radio& radio = make<Radio>(station, std::move(transmit));
+    station.view = [&radio] { return radio.view(); };
+    station.turnTransmitDial = [&radio](int32_t hz) { radio.turnTransmitDial(hz); };
+    return radio;
 }
 
 // The model's radio as the operator left it before the computer took over; false for a model
 // that is not simulated.
-bool makeStation(const std::string& model, Station& station, KenwoodSimulator::Transmit transmit) {
+bool makeStation(const std::string& model, Station& station, Transmit transmit) {
     KenwoodSimulator::Dial start;
     if (model == "kenwood") {
         KenwoodSimulator& radio = make<KenwoodSimulator>(station, std::move(transmit));
@@ -115,6 +140,17 @@ bool makeStation(const std::string& model, Station& station, KenwoodSimulator::T
                    (radio.transmitting() ? " TRANSMIT" : "");
         };
         station.turnTransmitDial = [&radio](int32_t hz) { radio.turnTransmitDial(hz); };
+    } else if (model == "ft847") {
+        Ft847Simulator& radio = makeCat<Ft847Simulator>(station, std::move(transmit));
+        radio.setPanel({{145900000, Ft847Simulator::modeUsb},
+                        {435850000, Ft847Simulator::modeUsb},
+                        {145950000, Ft847Simulator::modeLsb}});
+    } else if (model == "ft817") {
+        Ft817Simulator& radio = makeCat<Ft817Simulator>(station, std::move(transmit));
+        radio.setDial({{145900000, Ft817Simulator::modeFm}, {435800000, Ft817Simulator::modeFm}});
+    } else if (model == "ft100") {
+        Ft100Simulator& radio = makeCat<Ft100Simulator>(station, std::move(transmit));
+        radio.setDial({{145900000, Ft100Simulator::modeFm}, {435800000, Ft100Simulator::modeFm}});
     } else {
         return false;
     }
@@ -128,19 +164,18 @@ void show(const std::string& view) {
 
 // One control line; false when it asks to quit.
 bool control(const std::string& line, Station& station, pc::host::PseudoTerminal& tty) {
-    KenwoodSimulator& radio = *station.radio;
     std::istringstream words(line);
     std::string word, value;
     words >> word >> value;
     const auto hz = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
     if (word == "dial") {
-        radio.turnDial(hz);
+        station.turnDial(hz);
     } else if (word == "txdial" && station.turnTransmitDial) {
         station.turnTransmitDial(hz);
     } else if (word == "key") {
-        radio.key(value == "on");
+        station.key(value == "on");
     } else if (word == "silent") {
-        radio.setSilent(value == "on");
+        station.setSilent(value == "on");
     } else if (word == "unplug") {
         tty.unplug();
     } else if (word == "plug") {
@@ -160,10 +195,9 @@ int main(int argc, char** argv) {
     Station station;
     if (argc < 2 ||
         !makeStation(argv[1], station, [&tty](std::string_view reply) { tty.write(reply); })) {
-        std::fputs("usage: quintsim kenwood|ts790|ts2000 [LINK]\n", stderr);
+        std::fputs("usage: quintsim kenwood|ts790|ts2000|ft847|ft817|ft100 [LINK]\n", stderr);
         return 2;
     }
-    KenwoodSimulator& radio = *station.radio;
     if (!tty.plug()) {
         std::perror("quintsim: no pseudo-terminal");
         return 1;
@@ -197,7 +231,7 @@ int main(int argc, char** argv) {
                 }
             } else if (fd == tty.fd()) {
                 for (const char c : tty.read()) {
-                    radio.receive(static_cast<uint8_t>(c));
+                    station.receive(static_cast<uint8_t>(c));
                 }
             }
         }
