@@ -29,8 +29,8 @@
 
 namespace {
 
-using Ft100Simulator;
-using Ft817Simulator;
+using sim::Ft100Simulator;
+using sim::Ft817Simulator;
 using sim::Ft847Simulator;
 using sim::KenwoodSimulator;
 using sim::Ts2000Simulator;
