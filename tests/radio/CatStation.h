@@ -47,6 +47,15 @@ protected:
         return out;
     }
 
+    // Only the opcodes of the wire's frames: "05 F7".
+    static std::string opcodes(std::string_view wire) {
+        std::string out;
+        for (std::size_t i = 4; i < wire.size(); i += 5) {
+            out += frames(wire.substr(i, 1)) + (i + 5 < wire.size() ? " " : "");
+        }
+        return out;
+    }
+
     // The frames sent since the last look.
     std::string sentFrames() { return frames(this->sent()); }
     void answerBytes(std::string_view hex) { this->answer(bytes(hex)); }
