@@ -37,7 +37,7 @@ CatLink::Take CatLink::takeByte() {
     }
     const int16_t byte = getByte();
     if (byte < 0) {
-        return Take::nothing;
+        return timedOut() ? Take::timedOut : Take::nothing;
     }
     if (count < capacity_) {
         reply_[count++] = static_cast<uint8_t>(byte);

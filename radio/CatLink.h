@@ -11,7 +11,9 @@
 
 class CatLink : public SerialPort {
 public:
-    enum class Take { nothing, partial, complete };
+    // What one look at the port found: nothing (and the time-out has not passed), a byte of the
+    // awaited reply, its last byte, or nothing after the time-out.
+    enum class Take { nothing, partial, complete, timedOut };
 
     CatLink(uint8_t* replyBuffer, uint16_t capacity);
 
@@ -26,8 +28,9 @@ public:
 
     // The next `length` bytes make the awaited reply; nothing collected so far counts.
     void expect(uint16_t length);
-    // Takes at most one byte toward the awaited reply. When the reply is complete it stands
-    // at the start of `reply()` and counting starts over. Before a reply's first byte, older
+    // Takes at most one byte toward the awaited reply; the time-out counts only when no byte
+    // came. When the reply is complete it stands at the start of `reply()` and counting starts
+    // over. Before a reply's first byte, older
     // complete replies of that length still waiting are dropped: the newest tells the radio as
     // it is now.
     Take takeByte();

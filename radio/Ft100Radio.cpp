@@ -106,65 +106,38 @@ void Ft100Radio::poll() {
         serial.disarm();
         takeReply();
         break;
-    case CatLink::Take::partial:
+    case CatLink::Take::timedOut:
+        serial.reset();
+        requestReadback();
         break;
-    case CatLink::Take::nothing:
-        if (serial.timedOut()) {
-            serial.reset();
-            requestReadback();
-        }
+    default:
         break;
     }
 }
 
 void Ft100Radio::takeReply() {
-    switch (phase) {
-    case statusBeforeRead:
-        takeStatus(0);
-        break;
-    case statusRecord:
+    if (phase == statusRecord) {
         takeRecord();
-        break;
-    default: // statusAfterRead
-        takeStatus(1);
-        break;
+    } else {
+        takeStatus(phase == statusAfterRead);
     }
 }
 
 void Ft100Radio::takeStatus(uint16_t afterRead) {
     if (reply[0] == transmittingStatus) {
-        txActive = 1;
-        hold = 1;
+        state.transmitting();
         phase = idle;
-        return;
-    }
-    txActive = 0;
-    if (!afterRead) {
+    } else if (!afterRead) {
+        state.txActive = 0;
         read(readRecord, recordLength, statusRecord);
-        return;
-    }
-    rxMode = replyModes[readModeByte & 0x07];
-    lReadFreq = tenHertzOf(lReadFreq);
-    if (lReadFreq != lRxFreq) {
-        lRxFreq = lReadFreq;
-        changed = 1;
-        hold = 1;
     } else {
-        hold = 0;
+        state.accept(tenHertzOf(lReadFreq), replyModes[readModeByte & 0x07]);
+        phase = idle;
     }
-    phase = idle;
 }
 
 void Ft100Radio::takeRecord() {
-    if (bandByte == 0xFF) {
-        bandByte = reply[bandAt];
-    }
-    if (reply[bandAt] != bandByte) {
-        // Another band than the driver knew: every remembered value is sent again.
-        lRxFreq = 0;
-        lTxFreq = 0;
-        rxMode = 0;
-        txMode = 0;
+    if (!state.sameBand(reply[bandAt])) {
         phase = idle;
         return;
     }
@@ -177,75 +150,60 @@ void Ft100Radio::takeRecord() {
     read(readStatus, statusLength, statusAfterRead);
 }
 
-void Ft100Radio::setTxFrequency(double hz) {
-    const int32_t value = yaesu::round100(hz);
-    if (hold || value == lTxFreq) {
-        return;
-    }
-    lTxFreq = value;
+void Ft100Radio::toTransmitVfo() {
     if (split) {
         selectVfo(vfoB);
     }
-    sendFrequency(value * 10);
+}
+
+void Ft100Radio::backToReceiveVfo() {
     if (split) {
         selectVfo(vfoA);
+    }
+}
+
+void Ft100Radio::setTxFrequency(double hz) {
+    if (state.wantsTxFrequency(hz)) {
+        toTransmitVfo();
+        sendFrequency(state.lTxFreq * 10);
+        backToReceiveVfo();
     }
 }
 
 void Ft100Radio::setTxMode(uint16_t mode) {
-    if (hold || mode == txMode || mode >= yaesu::modeCodes) {
-        return;
-    }
-    txMode = mode;
-    if (split) {
-        selectVfo(vfoB);
-    }
-    sendMode(mode);
-    if (split) {
-        selectVfo(vfoA);
+    if (state.wantsTxMode(mode)) {
+        toTransmitVfo();
+        sendMode(mode);
+        backToReceiveVfo();
     }
 }
 
 uint16_t Ft100Radio::readbackChanged() {
-    return changed;
+    return state.changed;
 }
 
 void Ft100Radio::requestReadback() {
-    if (split) {
-        selectVfo(vfoA);
-    }
+    backToReceiveVfo();
     read(readStatus, statusLength, statusBeforeRead);
 }
 
 double Ft100Radio::readbackFrequency() {
-    changed = 0;
-    return static_cast<double>(lRxFreq) * 10.0;
+    return state.takeFrequency();
 }
 
 uint16_t Ft100Radio::readbackMode() {
-    return rxMode;
+    return state.rxMode;
 }
 
 void Ft100Radio::setRxFrequency(double hz) {
-    changed = 0;
-    if (txActive) {
-        return;
+    if (state.wantsRxFrequency(hz)) {
+        backToReceiveVfo();
+        sendFrequency(state.lRxFreq);
     }
-    const int32_t value = yaesu::round10(hz);
-    if (value == lRxFreq) {
-        return;
-    }
-    lRxFreq = value;
-    if (split) {
-        selectVfo(vfoA);
-    }
-    sendFrequency(value);
 }
 
 void Ft100Radio::setRxMode(uint16_t mode) {
-    if (txActive || mode == rxMode || mode >= yaesu::modeCodes) {
-        return;
+    if (state.wantsRxMode(mode)) {
+        sendMode(mode);
     }
-    sendMode(mode);
-    rxMode = mode;
 }

@@ -8,6 +8,7 @@
 
 #include "config/ModeConfig.h"
 #include "radio/CatLink.h"
+#include "radio/HeldReadback.h"
 #include "radio/Radio.h"
 
 #include <cstdint>
@@ -38,14 +39,17 @@ public:
     const CatLink& port() const { return serial; }
     uint16_t currentPhase() const { return phase; }
     uint16_t splitOn() const { return split; }
-    uint16_t transmitting() const { return txActive; }
-    uint16_t holding() const { return hold; }
-    uint8_t band() const { return bandByte; }
+    uint16_t transmitting() const { return state.txActive; }
+    uint16_t holding() const { return state.hold; }
+    uint8_t band() const { return state.bandByte; }
 
 private:
     void send(uint8_t opcode);
     void sendWith(uint8_t parameter, uint8_t opcode);
     void selectVfo(uint8_t vfo);
+    // With split, transmit frames go to VFO B, and the radio back to VFO A after them.
+    void toTransmitVfo();
+    void backToReceiveVfo();
     void sendFrequency(int32_t tenHz);
     void sendMode(uint16_t mode);
     void read(uint8_t opcode, uint16_t length, uint16_t next);
@@ -55,16 +59,9 @@ private:
 
     uint16_t phase = idle;
     uint16_t split = 0;
-    uint16_t txActive = 0;
-    int32_t lRxFreq = 0;
     int32_t lReadFreq = 0;
-    uint8_t bandByte = 0xFF;
-    uint16_t rxMode = 0;
     uint8_t readModeByte = 0;
-    uint16_t changed = 0;
-    int32_t lTxFreq = 0;
-    uint16_t txMode = 0;
-    uint16_t hold = 0;
+    HeldReadback state;
     uint8_t reply[recordLength];
     CatLink serial{reply, recordLength};
 };

@@ -78,23 +78,21 @@ void Ft817Radio::poll() {
     case CatLink::Take::complete:
         takeReply();
         break;
-    case CatLink::Take::partial:
+    case CatLink::Take::timedOut:
+        forgetInFlight();
+        serial.reset();
+        requestReadback();
         break;
-    case CatLink::Take::nothing:
-        if (serial.timedOut()) {
-            forgetInFlight();
-            serial.reset();
-            requestReadback();
-        }
+    default:
         break;
     }
 }
 
 void Ft817Radio::forgetInFlight() {
     if (inFlight == frequencyInFlight) {
-        lTxFreq = 0;
+        state.forgetTxFrequency();
     } else if (inFlight == modeInFlight) {
-        txMode = 0;
+        state.forgetTxMode();
     }
     inFlight = nothingInFlight;
 }
@@ -113,10 +111,10 @@ void Ft817Radio::takeReply() {
         takeStatus(1);
         break;
     case switchBeforeFrequency:
-        sendFrequency(lTxFreq * 10, transmitFrequency);
+        sendFrequency(state.lTxFreq * 10, transmitFrequency);
         break;
     case switchBeforeMode:
-        sendMode(txMode, transmitMode);
+        sendMode(state.txMode, transmitMode);
         break;
     case transmitFrequency:
     case transmitMode:
@@ -131,25 +129,15 @@ void Ft817Radio::takeReply() {
 
 void Ft817Radio::takeStatus(uint16_t afterRead) {
     if (reply[0] != receiving) {
-        txActive = 1;
-        hold = 1;
+        state.transmitting();
         phase = idle;
-        return;
-    }
-    txActive = 0;
-    if (!afterRead) {
+    } else if (!afterRead) {
+        state.txActive = 0;
         send(readFrequency, frequencyReply, yaesu::frameLength);
-        return;
-    }
-    rxMode = replyModes[readModeByte & 0x0F];
-    if (lReadFreq != lRxFreq) {
-        lRxFreq = lReadFreq;
-        changed = 1;
-        hold = 1;
     } else {
-        hold = 0;
+        state.accept(lReadFreq, replyModes[readModeByte & 0x0F]);
+        phase = idle;
     }
-    phase = idle;
 }
 
 void Ft817Radio::takeFrequency() {
@@ -158,15 +146,7 @@ void Ft817Radio::takeFrequency() {
         return; // corrupt: as if it had not come, so the time-out asks again
     }
     serial.disarm();
-    if (bandByte == 0xFF) {
-        bandByte = reply[bandByteAt];
-    }
-    if (reply[bandByteAt] != bandByte) {
-        // Another band than the driver knew: every remembered value is sent again.
-        lRxFreq = 0;
-        lTxFreq = 0;
-        rxMode = 0;
-        txMode = 0;
+    if (!state.sameBand(reply[bandByteAt])) {
         phase = idle;
         return;
     }
@@ -176,24 +156,21 @@ void Ft817Radio::takeFrequency() {
 }
 
 void Ft817Radio::setTxFrequency(double hz) {
-    const int32_t value = yaesu::round100(hz);
-    if (hold || value == lTxFreq) {
+    if (!state.wantsTxFrequency(hz)) {
         return;
     }
-    lTxFreq = value;
     inFlight = frequencyInFlight;
     if (split) {
         send(switchVfo, switchBeforeFrequency);
     } else {
-        sendFrequency(value * 10, lastAnswer);
+        sendFrequency(state.lTxFreq * 10, lastAnswer);
     }
 }
 
 void Ft817Radio::setTxMode(uint16_t mode) {
-    if (hold || mode == txMode || mode >= yaesu::modeCodes) {
+    if (!state.wantsTxMode(mode)) {
         return;
     }
-    txMode = mode;
     inFlight = modeInFlight;
     if (split) {
         send(switchVfo, switchBeforeMode);
@@ -203,7 +180,7 @@ void Ft817Radio::setTxMode(uint16_t mode) {
 }
 
 uint16_t Ft817Radio::readbackChanged() {
-    return changed;
+    return state.changed;
 }
 
 void Ft817Radio::requestReadback() {
@@ -211,31 +188,21 @@ void Ft817Radio::requestReadback() {
 }
 
 double Ft817Radio::readbackFrequency() {
-    changed = 0;
-    return static_cast<double>(lRxFreq) * 10.0;
+    return state.takeFrequency();
 }
 
 uint16_t Ft817Radio::readbackMode() {
-    return rxMode;
+    return state.rxMode;
 }
 
 void Ft817Radio::setRxFrequency(double hz) {
-    changed = 0;
-    if (txActive) {
-        return;
+    if (state.wantsRxFrequency(hz)) {
+        sendFrequency(state.lRxFreq, lastAnswer);
     }
-    const int32_t value = yaesu::round10(hz);
-    if (value == lRxFreq) {
-        return;
-    }
-    lRxFreq = value;
-    sendFrequency(value, lastAnswer);
 }
 
 void Ft817Radio::setRxMode(uint16_t mode) {
-    if (txActive || mode == rxMode || mode >= yaesu::modeCodes) {
-        return;
+    if (state.wantsRxMode(mode)) {
+        sendMode(mode, lastAnswer);
     }
-    sendMode(mode, lastAnswer);
-    rxMode = mode;
 }
