@@ -26,6 +26,31 @@ void CatSimulator::setSilent(bool silent) {
     count_ = 0;
 }
 
+const char* CatSimulator::modeName(uint8_t mode) {
+    switch (mode) {
+    case 0x00:
+        return "LSB";
+    case 0x01:
+        return "USB";
+    case 0x02:
+        return "CW";
+    case 0x03:
+        return "CW-R";
+    case 0x04:
+        return "AM";
+    case 0x06:
+        return "WFM";
+    case 0x08:
+        return "FM";
+    case 0x0A:
+        return "DIG";
+    case 0x0C:
+        return "PKT";
+    default:
+        return nullptr;
+    }
+}
+
 std::string CatSimulator::megahertz(uint32_t hz) {
     char text[24];
     std::snprintf(text, sizeof text, "%u.%06u", hz / 1000000, hz % 1000000);

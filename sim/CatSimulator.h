@@ -48,6 +48,9 @@ public:
     const std::vector<Frame>& commands() const { return commands_; }
     void clearCommands() { commands_.clear(); }
 
+    // The name of a mode byte as the FT-817 and FT-847 number their modes; null for a byte
+    // that is none.
+    static const char* modeName(uint8_t mode);
     // "145.900000": megahertz with six decimals.
     static std::string megahertz(uint32_t hz);
     // The 10 Hz count of a most-significant-first BCD field in hertz; false when a nibble is

@@ -35,7 +35,7 @@ uint8_t Ft100Simulator::bandOf(uint32_t hz) {
     return band;
 }
 
-const char* Ft100Simulator::modeName(uint8_t mode) const {
+const char* Ft100Simulator::modeLabel(uint8_t mode) const {
     return mode < 8 ? modeNames[mode] : "?";
 }
 

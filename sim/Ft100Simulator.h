@@ -28,7 +28,7 @@ public:
 
 protected:
     void execute(const Frame& frame) override;
-    const char* modeName(uint8_t mode) const override;
+    const char* modeLabel(uint8_t mode) const override;
 
 private:
     std::string statusRecord();

@@ -20,46 +20,9 @@ constexpr char answer[] = {0x00};
 
 Ft817Simulator::Ft817Simulator(Transmit transmit) : SplitCatSimulator(std::move(transmit)) {}
 
-bool Ft817Simulator::validMode(uint8_t mode) {
-    switch (mode) {
-    case 0x00: // lsb
-    case 0x01: // usb
-    case 0x02: // cw
-    case 0x03: // cw reversed
-    case 0x04: // am
-    case 0x06: // wide fm
-    case 0x08: // fm
-    case 0x0A: // digital
-    case 0x0C: // packet
-        return true;
-    default:
-        return false;
-    }
-}
-
-const char* Ft817Simulator::modeName(uint8_t mode) const {
-    switch (mode) {
-    case 0x00:
-        return "LSB";
-    case 0x01:
-        return "USB";
-    case 0x02:
-        return "CW";
-    case 0x03:
-        return "CW-R";
-    case 0x04:
-        return "AM";
-    case 0x06:
-        return "WFM";
-    case 0x08:
-        return "FM";
-    case 0x0A:
-        return "DIG";
-    case 0x0C:
-        return "PKT";
-    default:
-        return "?";
-    }
+const char* Ft817Simulator::modeLabel(uint8_t mode) const {
+    const char* name = CatSimulator::modeName(mode);
+    return name ? name : "?";
 }
 
 void Ft817Simulator::execute(const Frame& frame) {
@@ -80,7 +43,7 @@ void Ft817Simulator::execute(const Frame& frame) {
         break;
     }
     case setMode:
-        if (validMode(frame[0])) {
+        if (CatSimulator::modeName(frame[0]) != nullptr) {
             vfo(panel().inUse).mode = frame[0];
         }
         break;

@@ -20,10 +20,7 @@ public:
 
 protected:
     void execute(const Frame& frame) override;
-    const char* modeName(uint8_t mode) const override;
-
-private:
-    static bool validMode(uint8_t mode);
+    const char* modeLabel(uint8_t mode) const override;
 };
 
 } // namespace sim

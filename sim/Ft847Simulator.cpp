@@ -15,27 +15,9 @@ constexpr uint8_t setFrequency = 0x01;
 constexpr uint8_t read = 0x03;
 constexpr uint8_t setMode = 0x07;
 
-const char* modeName(uint8_t mode) {
-    switch (mode & 0x7F) {
-    case 0x00:
-        return "LSB";
-    case 0x01:
-        return "USB";
-    case 0x02:
-        return "CW";
-    case 0x03:
-        return "CW-R";
-    case 0x04:
-        return "AM";
-    case 0x08:
-        return "FM";
-    default:
-        return "?";
-    }
-}
-
 std::string vfoView(const char* name, const CatSimulator::Vfo& vfo) {
-    return std::string(name) + " " + CatSimulator::megahertz(vfo.hz) + " " + modeName(vfo.mode) +
+    const char* mode = CatSimulator::modeName(vfo.mode & 0x7F);
+    return std::string(name) + " " + CatSimulator::megahertz(vfo.hz) + " " + (mode ? mode : "?") +
            (vfo.mode & Ft847Simulator::narrow ? "-N" : "");
 }
 
@@ -63,18 +45,10 @@ std::string Ft847Simulator::view() const {
            (transmitting() ? " TRANSMIT" : "");
 }
 
+// Of the family's modes, the FT-847 has lsb to am and fm, each also narrow.
 bool Ft847Simulator::validMode(uint8_t mode) {
-    switch (mode & 0x7F) {
-    case 0x00:
-    case 0x01:
-    case 0x02:
-    case 0x03:
-    case 0x04:
-    case 0x08:
-        return true;
-    default:
-        return false;
-    }
+    const uint8_t wide = mode & 0x7F;
+    return wide <= 0x04 || wide == 0x08;
 }
 
 CatSimulator::Vfo* Ft847Simulator::vfoOf(uint8_t opcode) {

@@ -20,7 +20,7 @@ void SplitCatSimulator::powerCycle() {
 }
 
 std::string SplitCatSimulator::vfoView(const Vfo& v) const {
-    return megahertz(v.hz) + " " + modeName(v.mode);
+    return megahertz(v.hz) + " " + modeLabel(v.mode);
 }
 
 std::string SplitCatSimulator::view() const {

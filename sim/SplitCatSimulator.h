@@ -30,7 +30,7 @@ public:
 
 protected:
     explicit SplitCatSimulator(Transmit transmit);
-    virtual const char* modeName(uint8_t mode) const = 0;
+    virtual const char* modeLabel(uint8_t mode) const = 0;
     Vfo& vfo(int index) { return index == 0 ? dial_.a : dial_.b; }
     // The VFO the radio works on now: the transmitting one while it transmits.
     Vfo& working() { return vfo(transmitting() ? transmitVfo() : dial_.inUse); }

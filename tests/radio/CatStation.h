@@ -60,6 +60,24 @@ protected:
     std::string sentFrames() { return frames(this->sent()); }
     void answerBytes(std::string_view hex) { this->answer(bytes(hex)); }
 
+    // Made by the factory and ready, its set-up frames taken off the wire.
+    Driver& madeAs(uint16_t type, uint16_t xcvr) {
+        Driver* radio = this->make(Base::configFor(type, xcvr));
+        EXPECT_NE(radio, nullptr);
+        untilReady(*radio);
+        EXPECT_EQ(radio->isReady(), 1);
+        this->settle();
+        this->sent();
+        return *radio;
+    }
+
+    // A read-back to its end, as the tuner waits for it.
+    void readBack(Driver& radio, uint32_t limit = 60) {
+        radio.requestReadback();
+        untilReady(radio, limit);
+        ASSERT_EQ(radio.isReady(), 1);
+    }
+
     // Polls until the driver is ready, at most `limit` ticks; the ticks it took.
     uint32_t untilReady(Driver& radio, uint32_t limit = 60) {
         uint32_t ticks = 0;

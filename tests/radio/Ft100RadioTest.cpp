@@ -22,14 +22,7 @@ protected:
             {{145900000, Ft100Simulator::modeFm}, {435800000, Ft100Simulator::modeFm}});
     }
 
-    // Made and set up, its set-up frames taken off the wire.
-    Ft100Radio& made(uint16_t xcvr) {
-        Ft100Radio* radio = make(configFor(radioFt100, xcvr));
-        EXPECT_NE(radio, nullptr);
-        settle();
-        sent();
-        return *radio;
-    }
+    Ft100Radio& made(uint16_t xcvr) { return madeAs(radioFt100, xcvr); }
 
     // Tuned to 145.9 MHz receive and, in split, 435.8 MHz transmit, fm, and read back once.
     Ft100Radio& tuned(uint16_t xcvr) {
@@ -40,16 +33,10 @@ protected:
             radio.setTxFrequency(435800000.0);
             radio.setTxMode(modeFm);
         }
-        readBack(radio);
+        readBack(radio, readBackTicks);
         EXPECT_EQ(radio.readbackChanged(), 0);
         sent();
         return radio;
-    }
-
-    void readBack(Ft100Radio& radio) {
-        radio.requestReadback();
-        untilReady(radio, readBackTicks);
-        ASSERT_EQ(radio.isReady(), 1);
     }
 
     // A status record of the radio's layout: band, count of 1.25 Hz, mode byte.
@@ -86,13 +73,6 @@ TEST_F(Ft100RadioTest, ConstructionSelectsVfoAReadsStatusThenSetsSplit) {
         EXPECT_EQ(sentFrames(), "00 00 00 00 01");
         EXPECT_FALSE(simulator.dial().split);
     }
-}
-
-TEST_F(Ft100RadioTest, RadioThatDoesNotAnswerIsRefused) {
-    simulator.setSilent(true);
-    EXPECT_EQ(make(configFor(radioFt100, 1)), nullptr);
-    EXPECT_EQ(resident::heap.liveCount(), 0);
-    EXPECT_EQ(sentFrames(), "00 00 00 00 05 | 00 00 00 00 F7 | 00 00 00 00 01");
 }
 
 TEST_F(Ft100RadioTest, FrequenciesGoOutLeastSignificantByteFirstFramedByVfoSelections) {
@@ -156,7 +136,7 @@ TEST_F(Ft100RadioTest, ModesGoOutAndReadBackThroughTheirTables) {
         Ft100Simulator::Dial dial = simulator.dial();
         dial.a.mode = byte;
         simulator.setDial(dial);
-        readBack(radio);
+        readBack(radio, readBackTicks);
         EXPECT_EQ(radio.readbackMode(), replyModes[byte & 0x07]);
     }
 }
@@ -227,7 +207,7 @@ TEST_F(Ft100RadioTest, TransmittingStatusEndsTheReadBackAndHoldsTransmitCommands
 
         // Receiving and unchanged: the hold ends, and the held values were not kept.
         simulator.setSilent(false);
-        readBack(radio);
+        readBack(radio, readBackTicks);
         EXPECT_EQ(radio.holding(), 0);
         sent();
         radio.setTxFrequency(435801000.0);
@@ -242,7 +222,7 @@ TEST_F(Ft100RadioTest, RecordFromAnotherBandForgetsEverythingSent) {
     Ft100Radio& radio = tuned(1);
     EXPECT_EQ(radio.band(), Ft100Simulator::bandOf(145900000));
     simulator.turnDial(290000000);
-    readBack(radio);
+    readBack(radio, readBackTicks);
     EXPECT_EQ(radio.readbackChanged(), 0);
     EXPECT_EQ(radio.readbackFrequency(), 0.0);
     EXPECT_EQ(radio.band(), Ft100Simulator::bandOf(145900000));

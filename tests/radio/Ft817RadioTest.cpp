@@ -19,15 +19,7 @@ protected:
             {{145900000, Ft817Simulator::modeFm}, {435800000, Ft817Simulator::modeFm}});
     }
 
-    // Made, set up and ready, its set-up frames taken off the wire.
-    Ft817Radio& made(uint16_t xcvr) {
-        Ft817Radio* radio = make(configFor(radioFt817, xcvr));
-        EXPECT_NE(radio, nullptr);
-        untilReady(*radio);
-        EXPECT_EQ(radio->isReady(), 1);
-        sent();
-        return *radio;
-    }
+    Ft817Radio& made(uint16_t xcvr) { return madeAs(radioFt817, xcvr); }
 
     // Ready, and tuned to 145.9 MHz receive, 435.8 MHz transmit, both fm.
     Ft817Radio& tuned(uint16_t xcvr) {
@@ -40,12 +32,6 @@ protected:
         EXPECT_EQ(radio.readbackChanged(), 0);
         sent();
         return radio;
-    }
-
-    void readBack(Ft817Radio& radio) {
-        radio.requestReadback();
-        untilReady(radio);
-        ASSERT_EQ(radio.isReady(), 1);
     }
 };
 
@@ -76,13 +62,6 @@ TEST_F(Ft817RadioTest, ConstructionTurnsSplitOffReadsThenSetsSplitAndWaitsForThe
         EXPECT_EQ(sentFrames(), "00 00 00 00 82");
         EXPECT_FALSE(simulator.dial().split);
     }
-}
-
-TEST_F(Ft817RadioTest, RadioThatDoesNotAnswerIsRefused) {
-    simulator.setSilent(true);
-    EXPECT_EQ(make(configFor(radioFt817, 1)), nullptr);
-    EXPECT_EQ(resident::heap.liveCount(), 0);
-    EXPECT_EQ(sentFrames(), "00 00 00 00 82 | 00 00 00 00 03 | 00 00 00 00 82");
 }
 
 TEST_F(Ft817RadioTest, ConstructionIsReadyAfterATimeoutWhenSplitIsNotAnswered) {

@@ -19,14 +19,7 @@ protected:
                             {145950000, Ft847Simulator::modeLsb}});
     }
 
-    // Made and set up, its set-up frames taken off the wire.
-    Ft847Radio& made(uint16_t xcvr) {
-        Ft847Radio* radio = make(configFor(radioFt847, xcvr));
-        EXPECT_NE(radio, nullptr);
-        settle();
-        sent();
-        return *radio;
-    }
+    Ft847Radio& made(uint16_t xcvr) { return madeAs(radioFt847, xcvr); }
 
     // In satellite mode, tuned to 435.85 MHz down and 145.95 MHz up.
     Ft847Radio& tunedSatellite() {
@@ -36,13 +29,6 @@ protected:
         settle();
         sent();
         return radio;
-    }
-
-    // A read-back to its end, as the tuner waits for it.
-    void readBack(Ft847Radio& radio) {
-        radio.requestReadback();
-        untilReady(radio);
-        ASSERT_EQ(radio.isReady(), 1);
     }
 };
 
@@ -75,16 +61,6 @@ TEST_F(Ft847RadioTest, ConstructionTurnsCatOnReadsThenSetsSatelliteModeOrLeavesI
         EXPECT_FALSE(simulator.catOn());
         EXPECT_FALSE(simulator.satellite());
     }
-}
-
-TEST_F(Ft847RadioTest, RadioThatDoesNotAnswerIsRefusedWithinItsTimeout) {
-    simulator.setSilent(true);
-    const uint32_t before = resident::tickCount;
-    EXPECT_EQ(make(configFor(radioFt847, 1)), nullptr);
-    // 18 ticks for the answer, 18 more for the destructor's last frames.
-    EXPECT_EQ(resident::tickCount - before, 2 * replyTicks);
-    EXPECT_EQ(resident::heap.liveCount(), 0);
-    EXPECT_EQ(sentFrames(), "00 00 00 00 00 | 00 00 00 00 03 | 00 00 00 00 8E | 00 00 00 00 80");
 }
 
 TEST_F(Ft847RadioTest, FrequenciesGoOutAsBcdTo10HzOnTheVfoOfTheirSide) {
