@@ -1,9 +1,11 @@
 #include "radio/RadioFactory.h"
 
 #include "radio/Ft100Radio.h"
+#include "radio/Ft736Radio.h"
 #include "radio/Ft817Radio.h"
 #include "radio/Ft847Radio.h"
 #include "radio/KenwoodRadio.h"
+#include "radio/MicButtonRadio.h"
 #include "radio/NullRadio.h"
 #include "radio/Ts2000Radio.h"
 #include "radio/Ts790Radio.h"
@@ -17,6 +19,10 @@ Radio* RadioFactory::construct(const RadioConfig& config) const {
         return new NullRadio;
     case radioKenwood:
         return new KenwoodRadio(config);
+    case radioMicButton:
+        return new MicButtonRadio(config);
+    case radioFt736:
+        return new Ft736Radio(config);
     case radioFt847:
         return new Ft847Radio(config);
     case radioFt100:

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -130,8 +132,24 @@ TEST_F(QuintCommand, ModeRecordsTheSelection) {
 }
 
 TEST_F(QuintCommand, ModeThatCannotWriteGivesNoConfirmation) {
-    ASSERT_EQ(::mkdir((scratch.path() + "/quint.tmp").c_str(), 0700), 0);
-    EXPECT_EQ(run({"mode", "AO-07", "B"}), "Error, can't create a temp file\n");
+    ASSERT_EQ(::mkdir((scratch.path() + "/quint.sel").c_str(), 0700), 0);
+    EXPECT_EQ(run({"mode", "AO-07", "B"}), "Error, can't lock quint.sel\n");
+    EXPECT_EQ(run({"mode", "AO 07", "B"}), "");
+}
+
+TEST_F(QuintCommand, VerifyReadsOnlyAFileAsTheConfiguration) {
+    const std::string file = scratch.path() + "/quint.cfg";
+    const std::function<void()> arrangements[] = {
+        [&] { ::mkdir(file.c_str(), 0700); },
+        [&] { ::mkfifo(file.c_str(), 0600); }, // would wait for a writer for ever
+        [&] { ::symlink("/dev/zero", file.c_str()); },
+    };
+    for (const auto& arrange : arrangements) {
+        std::filesystem::remove_all(file);
+        arrange();
+        EXPECT_EQ(run({"verify"}),
+                  "Verifying configuration file . . .\n\nPROBLEM: couldn't open config file\n");
+    }
 }
 
 TEST(ApiInterrupt, ComesFromQvradInHexadecimal) {
@@ -162,8 +180,8 @@ TEST(QuintProgram, ExitsWithStatusZeroWhateverHappened) {
     ASSERT_EQ(std::system(copy.c_str()), 0);
     for (const char* arguments : {"", "verify", "mode", "load", "check"}) {
         std::string command = "cd '" + scratch.path() +
-                              "' && mkdir -p run && QUINT_RUNTIME_DIR=run ./quint " + arguments +
-                              " >>out 2>>err";
+                              "' && mkdir -p -m 700 run && QUINT_RUNTIME_DIR=run ./quint " +
+                              arguments + " >>out 2>>err";
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << arguments;
         EXPECT_EQ(WEXITSTATUS(status), 0) << arguments;
