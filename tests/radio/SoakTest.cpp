@@ -5,8 +5,10 @@
 // event log.
 #include "SimulatedStation.h"
 
+#include "radio/Ft736Radio.h"
 #include "radio/KenwoodText.h"
 #include "radio/Ts2000Radio.h"
+#include "sim/Ft736Simulator.h"
 #include "sim/KenwoodSimulator.h"
 #include "sim/SerialConnection.h"
 #include "sim/Ts2000Simulator.h"
@@ -53,7 +55,13 @@ template <typename S> Device kenwoodFamily(Transmit transmit) {
             radio};
 }
 
-// Every driver there is joins this table.
+// A command-only radio: it has no dial the tuner could see turned.
+Device ft736(Transmit) {
+    auto radio = std::make_shared<sim::Ft736Simulator>();
+    return {[radio](uint8_t b) { radio->receive(b); }, [](int32_t) {}, radio};
+}
+
+// Every driver on a serial line joins this table.
 const std::vector<SoakRadio> soakRadios = {
     {"kenwood", radioKenwood, 0, kenwood::lineBaud, kenwoodFamily<sim::KenwoodSimulator>},
     {"kenwood xcvr", radioKenwood, 1, kenwood::lineBaud, kenwoodFamily<sim::KenwoodSimulator>},
@@ -61,6 +69,8 @@ const std::vector<SoakRadio> soakRadios = {
     {"ts790 xcvr", radioTs790, 1, kenwood::lineBaud, kenwoodFamily<sim::Ts790Simulator>},
     {"ts2000", radioTs2000, 0, Ts2000Radio::defaultBaud, kenwoodFamily<sim::Ts2000Simulator>},
     {"ts2000 xcvr", radioTs2000, 1, Ts2000Radio::defaultBaud, kenwoodFamily<sim::Ts2000Simulator>},
+    {"ft736", radioFt736, 0, Ft736Radio::lineBaud, ft736},
+    {"ft736 xcvr", radioFt736, 1, Ft736Radio::lineBaud, ft736},
 };
 
 ModeConfig stationOf(const SoakRadio& radio) {
