@@ -1,5 +1,7 @@
 #include "radio/RadioFactory.h"
 
+#include "radio/Ic821Radio.h"
+#include "radio/IcomRadio.h"
 #include "radio/KenwoodRadio.h"
 #include "radio/NullRadio.h"
 #include "radio/Ts2000Radio.h"
@@ -18,6 +20,12 @@ Radio* RadioFactory::construct(const RadioConfig& config) const {
         return new Ts790Radio(config);
     case radioTs2000:
         return new Ts2000Radio(config);
+    case radioIc821:
+        return new Ic821Radio(config, Ic821Radio::ic821);
+    case radioIcom:
+        return new IcomRadio(config);
+    case radioIc910:
+        return new Ic821Radio(config, Ic821Radio::ic910);
     default:
         return nullptr;
     }

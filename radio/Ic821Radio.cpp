@@ -1,0 +1,229 @@
+#include "radio/Ic821Radio.h"
+
+namespace {
+
+struct Bands {
+    uint8_t receive;
+    uint8_t transmit;
+};
+
+// The IC-821 receives on its sub band, the IC-910 on its main band.
+constexpr Bands bandsOf[] = {{civ::subBand, civ::mainBand}, {civ::mainBand, civ::subBand}};
+
+} // namespace
+
+Ic821Radio::Ic821Radio(const RadioConfig& config, uint16_t model)
+    : IcomRadio(config), xcvr(config.xcvr) {
+    if (ok) {
+        const Bands& bands = bandsOf[model == ic910 ? 1 : 0];
+        rxBand = bands.receive;
+        txBand = bands.transmit;
+    }
+}
+
+uint8_t Ic821Radio::receiveBand() const {
+    return xcvr ? rxBand : civ::mainBand;
+}
+
+uint8_t Ic821Radio::transmitBand() const {
+    return xcvr ? txBand : civ::mainBand;
+}
+
+bool Ic821Radio::onBand(uint8_t b) {
+    ready = 0;
+    if (band == b) {
+        return true;
+    }
+    band = b;
+    link.sendCommandData(civ::selectBand, b);
+    return false;
+}
+
+void Ic821Radio::sendTxFrequency() {
+    link.sendFrequency(hertzOf(txUnits.value, txMode.value));
+    state = txFrequencySent;
+}
+
+void Ic821Radio::sendRxFrequency() {
+    link.sendFrequency(hertzOf(rxUnits.value, rxMode.value));
+    state = rxFrequencySent;
+}
+
+void Ic821Radio::setTxFrequency(double hz) {
+    const int32_t units = unitsOf(hz, txMode.value);
+    if (txUnits.holds(units)) {
+        return;
+    }
+    txUnits.set(units);
+    refusals = 0;
+    if (onBand(transmitBand())) {
+        sendTxFrequency();
+    } else {
+        state = txBandSelected;
+    }
+}
+
+void Ic821Radio::setRxFrequency(double hz) {
+    changed = 0;
+    const int32_t units = unitsOf(hz, rxMode.value);
+    if (rxUnits.holds(units)) {
+        return;
+    }
+    rxUnits.set(units);
+    refusals = 0;
+    if (onBand(receiveBand())) {
+        sendRxFrequency();
+    } else {
+        state = rxBandSelected;
+    }
+}
+
+void Ic821Radio::setTxMode(uint16_t mode) {
+    if (txMode.holds(mode)) {
+        return;
+    }
+    txMode.set(mode);
+    if (onBand(transmitBand())) {
+        link.sendMode(mode);
+        state = modeSent;
+    } else {
+        state = txModeBandSelected;
+    }
+}
+
+void Ic821Radio::setRxMode(uint16_t mode) {
+    if (rxMode.holds(mode)) {
+        return;
+    }
+    rxMode.set(mode);
+    if (onBand(receiveBand())) {
+        link.sendMode(mode);
+        state = modeSent;
+    } else {
+        state = rxModeBandSelected;
+    }
+}
+
+void Ic821Radio::requestReadback() {
+    if (onBand(receiveBand())) {
+        link.sendCommand(civ::readMode);
+    }
+    state = readingBack;
+}
+
+void Ic821Radio::goIdle() {
+    state = idle;
+    ready = 1;
+}
+
+void Ic821Radio::poll() {
+    if (ready || !link.receiveReply()) {
+        return;
+    }
+    switch (link.replyCommand()) {
+    case civ::readFrequency:
+        takeFrequencyReply();
+        goIdle();
+        break;
+    case civ::readMode:
+        takeModeReply();
+        break;
+    case civ::accepted:
+        onAccepted();
+        break;
+    case civ::refused:
+        onRefused();
+        break;
+    default:
+        goIdle();
+        break;
+    }
+}
+
+void Ic821Radio::onAccepted() {
+    switch (state) {
+    case txBandSelected:
+        sendTxFrequency();
+        break;
+    case txModeBandSelected:
+        link.sendMode(txMode.value);
+        state = modeSent;
+        break;
+    case rxBandSelected:
+        sendRxFrequency();
+        break;
+    case rxModeBandSelected:
+        link.sendMode(rxMode.value);
+        state = modeSent;
+        break;
+    case readingBack:
+        link.sendCommand(civ::readMode);
+        break;
+    case txBandsExchanged:
+        // The mode goes again to the band that now holds the other frequency range.
+        link.sendMode(txMode.value);
+        state = txBandSelected;
+        break;
+    case rxBandsExchanged:
+        link.sendMode(rxMode.value);
+        state = rxBandSelected;
+        break;
+    default:
+        goIdle();
+        break;
+    }
+}
+
+// What the radio refused is forgotten, the band included, so that the next call sends it again
+// instead of taking a command the radio did not carry out as done.
+void Ic821Radio::onRefused() {
+    switch (state) {
+    case txBandSelected:
+    case txBandsExchanged:
+        band = 0;
+        txUnits.forget();
+        break;
+    case rxBandSelected:
+    case rxBandsExchanged:
+        band = 0;
+        rxUnits.forget();
+        break;
+    case txModeBandSelected:
+        band = 0;
+        txMode.forget();
+        break;
+    case rxModeBandSelected:
+        band = 0;
+        rxMode.forget();
+        break;
+    case readingBack:
+        band = 0;
+        break;
+    case txFrequencySent:
+        if (exchangeForRetry(txBandsExchanged)) {
+            return;
+        }
+        txUnits.forget();
+        break;
+    case rxFrequencySent:
+        if (exchangeForRetry(rxBandsExchanged)) {
+            return;
+        }
+        rxUnits.forget();
+        break;
+    default:
+        break;
+    }
+    goIdle();
+}
+
+// A frequency refused in both arrangements of the bands is one the radio cannot take; trying
+// on would hold the tuner for ever.
+bool Ic821Radio::exchangeForRetry(State exchanged) {
+    if (++refusals > 1) {
+        return false;
+    }
+    link.sendCommandData(civ::selectBand, civ::exchangeBands);
+    state = exchanged;
+    return true;
+}
