@@ -29,14 +29,36 @@ uint8_t Ic821Radio::transmitBand() const {
     return xcvr ? txBand : civ::mainBand;
 }
 
-bool Ic821Radio::onBand(uint8_t b) {
+// The operation's first command: the band's selection when another is selected, else the
+// command itself, as after an accepted selection.
+void Ic821Radio::start(uint8_t b, State selecting) {
     ready = 0;
+    state = selecting;
     if (band == b) {
-        return true;
+        onAccepted();
+        return;
     }
     band = b;
     link.sendCommandData(civ::selectBand, b);
-    return false;
+}
+
+void Ic821Radio::startFrequency(double hz, Remembered<int32_t>& units, uint16_t mode, uint8_t b,
+                                State selecting) {
+    const int32_t u = unitsOf(hz, mode);
+    if (units.holds(u)) {
+        return;
+    }
+    units.set(u);
+    refusals = 0;
+    start(b, selecting);
+}
+
+void Ic821Radio::startMode(uint16_t mode, Remembered<uint16_t>& sent, uint8_t b, State selecting) {
+    if (sent.holds(mode)) {
+        return;
+    }
+    sent.set(mode);
+    start(b, selecting);
 }
 
 void Ic821Radio::sendTxFrequency() {
@@ -50,65 +72,24 @@ void Ic821Radio::sendRxFrequency() {
 }
 
 void Ic821Radio::setTxFrequency(double hz) {
-    const int32_t units = unitsOf(hz, txMode.value);
-    if (txUnits.holds(units)) {
-        return;
-    }
-    txUnits.set(units);
-    refusals = 0;
-    if (onBand(transmitBand())) {
-        sendTxFrequency();
-    } else {
-        state = txBandSelected;
-    }
+    startFrequency(hz, txUnits, txMode.value, transmitBand(), txBandSelected);
 }
 
 void Ic821Radio::setRxFrequency(double hz) {
     changed = 0;
-    const int32_t units = unitsOf(hz, rxMode.value);
-    if (rxUnits.holds(units)) {
-        return;
-    }
-    rxUnits.set(units);
-    refusals = 0;
-    if (onBand(receiveBand())) {
-        sendRxFrequency();
-    } else {
-        state = rxBandSelected;
-    }
+    startFrequency(hz, rxUnits, rxMode.value, receiveBand(), rxBandSelected);
 }
 
 void Ic821Radio::setTxMode(uint16_t mode) {
-    if (txMode.holds(mode)) {
-        return;
-    }
-    txMode.set(mode);
-    if (onBand(transmitBand())) {
-        link.sendMode(mode);
-        state = modeSent;
-    } else {
-        state = txModeBandSelected;
-    }
+    startMode(mode, txMode, transmitBand(), txModeBandSelected);
 }
 
 void Ic821Radio::setRxMode(uint16_t mode) {
-    if (rxMode.holds(mode)) {
-        return;
-    }
-    rxMode.set(mode);
-    if (onBand(receiveBand())) {
-        link.sendMode(mode);
-        state = modeSent;
-    } else {
-        state = rxModeBandSelected;
-    }
+    startMode(mode, rxMode, receiveBand(), rxModeBandSelected);
 }
 
 void Ic821Radio::requestReadback() {
-    if (onBand(receiveBand())) {
-        link.sendCommand(civ::readMode);
-    }
-    state = readingBack;
+    start(receiveBand(), readingBack);
 }
 
 void Ic821Radio::goIdle() {

@@ -44,8 +44,10 @@ public:
 private:
     uint8_t receiveBand() const;
     uint8_t transmitBand() const;
-    // Selects b unless it is selected; true when it was, and the command can go at once.
-    bool onBand(uint8_t b);
+    void start(uint8_t b, State selecting);
+    void startFrequency(double hz, Remembered<int32_t>& units, uint16_t mode, uint8_t b,
+                        State selecting);
+    void startMode(uint16_t mode, Remembered<uint16_t>& sent, uint8_t b, State selecting);
     void sendTxFrequency();
     void sendRxFrequency();
     void onAccepted();
