@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
     }
     const fs::path root = pattern;
     fs::create_directory(root / "run");
+    fs::permissions(root / "run", fs::perms::owner_all);
     ::setenv("QUINT_RUNTIME_DIR", (root / "run").c_str(), 1);
     ::setenv("QVORB", "0", 1);
     ::unsetenv("QVRAD");

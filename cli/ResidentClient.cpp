@@ -21,6 +21,7 @@ constexpr uint8_t debugFunction = 0xFF;
 // quinttsr's start-up results.
 constexpr uint16_t apiInterruptInUse = 0x0001;
 constexpr uint16_t noOrbitDriver = 0x0002;
+constexpr uint16_t unreachable = dos::residenceRefused;
 constexpr uint16_t installed = dos::residentTermination;
 
 constexpr const char* residentProgram = "quinttsr";
@@ -147,6 +148,10 @@ void loadCommand(uint16_t interruptNumber) {
         break;
     case installed:
         printLine("Quintrel TSR Loaded");
+        break;
+    case unreachable:
+        // It told why on standard error; nobody could have reached it.
+        reportStartFailure(dos::errorAccessDenied);
         break;
     default:
         // It started but neither stayed nor refused: no system error tells why.

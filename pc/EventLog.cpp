@@ -12,9 +12,12 @@ void EventLog::add(const char* line) {
 }
 
 void logEvent(const char* line) {
-    Machine& m = machine();
-    m.eventLog().add(line);
-    m.backend().logEvent(line);
+    logEvent(machine(), line);
+}
+
+void logEvent(Machine& machine, const char* line) {
+    machine.eventLog().add(line);
+    machine.backend().logEvent(line);
 }
 
 } // namespace pc

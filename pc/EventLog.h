@@ -23,7 +23,10 @@ private:
     std::vector<std::string> lines_;
 };
 
+class Machine;
+
 // One line to the current machine's log and on to its backend.
 void logEvent(const char* line);
+void logEvent(Machine& machine, const char* line);
 
 } // namespace pc

@@ -17,6 +17,10 @@ inline constexpr uint16_t residentTermination = 0x0300;
 inline constexpr uint16_t errorNotEnoughMemory = 8;
 inline constexpr uint16_t errorBadFormat = 11;
 
+// The exit code of a program whose vectors could not be offered to the other programs: it does
+// not stay resident, since nobody could reach it.
+inline constexpr uint8_t residenceRefused = 3;
+
 // 4B00h: runs the program at `path` (no search of PATH) with `args` and this program's
 // environment, and waits until it ends or stays resident. On failure `value` is the DOS error
 // and errno the host's, so that the caller can print the system's text for it.
@@ -29,8 +33,10 @@ uint16_t returnCode();
 // 31h: the program stays on as a background process detached from the terminal (its own
 // session, standard streams closed) and serves its vectors and its interrupts from there; the
 // program that started it gets 0300h | code, with every vector already in place. Set the vectors
-// first, then call this as the last thing main does. SIGTERM, SIGINT or SIGHUP end the resident
-// program through the normal exit (static destructors run, its vectors are given up).
+// first, then call this as the last thing main does. When a vector could not be offered to the
+// other programs the program ends instead, with `residenceRefused` (the reason is logged). SIGTERM,
+// SIGINT or SIGHUP end the resident program through the normal exit (static destructors run, its
+// vectors are given up).
 [[noreturn]] void terminateAndStayResident(uint8_t code);
 
 // The full name of this program's own file, as DOS keeps it after the environment; empty when

@@ -15,12 +15,5 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 if command -v clang++ >/dev/null && [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ]; then
     CXX=clang++ build build-fuzz -DQUINT_FUZZ=ON -DQUINT_BENCH=OFF
-    seconds=${QUINT_FUZZ_SECONDS:-60}
-    for target in fuzz/*.cpp; do
-        name=$(basename "$target" .cpp)
-        corpus=$(mktemp -d)
-        echo "fuzzing $name for ${seconds}s"
-        build-fuzz/bin/"$name" -max_total_time="$seconds" -max_len=4096 "$corpus"
-        rm -rf "$corpus"
-    done
+    ./scripts/fuzz.sh "${QUINT_FUZZ_SECONDS:-60}" build-fuzz
 fi

@@ -50,8 +50,15 @@ void fillBiosTables(BiosDataArea& bios) {
 
 HostBackend::HostBackend() : HostBackend(runtimeDirectory()) {}
 
-HostBackend::HostBackend(std::string runtimeDirectory)
-    : exchange_(std::move(runtimeDirectory), *this) {}
+HostBackend::HostBackend(RuntimeDirectory dir)
+    : HostBackend(std::move(dir.path), std::move(dir.problem)) {}
+
+HostBackend::HostBackend(std::string runtimeDirectory, std::string problem)
+    : exchange_(runtimeDirectory, std::move(problem), *this) {
+    if (exchange_.usable()) {
+        eventLog_.setDirectory(std::move(runtimeDirectory));
+    }
+}
 
 HostBackend::~HostBackend() {
     exchange_.releaseAll();

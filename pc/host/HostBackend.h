@@ -6,6 +6,8 @@
 #include "pc/EventQueue.h"
 #include "pc/MachineBackend.h"
 #include "pc/host/HostComPorts.h"
+#include "pc/host/HostEventLog.h"
+#include "pc/host/RuntimeDirectory.h"
 #include "pc/host/SocketExchange.h"
 
 #include <cstdint>
@@ -25,7 +27,8 @@ public:
     static constexpr uint64_t maxLateTicks = 3 * 18;
 
     HostBackend(); // vectors in runtimeDirectory()
-    explicit HostBackend(std::string runtimeDirectory);
+    // Vectors in `runtimeDirectory`, used as it is; `problem` says why it cannot be used.
+    explicit HostBackend(std::string runtimeDirectory, std::string problem = "");
     ~HostBackend() override;
 
     void start(Machine& machine) override;
@@ -33,6 +36,7 @@ public:
     bool wait(Machine& machine) override;
     void publish(Machine& machine, uint8_t n, const Vector& vector) override;
     Vector lookup(Machine& machine, uint8_t n) override;
+    void logEvent(const char* line) override { eventLog_.write(line); }
 
     // A device descriptor the idle also waits on: `ready` runs with the revents when it is
     // ready, and may raise an IRQ line; the interrupt is delivered after it returns.
@@ -48,6 +52,8 @@ public:
     // SIGTERM, SIGINT and SIGHUP end the halt and set `stopRequested` (a resident program's loop).
     void stopOnSignals();
     bool stopRequested() const;
+    // The program stays on without a terminal: its event lines go to its log from here on.
+    void becomeResident() { eventLog_.becomeResident(); }
 
     SocketExchange& exchange() { return exchange_; }
 
@@ -61,12 +67,14 @@ private:
         bool over = false;
     };
     // One poll on everything this program waits for; `extraFd` is a call's reply (-1: none).
+    explicit HostBackend(RuntimeDirectory dir);
     PollResult pollOnce(int extraFd, bool mayServe);
     void deliverTicks(uint64_t expirations);
     void runDueEvents();
     Time hostNow() const;
 
     Machine* machine_ = nullptr;
+    HostEventLog eventLog_;
     SocketExchange exchange_;
     int timerFd_ = -1;
     std::map<int, Watch> watches_;

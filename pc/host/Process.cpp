@@ -7,6 +7,7 @@
 #include "pc/host/HostMachine.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -165,6 +166,10 @@ uint16_t returnCode() {
 }
 
 void terminateAndStayResident(uint8_t code) {
+    pc::host::HostBackend* backend = pc::host::hostBackend();
+    if (backend && !backend->exchange().allPublished()) {
+        dos::exit(residenceRefused);
+    }
     const int statusFd = inheritedStatusFd();
     const pid_t session = ::fork();
     if (session > 0) {
@@ -187,9 +192,13 @@ void terminateAndStayResident(uint8_t code) {
     if (statusFd >= 0) {
         ::close(statusFd);
     }
+    // A caller that goes away while it is answered costs it only that output.
+    ::signal(SIGPIPE, SIG_IGN);
+    if (backend) {
+        backend->becomeResident();
+    }
     detachStandardStreams();
     [[maybe_unused]] int rc = ::chdir("/"); // files are opened in each caller's directory
-    pc::host::HostBackend* backend = pc::host::hostBackend();
     if (backend) {
         backend->stopOnSignals();
     }

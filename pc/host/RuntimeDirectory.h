@@ -1,14 +1,18 @@
 // The per-user directory that holds the sockets of the vectors between programs:
-// $QUINT_RUNTIME_DIR when set (tests), else $XDG_RUNTIME_DIR/quint, else /tmp/quint-<uid>.
-// Each is created with mode 0700; the one under /tmp, where anybody may have made it first, is
-// used only when it is a real directory of this user that nobody else can enter.
+// $QUINT_RUNTIME_DIR when set, else $XDG_RUNTIME_DIR/quint, else /tmp/quint-<uid>. It is made
+// with mode 0700 when missing, and used only when it is a real directory of this user that
+// nobody else may enter: whoever else could write there could take a vector over or remove it.
 #pragma once
 
 #include <string>
 
 namespace pc::host {
 
-// Empty when no safe directory could be had.
-std::string runtimeDirectory();
+struct RuntimeDirectory {
+    std::string path;
+    std::string problem; // why the directory cannot be used; empty when it can
+};
+
+RuntimeDirectory runtimeDirectory();
 
 } // namespace pc::host

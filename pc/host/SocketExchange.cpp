@@ -1,5 +1,6 @@
 #include "pc/host/SocketExchange.h"
 
+#include "pc/EventLog.h"
 #include "pc/Machine.h"
 #include "pc/host/CallerDescriptors.h"
 #include "pc/host/HostBackend.h"
@@ -22,6 +23,13 @@ namespace {
 
 // A client that connects and sends nothing must not hold the owner for long.
 constexpr int requestTimeoutMs = 1000;
+constexpr int listenBacklog = 16;
+
+std::string vectorName(uint8_t n) {
+    char name[12];
+    std::snprintf(name, sizeof(name), "INT %02Xh", n);
+    return name;
+}
 
 class SocketRemote : public RemoteHandler {
 public:
@@ -143,8 +151,16 @@ bool sendPlain(int fd, const void* data, std::size_t size) {
 
 } // namespace
 
-SocketExchange::SocketExchange(std::string directory, HostBackend& backend)
-    : directory_(std::move(directory)), backend_(backend) {}
+SocketExchange::SocketExchange(std::string directory, std::string problem, HostBackend& backend)
+    : directory_(std::move(directory)), problem_(std::move(problem)), backend_(backend) {}
+
+bool SocketExchange::checkUsable(Machine& machine) {
+    if (!problem_.empty() && !problemTold_) {
+        problemTold_ = true;
+        pc::logEvent(machine, problem_.c_str());
+    }
+    return usable();
+}
 
 SocketExchange::~SocketExchange() {
     releaseAll();
@@ -163,11 +179,11 @@ std::string SocketExchange::ownSocketName(uint8_t n) const {
     return name;
 }
 
-int SocketExchange::listen(uint8_t n) {
+int SocketExchange::listen(Machine& machine, uint8_t n) {
     if (auto o = own_.find(n); o != own_.end()) {
         return o->second.first;
     }
-    if (directory_.empty()) {
+    if (!checkUsable(machine)) {
         return -1;
     }
     ++sequence_;
@@ -182,8 +198,14 @@ int SocketExchange::listen(uint8_t n) {
         return -1;
     }
     ::unlink(path.c_str());
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
-        ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 16) != 0) {
+    // The socket is made with its mode: nothing is ever changed by name after the fact.
+    const mode_t savedMask = ::umask(0177);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+    ::umask(savedMask);
+    if (!bound || ::listen(fd, listenBacklog) != 0) {
+        const std::string why = "cannot offer " + vectorName(n) + " in runtime directory " +
+                                directory_ + ": " + std::strerror(errno);
+        pc::logEvent(machine, why.c_str());
         ::close(fd);
         ::unlink(path.c_str());
         return -1;
@@ -193,7 +215,7 @@ int SocketExchange::listen(uint8_t n) {
     return fd;
 }
 
-void SocketExchange::pointLink(uint8_t n, const std::string& target) {
+bool SocketExchange::pointLink(uint8_t n, const std::string& target) {
     // A new link under a private name, then renamed over the old one: no program ever sees the
     // vector missing while it changes hands.
     const std::string link = linkPath(n);
@@ -202,7 +224,9 @@ void SocketExchange::pointLink(uint8_t n, const std::string& target) {
     if (::symlink(target.c_str(), temporary.c_str()) != 0 ||
         ::rename(temporary.c_str(), link.c_str()) != 0) {
         ::unlink(temporary.c_str());
+        return false;
     }
+    return true;
 }
 
 void SocketExchange::closeOwn(uint8_t n) {
@@ -226,10 +250,15 @@ void SocketExchange::releaseAll() {
     }
 }
 
-void SocketExchange::publish(Machine&, uint8_t n, const Vector& vector) {
+void SocketExchange::publish(Machine& machine, uint8_t n, const Vector& vector) {
     if (vector.isLocal()) {
-        if (listen(n) >= 0) {
-            pointLink(n, own_[n].second);
+        if (listen(machine, n) < 0) {
+            allPublished_ = false;
+        } else if (!pointLink(n, own_[n].second)) {
+            const std::string why =
+                "cannot point " + linkPath(n) + " at this program: " + std::strerror(errno);
+            pc::logEvent(machine, why.c_str());
+            allPublished_ = false;
         }
         return;
     }
@@ -267,6 +296,9 @@ int SocketExchange::connectTo(const std::string& path) {
 }
 
 Vector SocketExchange::lookup(Machine& machine, uint8_t n) {
+    if (!checkUsable(machine)) {
+        return {};
+    }
     const std::string target = readLink(linkPath(n));
     if (target.empty() || target.find('/') != std::string::npos) {
         return {};

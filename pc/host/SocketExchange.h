@@ -21,7 +21,9 @@ class HostBackend;
 
 class SocketExchange {
 public:
-    SocketExchange(std::string directory, HostBackend& backend);
+    // `problem` says why `directory` cannot be used (empty: it can); it is told once, when the
+    // directory is first needed.
+    SocketExchange(std::string directory, std::string problem, HostBackend& backend);
     ~SocketExchange();
     SocketExchange(const SocketExchange&) = delete;
     SocketExchange& operator=(const SocketExchange&) = delete;
@@ -41,12 +43,17 @@ public:
     bool read(const std::string& path, uint8_t n, uint16_t offset, std::span<uint8_t> out);
 
     const std::string& directory() const { return directory_; }
+    bool usable() const { return !directory_.empty() && problem_.empty(); }
+    // False once a vector of this program could not be offered to the others.
+    bool allPublished() const { return allPublished_; }
 
 private:
     std::string linkPath(uint8_t n) const;
     std::string ownSocketName(uint8_t n) const;
-    int listen(uint8_t n);
-    void pointLink(uint8_t n, const std::string& target);
+    // False, once told why, when the directory cannot be used.
+    bool checkUsable(Machine& machine);
+    int listen(Machine& machine, uint8_t n);
+    bool pointLink(uint8_t n, const std::string& target);
     void closeOwn(uint8_t n);
     int connectTo(const std::string& path);
     // Sends a request and waits for the response, serving this program's own vectors meanwhile.
@@ -54,6 +61,9 @@ private:
                   std::size_t& responseSize, bool withContext);
 
     std::string directory_;
+    std::string problem_;
+    bool problemTold_ = false;
+    bool allPublished_ = true;
     HostBackend& backend_;
     std::map<int, uint8_t> listeners_;
     std::map<uint8_t, std::pair<int, std::string>> own_; // vector: listener, socket name

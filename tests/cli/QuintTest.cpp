@@ -162,8 +162,8 @@ TEST(QuintProgram, ExitsWithStatusZeroWhateverHappened) {
     ASSERT_EQ(std::system(copy.c_str()), 0);
     for (const char* arguments : {"", "verify", "mode", "load", "check"}) {
         std::string command = "cd '" + scratch.path() +
-                              "' && mkdir -p run && QUINT_RUNTIME_DIR=run ./quint " + arguments +
-                              " >>out 2>>err";
+                              "' && mkdir -p -m 700 run && QUINT_RUNTIME_DIR=run ./quint " +
+                              arguments + " >>out 2>>err";
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << arguments;
         EXPECT_EQ(WEXITSTATUS(status), 0) << arguments;

@@ -78,6 +78,24 @@ inline bool ends(pid_t pid) {
     return eventually([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; });
 }
 
+struct ProgramRun {
+    int status; // the exit status, or -1 when the program did not exit
+    std::string out;
+    std::string err;
+};
+
+// Runs a program in `directory` with extra environment (NAME=value ...), its standard output
+// and error captured in files beside it.
+inline ProgramRun runIn(const fs::path& directory, const std::string& program,
+                        const std::string& arguments, const std::string& environment = "") {
+    const fs::path out = directory.parent_path() / "out", err = directory.parent_path() / "err";
+    const std::string command = "cd '" + directory.string() + "' && " + environment + " '" +
+                                program + "' " + arguments + " >'" + out.string() + "' 2>'" +
+                                err.string() + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
+}
+
 // A test with a runtime directory (root/run) and a working directory (root/work) of its own,
 // with no interrupt numbers set; every resident it started is stopped at its end.
 class ProgramDirectories : public ::testing::Test {
@@ -87,6 +105,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         root = pattern;
         fs::create_directory(root / "run");
+        fs::permissions(root / "run", fs::perms::owner_all); // the runtime directory is private
         fs::create_directory(root / "work");
         ::setenv("QUINT_RUNTIME_DIR", (root / "run").c_str(), 1);
         ::unsetenv("QVRAD");

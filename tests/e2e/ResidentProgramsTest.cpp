@@ -27,11 +27,6 @@ constexpr const char* station = "satellite AO-91\n"
                                 "uplink 435.250 fm\n"
                                 "downlink 145.960 fm\n";
 
-struct Output {
-    std::string out;
-    std::string err;
-};
-
 class ResidentPrograms : public ProgramDirectories {
 protected:
     void SetUp() override {
@@ -40,18 +35,14 @@ protected:
     }
 
     // Runs a program in the working directory with extra environment (NAME=value ...).
-    Output run(const std::string& program, const std::string& arguments,
-               const std::string& environment = "") {
-        const fs::path out = root / "out", err = root / "err";
-        const std::string command = "cd '" + (root / "work").string() + "' && " + environment +
-                                    " '" + program + "' " + arguments + " >'" + out.string() +
-                                    "' 2>'" + err.string() + "'";
-        const int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-        return {readAll(out), readAll(err)};
+    ProgramRun run(const std::string& program, const std::string& arguments,
+                   const std::string& environment = "") {
+        ProgramRun r = runIn(root / "work", program, arguments, environment);
+        EXPECT_EQ(r.status, 0) << program << " " << arguments;
+        return r;
     }
     std::string quint(const std::string& arguments, const std::string& environment = "") {
-        const Output o = run(bin + "/quint", arguments, environment);
+        const ProgramRun o = run(bin + "/quint", arguments, environment);
         EXPECT_EQ(o.err, "") << arguments;
         return o.out;
     }
@@ -90,7 +81,7 @@ TEST_F(ResidentPrograms, LoadWithoutTheTunerBesideQuintFails) {
     // A quinttsr in the working directory is not the installed one and is never started.
     fs::copy_file(bin + "/quint", root / "quint");
     fs::copy_file(bin + "/quinttsr", root / "work" / "quinttsr");
-    const Output o = run((root / "quint").string(), "load", "QVORB=0");
+    const ProgramRun o = run((root / "quint").string(), "load", "QVORB=0");
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err, "FAIL: File not found\n");
     EXPECT_TRUE(adoptedChildren("quinttsr").empty());
