@@ -1,9 +1,12 @@
 // quintsim: a simulated radio on a pseudo-terminal, for running quinttsr without a radio.
 //
 //     quintsim kenwood|ts790|ts2000 [LINK]
+//     quintsim ICOM[@ADDR][,ICOM[@ADDR]...] [LINK]
 //
 // prints the device name to give quinttsr (QVCOM1=<name>), the LINK when one is given, and
-// then the radio's dial each time it changes. Lines on standard input work the radio's controls:
+// then the radio's dial each time it changes. The second form puts Icom radios (ic821, ic910,
+// icom) on one CI-V bus, each at its address (hex; by default 4C, 60 and 58). Lines on standard
+// input work the radio's controls:
 //
 //     dial <Hz>      turn the receive dial by Hz (negative: down)
 //     txdial <Hz>    turn the transmit VFO by Hz (ts790, ts2000)
@@ -12,7 +15,15 @@
 //     unplug         pull the cable: the pseudo-terminal goes away
 //     plug           plug it back in (a new pseudo-terminal under the same LINK)
 //     quit
+//
+// and on the CI-V bus, each for the radio at @ADDR when the line starts with it, else the first:
+//
+//     dial <Hz>, subdial <Hz>   turn the dial of the main or the sub band
+//     silent on|off
+//     transceive on|off         the radio announces each turn of its dial on the bus
+//     collide                   a collision on the bus
 #include "pc/host/PseudoTerminal.h"
+#include "sim/IcomBus.h"
 #include "sim/KenwoodSimulator.h"
 #include "sim/Ts2000Simulator.h"
 #include "sim/Ts790Simulator.h"
@@ -30,11 +41,21 @@ using sim::KenwoodSimulator;
 using sim::Ts2000Simulator;
 using sim::Ts790Simulator;
 
-// The radio of a model with what the operator sees of it and the transmit VFO's knob.
+// The radio of a model with what the operator sees of it and the transmit VFO's knob; or the
+// radios of a CI-V bus.
 struct Station {
     std::unique_ptr<KenwoodSimulator> radio;
+    std::unique_ptr<sim::IcomBus> icomBus;
     std::function<std::string()> view;
     std::function<void(int32_t)> turnTransmitDial;
+
+    void receive(uint8_t byte) {
+        if (icomBus) {
+            icomBus->receive(byte);
+        } else {
+            radio->receive(byte);
+        }
+    }
 };
 
 const char* modeName(char digit) {
@@ -115,6 +136,8 @@ bool makeStation(const std::string& model, Station& station, KenwoodSimulator::T
                    (radio.transmitting() ? " TRANSMIT" : "");
         };
         station.turnTransmitDial = [&radio](int32_t hz) { radio.turnTransmitDial(hz); };
+    } else if ((station.icomBus = sim::IcomBus::make(model, std::move(transmit)))) {
+        station.view = [&station] { return station.icomBus->view(); };
     } else {
         return false;
     }
@@ -128,19 +151,22 @@ void show(const std::string& view) {
 
 // One control line; false when it asks to quit.
 bool control(const std::string& line, Station& station, pc::host::PseudoTerminal& tty) {
-    KenwoodSimulator& radio = *station.radio;
     std::istringstream words(line);
     std::string word, value;
     words >> word >> value;
     const auto hz = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
-    if (word == "dial") {
-        radio.turnDial(hz);
+    if (station.icomBus && station.icomBus->control(line)) {
+        return true;
+    }
+    KenwoodSimulator* radio = station.radio.get();
+    if (radio && word == "dial") {
+        radio->turnDial(hz);
     } else if (word == "txdial" && station.turnTransmitDial) {
         station.turnTransmitDial(hz);
-    } else if (word == "key") {
-        radio.key(value == "on");
-    } else if (word == "silent") {
-        radio.setSilent(value == "on");
+    } else if (radio && word == "key") {
+        radio->key(value == "on");
+    } else if (radio && word == "silent") {
+        radio->setSilent(value == "on");
     } else if (word == "unplug") {
         tty.unplug();
     } else if (word == "plug") {
@@ -160,10 +186,11 @@ int main(int argc, char** argv) {
     Station station;
     if (argc < 2 ||
         !makeStation(argv[1], station, [&tty](std::string_view reply) { tty.write(reply); })) {
-        std::fputs("usage: quintsim kenwood|ts790|ts2000 [LINK]\n", stderr);
+        std::fputs("usage: quintsim kenwood|ts790|ts2000 [LINK]\n"
+                   "       quintsim ICOM[@ADDR][,ICOM[@ADDR]...] [LINK]  (ic821, ic910, icom)\n",
+                   stderr);
         return 2;
     }
-    KenwoodSimulator& radio = *station.radio;
     if (!tty.plug()) {
         std::perror("quintsim: no pseudo-terminal");
         return 1;
@@ -197,7 +224,7 @@ int main(int argc, char** argv) {
                 }
             } else if (fd == tty.fd()) {
                 for (const char c : tty.read()) {
-                    radio.receive(static_cast<uint8_t>(c));
+                    station.receive(static_cast<uint8_t>(c));
                 }
             }
         }

@@ -1,24 +1,17 @@
 // The resident tuner driving a simulated Kenwood transceiver on a pseudo-terminal: quintsim puts
 // the radio on the terminal, quinttsr opens it as COM1, and quint selects and tunes. The radio's
 // dial must show the Doppler-corrected frequencies at the driver's 20 Hz resolution.
-#include "ProgramSupport.h"
+#include "SimulatedRadio.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 using namespace e2e;
-
-const std::string bin = QUINT_BIN_DIR;
 
 // Inverting transponder, 2 m down and 70 cm up, on one transceiver.
 constexpr double translation = 581.8e6;
@@ -44,113 +37,31 @@ std::ostream& operator<<(std::ostream& out, const Dial& d) {
     return out << "A " << d.a << " B " << d.b;
 }
 
-// quintsim with its controls on a pipe and its display read back line by line.
-class Simulator {
-public:
-    Simulator(const std::string& model, const std::string& link) {
-        int in[2], out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0) {
-            return;
-        }
-        pid = ::fork();
-        if (pid == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            ::close(in[1]);
-            ::close(out[0]);
-            ::execl((bin + "/quintsim").c_str(), "quintsim", model.c_str(), link.c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        controls = in[1];
-        display = out[0];
-        ::fcntl(display, F_SETFL, O_NONBLOCK);
+class SerialStation : public SimulatedRadioStation {
+protected:
+    SerialStation() {
+        model = "kenwood";
+        config = station;
     }
-    ~Simulator() {
-        ::close(controls);
-        ::close(display);
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-
-    void control(const std::string& line) {
-        const std::string text = line + "\n";
-        ASSERT_EQ(::write(controls, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-    // The display's lines so far.
-    const std::string& shown() {
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(display, buffer, sizeof buffer)) > 0;) {
-            output.append(buffer, static_cast<std::size_t>(n));
-        }
-        return output;
-    }
-    // The dial on the last complete display line: "A 145.898540 USB | B 435.904360 LSB | ...".
+    // The dial on the last display line: "A 145.898540 USB | B 435.904360 LSB | ...".
     Dial dial() {
-        const std::string& text = shown();
-        const std::size_t end = text.rfind('\n');
-        const std::size_t start = text.rfind("\nA ", end == std::string::npos ? end : end - 1);
         Dial d;
         unsigned aMhz, aHz, bMhz, bHz;
-        if (start != std::string::npos &&
-            std::sscanf(text.c_str() + start + 1, "A %u.%u %*s | B %u.%u", &aMhz, &aHz, &bMhz,
+        if (std::sscanf(radio->lastLine().c_str(), "A %u.%u %*s | B %u.%u", &aMhz, &aHz, &bMhz,
                         &bHz) == 4) {
             d.a = static_cast<int64_t>(aMhz) * 1000000 + aHz;
             d.b = static_cast<int64_t>(bMhz) * 1000000 + bHz;
         }
         return d;
     }
-
-    pid_t pid = -1;
-
-private:
-    int controls = -1;
-    int display = -1;
-    std::string output;
-};
-
-class SerialStation : public ProgramDirectories {
-protected:
-    void SetUp() override {
-        ProgramDirectories::SetUp();
-        ::setenv("QVORB", "0", 1);
-        writeConfig(config);
-        radio = std::make_unique<Simulator>(model, (root / "radio").string());
-        ASSERT_TRUE(eventually([&] { return radio->shown().find('\n') != std::string::npos; }));
-        ASSERT_EQ(radio->shown().substr(0, radio->shown().find('\n')), (root / "radio").string());
-    }
-    void TearDown() override {
-        radio.reset();
-        ProgramDirectories::TearDown();
-    }
-
-    std::string quint(const std::string& arguments) {
-        const fs::path out = root / "out";
-        const std::string command = "cd '" + (root / "work").string() + "' && QVCOM1='" +
-                                    (root / "radio").string() + "' '" + bin + "/quint' " +
-                                    arguments + " >'" + out.string() + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        return readAll(out);
-    }
     // The dial once it shows `want`, or what it showed when the wait gave up.
     Dial dialBecomes(const Dial& want, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-        eventually([&] { return radio->dial() == want; }, limit);
-        return radio->dial();
-    }
-    std::string tune(double v) {
-        char text[64];
-        std::snprintf(text, sizeof text, "tune %.10g", v);
-        return quint(text);
+        eventually([&] { return dial() == want; }, limit);
+        return dial();
     }
 
     // The selection tunes both ends without Doppler; a velocity is taken once that is done.
     const Dial tunedAtSelection{onDial(downlink), onDial(translation - downlink)};
-    std::unique_ptr<Simulator> radio;
-    std::string model = "kenwood";
-    const char* config = station;
 };
 
 // The same satellite worked with a TS-2000 in satellite mode: VFO A receives, VFO B transmits,
@@ -192,7 +103,7 @@ TEST_F(SerialStation, DialFollowsTheVelocitiesAndTheOperatorsRetune) {
 
     // The operator moves the receiver: the next update leaves it there, moves the plan to it
     // and retunes the transmitter for the new downlink.
-    const Dial before = radio->dial();
+    const Dial before = dial();
     radio->control("dial 1000");
     const Dial turned{before.a + 1000, before.b};
     ASSERT_EQ(dialBecomes(turned), turned);
@@ -245,7 +156,7 @@ TEST_F(SatelliteModeStation, VfosFollowDopplerTheReceiveDialAndTheTransmitOffset
     }
 
     // The operator turns VFO A: the next update leaves it and VFO B follows.
-    const Dial before = radio->dial();
+    const Dial before = dial();
     radio->control("dial 1000");
     const Dial turned{before.a + 1000, before.b};
     ASSERT_EQ(dialBecomes(turned), turned);

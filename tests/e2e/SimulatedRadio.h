@@ -1,0 +1,122 @@
+// What the end-to-end tests of a station on a simulated radio share: quintsim with its controls
+// on a pipe and its display read back, and a fixture that runs it beside quint and quinttsr.
+#pragma once
+
+#include "ProgramSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace e2e {
+
+inline const std::string bin = QUINT_BIN_DIR;
+
+// quintsim with its controls on a pipe and its display read back line by line.
+class Simulator {
+public:
+    Simulator(const std::string& model, const std::string& link) {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0) {
+            return;
+        }
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            ::close(in[1]);
+            ::close(out[0]);
+            ::execl((bin + "/quintsim").c_str(), "quintsim", model.c_str(), link.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        controls = in[1];
+        display = out[0];
+        ::fcntl(display, F_SETFL, O_NONBLOCK);
+    }
+    ~Simulator() {
+        ::close(controls);
+        ::close(display);
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+    void control(const std::string& line) {
+        const std::string text = line + "\n";
+        ASSERT_EQ(::write(controls, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    // The display's lines so far.
+    const std::string& shown() {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(display, buffer, sizeof buffer)) > 0;) {
+            output.append(buffer, static_cast<std::size_t>(n));
+        }
+        return output;
+    }
+    // The last complete display line.
+    std::string lastLine() {
+        const std::string& text = shown();
+        const std::size_t end = text.rfind('\n');
+        if (end == std::string::npos) {
+            return {};
+        }
+        const std::size_t start = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
+        return text.substr(start == std::string::npos ? 0 : start + 1,
+                           start == std::string::npos ? end : end - start - 1);
+    }
+
+    pid_t pid = -1;
+
+private:
+    int controls = -1;
+    int display = -1;
+    std::string output;
+};
+
+// quintsim running `model` on a pseudo-terminal linked as root/radio, a `config` in the working
+// directory, and quint run there with the radio as COM1.
+class SimulatedRadioStation : public ProgramDirectories {
+protected:
+    void SetUp() override {
+        ProgramDirectories::SetUp();
+        ::setenv("QVORB", "0", 1);
+        writeConfig(config);
+        radio = std::make_unique<Simulator>(model, (root / "radio").string());
+        ASSERT_TRUE(eventually([&] { return radio->shown().find('\n') != std::string::npos; }));
+        ASSERT_EQ(radio->shown().substr(0, radio->shown().find('\n')), (root / "radio").string());
+    }
+    void TearDown() override {
+        radio.reset();
+        ProgramDirectories::TearDown();
+    }
+
+    std::string quint(const std::string& arguments) {
+        const fs::path out = root / "out";
+        const std::string command = "cd '" + (root / "work").string() + "' && QVCOM1='" +
+                                    (root / "radio").string() + "' '" + bin + "/quint' " +
+                                    arguments + " >'" + out.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return readAll(out);
+    }
+    std::string tune(double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "tune %.10g", v);
+        return quint(text);
+    }
+
+    std::unique_ptr<Simulator> radio;
+    std::string model;
+    const char* config = "";
+};
+
+} // namespace e2e
