@@ -58,6 +58,18 @@ bool LineReader::isSeparator(char c) const {
     return c != '\0' && std::strchr(separators, c) != nullptr;
 }
 
+bool LineReader::isOneToken(const char* text) const {
+    if (*text == '\0' || *text == commentChar) {
+        return false;
+    }
+    for (; *text != '\0'; ++text) {
+        if (isSeparator(*text)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 char* LineReader::takeToken(char* from) {
     while (isSeparator(*from)) {
         ++from;

@@ -21,6 +21,9 @@ public:
     // The next token of the current line; null when only separators remain.
     char* nextToken();
 
+    // Whether text reads back as this one token: not empty, no separator, no comment.
+    bool isOneToken(const char* text) const;
+
     uint16_t lineNumber() const { return lineCount; }
     const char* rawLine() const { return rawText; }
     bool atEnd() const { return endReached != 0; }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* temporaryFileName = "quint.tmp";
+constexpr const char* temporaryPrefix = "quint.tmp";
 
 bool writeText(uint16_t handle, const char* text) {
     size_t length = std::strlen(text);
@@ -38,8 +38,8 @@ bool finishTemporary(uint16_t handle) {
     return committed && closed;
 }
 
-uint16_t giveUp(const char* message) {
-    dos::remove(temporaryFileName);
+uint16_t giveUp(const char* temporary, const char* message) {
+    dos::remove(temporary);
     printLine(message);
     return 0;
 }
@@ -48,9 +48,6 @@ uint16_t giveUp(const char* message) {
 
 bool SelectionEditor::copySelections(uint16_t temporary, const char* name, const char* modeName,
                                      bool& found) {
-    if (!reader.open(selectionFileName)) {
-        return true;
-    }
     bool written = true;
     for (const char* satellite; written && (satellite = reader.nextLine());) {
         const char* recorded = reader.nextToken();
@@ -65,9 +62,46 @@ bool SelectionEditor::copySelections(uint16_t temporary, const char* name, const
     return written;
 }
 
+// A name is written as one token; anything else would read back as another satellite or mode.
+bool SelectionEditor::refusesName(const char* name, const char* modeName) const {
+    if (!reader.isOneToken(name)) {
+        printErrorLine("Error, a satellite name is one word without blanks or tabs");
+        return true;
+    }
+    if (*modeName != '\0' && !reader.isOneToken(modeName)) {
+        printErrorLine("Error, a transponder mode name is one word without blanks or tabs");
+        return true;
+    }
+    return false;
+}
+
 uint16_t SelectionEditor::setSelection(const char* name, const char* modeName) {
-    dos::Result created = dos::create(temporaryFileName);
+    if (refusesName(name, modeName)) {
+        return 0;
+    }
+    // Held across the read, the write and the rename, so that a rewrite at the same time waits
+    // and both land.
+    dos::Result locked = dos::lock(selectionFileName);
+    if (!locked.ok) {
+        printLine("Error, can't lock quint.sel");
+        return 0;
+    }
+    uint16_t result = rewrite(name, modeName);
+    dos::close(locked.value);
+    return result;
+}
+
+uint16_t SelectionEditor::rewrite(const char* name, const char* modeName) {
+    // The lock has made quint.sel if it was missing; one that cannot be read now would lose
+    // every other satellite's line.
+    if (!reader.open(selectionFileName)) {
+        printLine("Error, can't read quint.sel");
+        return 0;
+    }
+    char temporaryName[dos::temporaryNameSize];
+    dos::Result created = dos::createTemporary(temporaryPrefix, temporaryName);
     if (!created.ok) {
+        reader.close();
         printLine("Error, can't create a temp file");
         return 0;
     }
@@ -76,11 +110,11 @@ uint16_t SelectionEditor::setSelection(const char* name, const char* modeName) {
     bool written = copySelections(temporary, name, modeName, found) &&
                    (found || writeSelection(temporary, name, modeName));
     if (!finishTemporary(temporary) || !written) {
-        return giveUp("Error, can't write the temp file");
+        return giveUp(temporaryName, "Error, can't write the temp file");
     }
     // One atomic step: quint.sel is always either the old file or the new one.
-    if (!dos::rename(temporaryFileName, selectionFileName).ok) {
-        return giveUp("Error, can't replace quint.sel");
+    if (!dos::rename(temporaryName, selectionFileName).ok) {
+        return giveUp(temporaryName, "Error, can't replace quint.sel");
     }
     return 1;
 }

@@ -5,16 +5,20 @@
 #include "pc/Dos.h"
 
 namespace {
-void writeOut(const char* bytes, size_t count) {
+void writeTo(uint16_t handle, const char* bytes, size_t count) {
     while (count > 0) {
         uint16_t chunk = count > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(count);
-        dos::Result written = dos::write(dos::stdoutHandle, bytes, chunk);
+        dos::Result written = dos::write(handle, bytes, chunk);
         if (!written.ok || written.value == 0) {
             return; // nowhere left to report to
         }
         bytes += written.value;
         count -= written.value;
     }
+}
+
+void writeOut(const char* bytes, size_t count) {
+    writeTo(dos::stdoutHandle, bytes, count);
 }
 } // namespace
 
@@ -40,4 +44,9 @@ void printNewline() {
 void printLine(const char* text) {
     printText(text);
     printNewline();
+}
+
+void printErrorLine(const char* text) {
+    writeTo(dos::stderrHandle, text, std::strlen(text));
+    writeTo(dos::stderrHandle, "\n", 1);
 }

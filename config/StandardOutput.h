@@ -9,3 +9,5 @@ void printUnsigned(uint16_t value);
 void printNewline();
 // The text followed by the newline routine.
 void printLine(const char* text);
+// The text and a line feed on standard error, for what goes wrong outside the messages above.
+void printErrorLine(const char* text);

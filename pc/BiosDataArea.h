@@ -1,5 +1,5 @@
 // The BIOS data area at 0040:0000: the COM and LPT base-address tables, the keyboard flag byte
-// and the timer tick count, at their PC offsets. The backend fills the tables.
+// and key buffer, and the timer tick count, at their PC offsets. The backend fills the tables.
 #pragma once
 
 #include <array>
@@ -12,7 +12,11 @@ public:
     static constexpr uint16_t comTable = 0x00;      // four words, COM1..COM4
     static constexpr uint16_t lptTable = 0x08;      // three words, LPT1..LPT3
     static constexpr uint16_t keyboardFlags = 0x17; // shift and lock states
-    static constexpr uint16_t tickCount = 0x6C;     // dword, ticks since midnight
+    static constexpr uint16_t keyHead = 0x1A;       // offset of the oldest key in the buffer
+    static constexpr uint16_t keyTail = 0x1C;       // offset where the next key goes
+    static constexpr uint16_t keyBufferStart = 0x1E;
+    static constexpr uint16_t keyBufferEnd = 0x3E; // 16 words, one always free
+    static constexpr uint16_t tickCount = 0x6C;    // dword, ticks since midnight
     static constexpr uint16_t midnightFlag = 0x70;
     static constexpr uint16_t size = 0x100;
     static constexpr uint32_t ticksPerDay = 0x1800B0;
@@ -38,10 +42,18 @@ public:
         setWord(static_cast<uint16_t>(lptTable + 2 * (n - 1)), base);
     }
 
+    // The key buffer as the BIOS keeps it: a word a key (scan code high, character low). A key
+    // that finds the buffer full is dropped, as the BIOS drops it (with a beep).
+    void pushKey(uint16_t key);
+    // The oldest key, or -1 when none is waiting.
+    int32_t popKey();
+
     // The BIOS's count of the IRQ 0 path, wrapping at midnight as the BIOS does.
     void countTick();
 
 private:
+    static uint16_t nextKeySlot(uint16_t offset);
+
     std::array<uint8_t, size> bytes_{};
 };
 

@@ -31,14 +31,14 @@ inline constexpr uint16_t errorAccessDenied = 5;
 inline constexpr uint16_t errorInvalidHandle = 6;
 inline constexpr uint16_t errorWriteFault = 29;
 inline constexpr uint16_t errorReadFault = 30;
+inline constexpr uint16_t errorLockViolation = 33;
 
 // The operating system's text for an error code, as a program prints it after a failure.
 const char* errorText(uint16_t code);
 
-// Files (3Ch, 3Dh, 3Eh, 3Fh, 40h, 41h, 56h, 68h). A plain name resolves in the current
+// Files (3Dh, 3Eh, 3Fh, 40h, 41h, 56h, 5Ah, 5Ch, 68h). A plain name resolves in the current
 // directory. Reads may be buffered by the service layer; writes are not.
-Result create(const char* name);                                   // 3Ch, truncates
-Result open(const char* name, uint8_t accessMode);                 // 3Dh
+Result open(const char* name, uint8_t accessMode);                 // 3Dh: regular files only
 Result close(uint16_t handle);                                     // 3Eh
 Result read(uint16_t handle, void* buffer, uint16_t count);        // 3Fh: value = bytes read
 Result write(uint16_t handle, const void* buffer, uint16_t count); // 40h: value = bytes written
@@ -47,6 +47,16 @@ Result remove(const char* name);                                   // 41h
 // through a temporary is never missing.
 Result rename(const char* from, const char* to);
 Result commit(uint16_t handle); // 68h: flush the file's data to the disk
+
+// 5Ah: a new file for writing under a name no other file has, `prefix` and a unique ending,
+// which is written to `name`. Never opens an existing file, nor anything through a link.
+inline constexpr uint16_t temporaryNameSize = 32;
+Result createTemporary(const char* prefix, char (&name)[temporaryNameSize]);
+
+// 5Ch over the whole file: an exclusive lock on the regular file `name` (made empty when it is
+// missing), held until the handle is closed. Another holder is waited for a few seconds, then the
+// lock fails with errorLockViolation. The handle is for the lock only.
+Result lock(const char* name);
 
 // 06h direct console output of the character in DL. DL = FFh is the read-a-key request, so that
 // byte cannot be written this way and nothing is output.

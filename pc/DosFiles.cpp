@@ -63,20 +63,30 @@ Result fromHost(pc::host::FileResult result) {
     return {true, static_cast<uint16_t>(result.value)};
 }
 
-Result adopt(pc::host::FileResult opened) {
+// The first free handle, or 0 when all are taken.
+uint16_t freeHandle() {
+    for (uint16_t handle = firstFileHandle; handle < handleCount; ++handle) {
+        if (files()[handle].hostFd < 0) {
+            return handle;
+        }
+    }
+    return 0;
+}
+
+// The host file is opened only once a handle is known to be free, so that nothing is made that
+// the program cannot reach.
+template <typename Open> Result openWithHandle(Open open) {
+    const uint16_t handle = freeHandle();
+    if (handle == 0) {
+        return failure(errorTooManyOpenFiles);
+    }
+    pc::host::FileResult opened = open();
     if (opened.value < 0) {
         return failure(opened.error);
     }
-    for (uint16_t handle = firstFileHandle; handle < handleCount; ++handle) {
-        OpenFile& file = files()[handle];
-        if (file.hostFd < 0) {
-            file = OpenFile{};
-            file.hostFd = static_cast<int>(opened.value);
-            return {true, handle};
-        }
-    }
-    pc::host::closeFile(static_cast<int>(opened.value));
-    return failure(errorTooManyOpenFiles);
+    files()[handle] = OpenFile{};
+    files()[handle].hostFd = static_cast<int>(opened.value);
+    return {true, handle};
 }
 
 uint16_t takeBuffered(OpenFile& file, char* out, uint16_t count) {
@@ -106,15 +116,24 @@ Result readFile(OpenFile& file, char* out, uint16_t count) {
 
 } // namespace
 
-Result create(const char* name) {
-    return adopt(pc::host::createTruncated(pc::CallerContext::current().directoryFd, name));
+Result createTemporary(const char* prefix, char (&name)[temporaryNameSize]) {
+    const int directory = pc::CallerContext::current().directoryFd;
+    return openWithHandle(
+        [&] { return pc::host::createUnique(directory, prefix, name, sizeof name); });
+}
+
+Result lock(const char* name) {
+    constexpr int lockWaitMs = 10000;
+    const int directory = pc::CallerContext::current().directoryFd;
+    return openWithHandle([&] { return pc::host::lockNamed(directory, name, lockWaitMs); });
 }
 
 Result open(const char* name, uint8_t accessMode) {
     if (accessMode != readOnly) {
         return failure(errorAccessDenied);
     }
-    return adopt(pc::host::openForReading(pc::CallerContext::current().directoryFd, name));
+    const int directory = pc::CallerContext::current().directoryFd;
+    return openWithHandle([&] { return pc::host::openForReading(directory, name); });
 }
 
 Result close(uint16_t handle) {

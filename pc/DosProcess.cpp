@@ -56,6 +56,8 @@ const char* errorText(uint16_t code) {
         return "Write fault";
     case errorReadFault:
         return "Read fault";
+    case errorLockViolation:
+        return "Lock violation";
     default:
         return "Unknown error";
     }

@@ -2,6 +2,7 @@
 // input clock (1193182 Hz), so the tick period is exact and nothing drifts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -33,6 +34,8 @@ public:
     void cancel(Id id);
 
     std::optional<Time> nextDeadline() const;
+    // Events waiting to run, periodic ones included.
+    std::size_t pending() const { return events_.size(); }
     // Runs the earliest event due at or before `limit`, moving the clock to its time. False when
     // none is due.
     bool runNext(Time limit);

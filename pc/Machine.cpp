@@ -37,7 +37,7 @@ void biosTimerInterrupt(Registers&, std::span<const uint8_t>) {
 
 Machine::Machine() : ownPrograms_(std::make_unique<SimulatedPrograms>()) {
     backend_ = std::make_unique<SimulatedBackend>(*ownPrograms_);
-    vectors_[timerVector] = Vector(biosTimerInterrupt);
+    installBiosHandlers();
     backend_->start(*this);
 }
 
@@ -45,8 +45,13 @@ Machine::Machine(SimulatedPrograms& programs)
     : Machine(std::make_unique<SimulatedBackend>(programs)) {}
 
 Machine::Machine(std::unique_ptr<MachineBackend> backend) : backend_(std::move(backend)) {
-    vectors_[timerVector] = Vector(biosTimerInterrupt);
+    installBiosHandlers();
     backend_->start(*this);
+}
+
+void Machine::installBiosHandlers() {
+    vectors_[timerVector] = Vector(biosTimerInterrupt);
+    vectors_[KeyboardController::biosVector] = Vector(KeyboardController::biosService);
 }
 
 Machine::~Machine() {

@@ -1,8 +1,8 @@
 // One PC per program: the cpu's interrupt flag, the I/O bus with the two interrupt controllers,
-// the timer, the BIOS data area, the program's vector table and the clock with its event queue.
-// There is always a current machine (`pc::machine()`): a process starts with a simulated one of
-// its own, tests make fresh ones current with a `MachineScope`, and a host program makes a host
-// machine current in main (pc/host/HostMachine.h).
+// the timer, the keyboard controller, the BIOS data area, the program's vector table and the clock
+// with its event queue. There is always a current machine (`pc::machine()`): a process starts with
+// a simulated one of its own, tests make fresh ones current with a `MachineScope`, and a host
+// program makes a host machine current in main (pc/host/HostMachine.h).
 #pragma once
 
 #include "pc/BiosDataArea.h"
@@ -10,8 +10,10 @@
 #include "pc/EventQueue.h"
 #include "pc/InterruptControllers.h"
 #include "pc/IoBus.h"
+#include "pc/KeyboardController.h"
 #include "pc/MachineBackend.h"
 #include "pc/Vector.h"
+#include "pc/WireTrace.h"
 
 #include <array>
 #include <cstdint>
@@ -41,9 +43,11 @@ public:
     IoBus& bus() { return bus_; }
     InterruptControllers& pics() { return pics_; }
     BiosDataArea& bios() { return bios_; }
+    KeyboardController& keyboard() { return keyboard_; }
     EventQueue& events() { return events_; }
     MachineBackend& backend() { return *backend_; }
     EventLog& eventLog() { return eventLog_; }
+    WireTrace& wireTrace() { return wireTrace_; }
 
     // The cpu. Enabling is a delivery point; idling enables and waits for the next interrupt.
     void disableInterrupts() { interruptFlag_ = false; }
@@ -69,15 +73,18 @@ public:
     void runTicks(uint32_t ticks) { advance(ticks * tickPeriod); }
 
 private:
+    void installBiosHandlers();
     void dispatch(uint8_t vector);
 
     std::unique_ptr<SimulatedPrograms> ownPrograms_;
     IoBus bus_;
     InterruptControllers pics_{bus_};
     BiosDataArea bios_;
+    KeyboardController keyboard_{bus_, pics_, bios_};
     EventQueue events_;
     std::array<Vector, 256> vectors_{};
     EventLog eventLog_;
+    WireTrace wireTrace_{events_, bios_};
     bool interruptFlag_ = true;
     int hardwareDepth_ = 0;
     std::unique_ptr<MachineBackend> backend_;

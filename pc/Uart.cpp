@@ -2,6 +2,8 @@
 
 #include "pc/Machine.h"
 
+#include <cstdio>
+
 namespace pc {
 
 namespace {
@@ -173,6 +175,7 @@ void Uart::startShifting() {
 
 void Uart::finishShifting() {
     shifting_ = false;
+    trace(WireTrace::Direction::sent, tsr_);
     line_.transmit(tsr_);
     if (!(lsr_ & holdingEmpty)) {
         startShifting();
@@ -186,6 +189,7 @@ void Uart::receive(uint8_t byte, uint8_t errors) {
     if (lsr_ & dataReady) {
         lsr_ |= overrunError;
     }
+    trace(WireTrace::Direction::received, byte);
     rbr_ = byte;
     lsr_ |= dataReady | (errors & lineErrors);
     updateInterrupt();
@@ -214,6 +218,24 @@ uint8_t Uart::readModemStatus() {
     const uint8_t value = msrLines_ | msrDeltas_;
     msrDeltas_ = 0;
     return value;
+}
+
+// Named as the operator knows the port: by its COM number when the BIOS lists it.
+void Uart::trace(WireTrace::Direction direction, uint8_t byte) {
+    WireTrace& wire = machine_.wireTrace();
+    if (!wire.on()) {
+        return;
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "UART %04Xh", base_);
+    for (int n = 1; n <= 4; ++n) {
+        if (machine_.bios().comBase(n) == base_) {
+            std::snprintf(name, sizeof name, "COM%d", n);
+            break;
+        }
+    }
+    // Two quiet characters end a burst.
+    wire.record(name, direction, byte, 2 * settings_.characterTime());
 }
 
 } // namespace pc

@@ -8,6 +8,7 @@
 #include "pc/IoDevice.h"
 #include "pc/LineSettings.h"
 #include "pc/UartLine.h"
+#include "pc/WireTrace.h"
 
 #include <cstdint>
 
@@ -89,6 +90,7 @@ private:
     void startShifting();
     void finishShifting();
     uint8_t readModemStatus();
+    void trace(WireTrace::Direction direction, uint8_t byte);
 
     Machine& machine_;
     uint16_t base_;

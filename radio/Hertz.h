@@ -19,3 +19,8 @@ inline int32_t wholeHertz(double hz) {
 inline int32_t nearestSteps(int32_t hz, int32_t step) {
     return static_cast<int32_t>((static_cast<int64_t>(hz) + step / 2) / step);
 }
+
+// A frequency from a count of steps: the 32-bit product, wrapping as 32-bit arithmetic does.
+inline int32_t stepsToHertz(int32_t steps, int32_t step) {
+    return static_cast<int32_t>(static_cast<uint32_t>(steps) * static_cast<uint32_t>(step));
+}

@@ -23,16 +23,17 @@ KenwoodRadio::KenwoodRadio(const RadioConfig& config)
         ok = 0;
         return;
     }
-    if (xcvr) {
-        txFreqCommand = "FB";
-        lRxStep = lTxStep = xcvrStep;
-        link.sendLine("FR0");
-        link.sendLine("FT1");
-    } else {
-        txFreqCommand = "FA";
-        link.sendLine("FR0");
-        link.sendLine("FT0");
-    }
+    txFreqCommand = xcvr ? "FB" : "FA";
+    setUp();
+}
+
+void KenwoodRadio::setUp() {
+    lRxStep = lTxStep = xcvr ? xcvrStep : fineStep;
+    lRxUnits = lTxUnits = 0;
+    rxMode = txMode = 0;
+    changed = 0;
+    link.sendLine("FR0");
+    link.sendLine(xcvr ? "FT1" : "FT0");
     link.sendLine("FS0");
 }
 
@@ -54,16 +55,31 @@ uint16_t KenwoodRadio::isReady() {
 }
 
 void KenwoodRadio::poll() {
+    if (watch.setupDue()) {
+        // Anything waiting answers the radio that was there before.
+        link.reset();
+        setUp();
+        untrusted = 1; // where the new radio's dial stands is no retune
+        if (!ready) {
+            requestReadback();
+        }
+    }
     if (ready) {
         return; // replies that come now wait in the ring for the next read-back
     }
     const uint32_t armed = link.deadline();
-    const uint16_t length = link.readLine();
-    if (length != 0 && !takeReply(length)) {
-        link.restoreDeadline(armed);
+    const uint16_t length = link.readNewestLine();
+    if (length != 0) {
+        if (takeReply(length)) {
+            watch.answered();
+        } else {
+            link.restoreDeadline(armed);
+        }
     }
     if (link.timedOut()) {
+        watch.timedOut();
         link.reset();
+        untrusted = 1; // the replies to the queries given up on may still come
         requestReadback();
     }
 }
@@ -86,7 +102,11 @@ bool KenwoodRadio::takeFrequencyReply(uint16_t length) {
         return false;
     }
     const int32_t units = nearestSteps(hz, lRxStep);
-    if (units != lRxUnits) {
+    if (untrusted) {
+        untrusted = 0;
+        rxWholeDue = 1;
+        lRxUnits = units;
+    } else if (units != lRxUnits) {
         changed = 1;
         lRxUnits = units;
     }
@@ -110,7 +130,7 @@ bool KenwoodRadio::takeStatusReply(uint16_t length) {
 }
 
 void KenwoodRadio::setTxFrequency(double hz) {
-    sendFrequency(hz, txFreqCommand, lTxStep, lTxUnits);
+    sendFrequency(hz, txFreqCommand, lTxStep, lTxUnits, false);
 }
 
 void KenwoodRadio::setTxMode(uint16_t mode) {
@@ -136,6 +156,7 @@ uint16_t KenwoodRadio::readbackChanged() {
 
 void KenwoodRadio::requestReadback() {
     ready = 0;
+    link.passOverWaiting(); // it shows the dial as it was before the last commands
     link.sendLine("IF");
 }
 
@@ -150,7 +171,8 @@ uint16_t KenwoodRadio::readbackMode() {
 
 void KenwoodRadio::setRxFrequency(double hz) {
     changed = 0;
-    sendFrequency(hz, rxFreqCommand, lRxStep, lRxUnits);
+    sendFrequency(hz, rxFreqCommand, lRxStep, lRxUnits, rxWholeDue != 0);
+    rxWholeDue = 0;
 }
 
 void KenwoodRadio::setRxMode(uint16_t mode) {
@@ -168,14 +190,17 @@ void KenwoodRadio::sendMode(uint16_t mode) {
     }
 }
 
-void KenwoodRadio::sendFrequency(double hz, const char* word, int32_t step, int32_t& last) {
+// `whole`: the full command even for a value that seems sent already, since the radio may
+// stand elsewhere.
+void KenwoodRadio::sendFrequency(double hz, const char* word, int32_t step, int32_t& last,
+                                 bool whole) {
     const int32_t units = nearestSteps(wholeHertz(hz), step);
-    if (units == last) {
+    if (units == last && !whole) {
         return;
     }
     const int64_t d = static_cast<int64_t>(units) - last;
     last = units;
-    if (!xcvr && d >= -maxStepCommands && d <= maxStepCommands) {
+    if (!xcvr && !whole && d >= -maxStepCommands && d <= maxStepCommands) {
         // The radio moves one step of the current mode per command.
         for (int64_t i = 0; i < (d > 0 ? d : -d); ++i) {
             link.sendLine(d > 0 ? "UP" : "DN", 2);
@@ -185,4 +210,8 @@ void KenwoodRadio::sendFrequency(double hz, const char* word, int32_t step, int3
     kenwood::buildFrequencyCommand(command, word,
                                    static_cast<uint32_t>(units) * static_cast<uint32_t>(step));
     link.sendLine(command);
+}
+
+void KenwoodRadio::dumpDebug() {
+    watch.dump();
 }

@@ -8,6 +8,7 @@
 #include "radio/KenwoodText.h"
 #include "radio/LineLink.h"
 #include "radio/Radio.h"
+#include "radio/RadioWatch.h"
 
 #include <cstdint>
 
@@ -30,15 +31,19 @@ public:
     uint16_t readbackMode() override;
     void setRxFrequency(double hz) override;
     void setRxMode(uint16_t mode) override;
+    void dumpDebug() override;
 
     const LineLink& port() const { return link; }
+    const RadioWatch& radioWatch() const { return watch; }
     int32_t rxStep() const { return lRxStep; }
     int32_t txStep() const { return lTxStep; }
 
 private:
     int32_t stepFor(uint16_t mode) const;
     uint16_t probe();
-    void sendFrequency(double hz, const char* word, int32_t step, int32_t& last);
+    // As at selection: split and VFOs set, nothing remembered of what was sent.
+    void setUp();
+    void sendFrequency(double hz, const char* word, int32_t step, int32_t& last, bool whole);
     void sendMode(uint16_t mode);
     // False for a line taken as not having arrived: ignored, or corrupt.
     bool takeReply(uint16_t length);
@@ -51,6 +56,11 @@ private:
     int32_t lRxUnits = 0;
     uint16_t rxMode = 0;
     uint16_t changed = 0;
+    // The next frequency reply may answer a query given up on, or follow a set-up: it tells
+    // where the dial is, not that the operator moved it, and the next receive frequency goes out
+    // whole.
+    uint16_t untrusted = 0;
+    uint16_t rxWholeDue = 0;
     int32_t lTxStep = 10;
     int32_t lTxUnits = 0;
     uint16_t txMode = 0;
@@ -59,4 +69,5 @@ private:
     LineLink link;
     uint8_t reply[kenwood::lineCapacity];
     char command[kenwood::lineCapacity];
+    RadioWatch watch{"kenwood", link};
 };

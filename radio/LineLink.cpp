@@ -45,6 +45,28 @@ uint16_t LineLink::readLine() {
     }
 }
 
+uint16_t LineLink::readNewestLine() {
+    const uint32_t armed = deadline_;
+    for (;;) {
+        const uint16_t length = readLine();
+        if (length == 0) {
+            deadline_ = armed; // what was dropped does not count as an answer
+            return 0;
+        }
+        if (begunBefore) {
+            begunBefore = false;
+        } else if (!holdsReceived(terminator)) {
+            return length;
+        }
+    }
+}
+
+void LineLink::passOverWaiting() {
+    while (readLine() != 0) {
+    }
+    begunBefore = count != 0;
+}
+
 uint16_t LineLink::timedOut() const {
     return deadline_ != 0 && resident::tickCount >= deadline_ ? 1 : 0;
 }
@@ -66,4 +88,5 @@ void LineLink::reset() {
     lineWrite = lineStart;
     count = 0;
     overlong = false;
+    begunBefore = false;
 }

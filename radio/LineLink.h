@@ -18,6 +18,13 @@ public:
     // 0 while no complete line has arrived; else the line's length, terminator included, with
     // the line at the start of the buffer. A line that does not fit the buffer is dropped whole.
     uint16_t readLine();
+    // The same, but when several complete lines wait, the newest: the older ones are dropped,
+    // so that a backlog of answers never passes for the radio as it is now. Lines passed over
+    // by `passOverWaiting` are dropped too.
+    uint16_t readNewestLine();
+    // Before a query: what waits, and the line already begun, answer earlier ones. Complete
+    // lines are dropped now, the begun one once it is complete.
+    void passOverWaiting();
     // 1 when the armed time-out has passed.
     uint16_t timedOut() const;
     // For constructors only, which may wait: idles until a complete line has arrived (1) or the
@@ -43,4 +50,6 @@ private:
     uint8_t terminator;
     // The line being read has outgrown the buffer; it is dropped at its terminator.
     bool overlong = false;
+    // The line being read began before the query now awaited.
+    bool begunBefore = false;
 };

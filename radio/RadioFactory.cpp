@@ -1,8 +1,10 @@
 #include "radio/RadioFactory.h"
 
+#include "radio/Ft736Radio.h"
 #include "radio/Ic821Radio.h"
 #include "radio/IcomRadio.h"
 #include "radio/KenwoodRadio.h"
+#include "radio/MicButtonRadio.h"
 #include "radio/NullRadio.h"
 #include "radio/Ts2000Radio.h"
 #include "radio/Ts790Radio.h"
@@ -16,6 +18,10 @@ Radio* RadioFactory::construct(const RadioConfig& config) const {
         return new NullRadio;
     case radioKenwood:
         return new KenwoodRadio(config);
+    case radioMicButton:
+        return new MicButtonRadio(config);
+    case radioFt736:
+        return new Ft736Radio(config);
     case radioTs790:
         return new Ts790Radio(config);
     case radioTs2000:

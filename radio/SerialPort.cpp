@@ -24,6 +24,8 @@ constexpr uint8_t portInterrupts = 0x0B;  // received data, transmitter empty, m
 constexpr uint8_t receivedDataEnable = 0x01;
 constexpr uint8_t keepUpperEnables = 0xF0;
 constexpr uint8_t clearToSend = 0x10;
+// A device unplugged or switched off drops all of these; a radio holding off drops CTS alone.
+constexpr uint8_t presenceLines = 0x10 | 0x20 | 0x80; // CTS, DSR, DCD
 constexpr uint8_t scratchPattern = 0xA5;
 
 // Identifications read from IIR.
@@ -63,6 +65,15 @@ uint8_t SerialPort::Ring::take() {
 
 uint16_t SerialPort::Ring::size() const {
     return static_cast<uint16_t>((write - read + ringSize) % ringSize);
+}
+
+bool SerialPort::Ring::holds(uint8_t byte) const {
+    for (const uint8_t* p = read; p != write; p = p + 1 == end ? start : p + 1) {
+        if (*p == byte) {
+            return true;
+        }
+    }
+    return false;
 }
 
 SerialPort::SerialPort() : transmitRing(&transmitBuffer[0]), receiveRing(&receiveBuffer[0]) {}
@@ -138,7 +149,7 @@ void SerialPort::programUart(uint32_t baud, uint16_t dataBits, uint16_t parity, 
     out(lineControl,
         static_cast<uint8_t>((((stopBits + 1) & 1) << 2) | ((dataBits - 1) & 3) | parity));
     out(modemControl, allModemOutputs);
-    in(modemStatus);
+    linePresent_ = (in(modemStatus)&presenceLines) ? 1 : 0;
     in(lineStatus);
     in(dataRegister);
     in(interruptId);
@@ -181,6 +192,22 @@ void SerialPort::write(const void* bytes, uint16_t count) {
     }
 }
 
+bool SerialPort::holdsReceived(uint8_t byte) const {
+    pc::disableInterrupts();
+    const bool held = receiveRing.holds(byte);
+    pc::enableInterrupts();
+    return held;
+}
+
+void SerialPort::noteModemStatus(uint8_t msr) {
+    const uint16_t present = (msr & presenceLines) ? 1 : 0;
+    if (present == linePresent_) {
+        return;
+    }
+    linePresent_ = present;
+    ++(present ? lineReturns_ : lineDrops_);
+}
+
 int16_t SerialPort::getByte() {
     pc::disableInterrupts();
     const int16_t result = receiveRing.empty() ? -1 : receiveRing.take();
@@ -207,6 +234,7 @@ void serviceUart(SerialPort& port, pc::Registers& regs) {
         case modemStatusId: {
             // Receive only while the radio holds CTS.
             const uint8_t msr = port.in(modemStatus);
+            port.noteModemStatus(msr);
             const uint8_t ier = port.in(interruptEnable);
             port.out(interruptEnable,
                      msr & clearToSend ? ier | receivedDataEnable : ier & ~receivedDataEnable);

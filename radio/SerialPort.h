@@ -45,6 +45,13 @@ public:
     // Bytes waiting in the transmit ring and in the receive ring.
     uint16_t queuedToSend() const { return transmitRing.size(); }
     uint16_t waitingToRead() const { return receiveRing.size(); }
+    // Whether a byte equal to `byte` waits in the receive ring.
+    bool holdsReceived(uint8_t byte) const;
+    // The far end as its handshake lines show it: present while any of CTS, DSR and DCD is on.
+    // The counts (16-bit, wrapping) grow each time the line goes and each time it comes back.
+    uint16_t linePresent() const { return linePresent_; }
+    uint16_t lineDrops() const { return lineDrops_; }
+    uint16_t lineReturns() const { return lineReturns_; }
 
 private:
     // Empty when read equals write; there is no full test, so 255 unread bytes is the most a
@@ -61,12 +68,14 @@ private:
         void put(uint8_t byte);
         uint8_t take();
         uint16_t size() const;
+        bool holds(uint8_t byte) const;
     };
 
     friend void serviceUart(SerialPort& port, pc::Registers& regs);
     uint8_t in(uint16_t offset) const;
     void out(uint16_t offset, uint8_t value) const;
     void programUart(uint32_t baud, uint16_t dataBits, uint16_t parity, uint16_t stopBits);
+    void noteModemStatus(uint8_t msr);
 
     uint16_t comNumber_ = 0;
     uint16_t open_ = 0;
@@ -78,6 +87,9 @@ private:
     uint8_t transmitBuffer[ringSize];
     uint8_t receiveBuffer[ringSize];
     uint16_t slot_ = noSlot;
+    uint16_t linePresent_ = 0;
+    uint16_t lineDrops_ = 0;
+    uint16_t lineReturns_ = 0;
 };
 
 // The interrupt service common to all slots: moves bytes between the UART and the rings for

@@ -1,5 +1,7 @@
 #include "tsr/Resident.h"
 
+#include "radio/KeyboardTuning.h"
+
 namespace resident {
 
 // Defined in this order so that the heap outlives the tuner, whose destruction halts it.
@@ -15,6 +17,7 @@ void reset() {
     console.enabled = 1;
     tickCount = 0;
     handlerDepth = 0;
+    KeyboardTuning::resetShared();
 }
 
 } // namespace resident

@@ -2,6 +2,7 @@
 #include "pc/Dos.h"
 #include "pc/Process.h"
 #include "pc/host/HostMachine.h"
+#include "pc/host/TraceFile.h"
 #include "tsr/ResidentEntry.h"
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 } // namespace
 
 int main() {
-    pc::host::useHostMachine();
+    pc::host::traceWireFromEnvironment(pc::host::useHostMachine());
     const uint8_t code = resident::install();
     if (code != 0) {
         dos::exit(code);

@@ -8,7 +8,10 @@ namespace {
 
 Machine* hostMachine = nullptr;
 
-void releaseVectors() {
+// The trace's last burst (a resident's last commands to its radios) is written, and the
+// vectors are given up.
+void finishAtExit() {
+    hostMachine->wireTrace().stop();
     if (HostBackend* backend = dynamic_cast<HostBackend*>(&hostMachine->backend())) {
         backend->exchange().releaseAll();
     }
@@ -19,7 +22,7 @@ void releaseVectors() {
 Machine& useHostMachine() {
     if (!hostMachine) {
         hostMachine = new Machine(std::make_unique<HostBackend>());
-        std::atexit(releaseVectors);
+        std::atexit(finishAtExit);
     }
     makeCurrent(*hostMachine);
     return *hostMachine;

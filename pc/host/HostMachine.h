@@ -3,8 +3,8 @@
 //     pc::host::useHostMachine();
 //
 // which makes the one host machine of the process current for good. It is never destroyed, so
-// static objects that talk to devices in their destructors still have it; its vectors are given
-// up at exit.
+// static objects that talk to devices in their destructors still have it; at exit its wire trace
+// is written out and its vectors are given up.
 #pragma once
 
 #include "pc/Machine.h"

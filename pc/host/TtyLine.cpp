@@ -4,7 +4,6 @@
 #include "pc/host/HostBackend.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -52,7 +51,7 @@ tcflag_t characterSize(int dataBits) {
 } // namespace
 
 TtyLine::TtyLine(HostBackend& backend, EventQueue& events, std::string path)
-    : backend_(backend), events_(events), path_(std::move(path)) {}
+    : backend_(backend), events_(events), device_(std::move(path)) {}
 
 TtyLine::~TtyLine() {
     events_.cancel(delivery_);
@@ -64,7 +63,7 @@ TtyLine::~TtyLine() {
 }
 
 bool TtyLine::openDevice() {
-    fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    fd_ = device_.open();
     if (fd_ < 0) {
         return false;
     }
@@ -85,6 +84,11 @@ void TtyLine::closeDevice() {
     if (Uart* u = uart()) {
         u->modemStatusChanged();
     }
+}
+
+void TtyLine::loseDevice() {
+    device_.lost();
+    closeDevice();
 }
 
 void TtyLine::lookAgainLater() {
@@ -191,7 +195,7 @@ void TtyLine::onReady(short revents) {
     }
     // A hang-up is final once nothing more is left to read.
     if (fd_ >= 0 && read <= 0 && (revents & (POLLHUP | POLLERR | POLLNVAL))) {
-        closeDevice();
+        loseDevice();
     }
     if (fd_ < 0) {
         lookAgainLater();
@@ -211,7 +215,7 @@ ssize_t TtyLine::readAvailable() {
         return n;
     }
     if (n < 0 && errno != EAGAIN && errno != EINTR) {
-        closeDevice();
+        loseDevice();
         return -1;
     }
     return 0;
@@ -222,7 +226,7 @@ void TtyLine::writePending() {
     if (n > 0) {
         outgoing_.erase(0, static_cast<std::size_t>(n));
     } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-        closeDevice();
+        loseDevice();
     }
 }
 

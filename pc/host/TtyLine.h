@@ -1,13 +1,16 @@
 // A UART's line on a host tty (QVCOMn names it, /dev/ttyUSB0 say). The divisor and LCR become
 // the tty's speed and framing, DTR and RTS its modem lines, and MSR reads its modem status. The
 // device is open while DTR or RTS is on, that is while a program has the port open.
-// When the device goes away (an adapter unplugged, a pseudo-terminal closed) the line goes
-// quiet: bytes sent are dropped, nothing arrives, and the device is looked for again once a
-// second; when it is back it reopens with the same settings and traffic resumes.
+// Only a terminal is opened (TtyDevice says which); anything else leaves the line as quiet as a
+// missing device. When the device goes away (an adapter unplugged, a pseudo-terminal closed) the
+// line goes quiet: bytes sent are dropped, nothing arrives, and the device is looked for again
+// once a second; when the same device is back it reopens with the same settings and traffic
+// resumes.
 #pragma once
 
 #include "pc/EventQueue.h"
 #include "pc/UartLine.h"
+#include "pc/host/TtyDevice.h"
 
 #include <cstdint>
 #include <deque>
@@ -40,6 +43,7 @@ private:
     bool inUse() const { return dtr_ || rts_; }
     bool openDevice();
     void closeDevice();
+    void loseDevice(); // it hung up or failed
     void lookAgainLater();
     void applySettings() const;
     void applyModemControl() const;
@@ -52,7 +56,7 @@ private:
 
     HostBackend& backend_;
     EventQueue& events_;
-    std::string path_;
+    TtyDevice device_;
     int fd_ = -1;
     LineSettings settings_;
     bool dtr_ = false;

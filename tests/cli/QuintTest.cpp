@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -130,8 +132,24 @@ TEST_F(QuintCommand, ModeRecordsTheSelection) {
 }
 
 TEST_F(QuintCommand, ModeThatCannotWriteGivesNoConfirmation) {
-    ASSERT_EQ(::mkdir((scratch.path() + "/quint.tmp").c_str(), 0700), 0);
-    EXPECT_EQ(run({"mode", "AO-07", "B"}), "Error, can't create a temp file\n");
+    ASSERT_EQ(::mkdir((scratch.path() + "/quint.sel").c_str(), 0700), 0);
+    EXPECT_EQ(run({"mode", "AO-07", "B"}), "Error, can't lock quint.sel\n");
+    EXPECT_EQ(run({"mode", "AO 07", "B"}), "");
+}
+
+TEST_F(QuintCommand, VerifyReadsOnlyAFileAsTheConfiguration) {
+    const std::string file = scratch.path() + "/quint.cfg";
+    const std::function<void()> arrangements[] = {
+        [&] { ::mkdir(file.c_str(), 0700); },
+        [&] { ::mkfifo(file.c_str(), 0600); }, // would wait for a writer for ever
+        [&] { ::symlink("/dev/zero", file.c_str()); },
+    };
+    for (const auto& arrange : arrangements) {
+        std::filesystem::remove_all(file);
+        arrange();
+        EXPECT_EQ(run({"verify"}),
+                  "Verifying configuration file . . .\n\nPROBLEM: couldn't open config file\n");
+    }
 }
 
 TEST(ApiInterrupt, ComesFromQvradInHexadecimal) {

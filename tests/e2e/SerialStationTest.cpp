@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -139,6 +140,61 @@ TEST_F(SerialStation, TunerSurvivesTheRadioBeingUnpluggedAndResumes) {
     tune(4e-6);
     EXPECT_EQ(dialBecomes(expected(4e-6)), expected(4e-6));
     EXPECT_EQ(adoptedChildren("quinttsr").size(), 1u);
+}
+
+// The bytes a wire trace shows going to (`direction` ">") or coming from ("<") COM1, read from
+// the hex column, in order.
+std::string tracedBytes(const std::string& trace, const std::string& direction) {
+    std::istringstream lines(trace);
+    std::string bytes;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string tick, port, dir, hex;
+        fields >> tick >> port >> dir;
+        if (tick.starts_with("#") || port != "COM1" || dir != direction) {
+            continue;
+        }
+        while (fields >> hex && !hex.starts_with("|")) {
+            bytes.push_back(static_cast<char>(std::stoi(hex, nullptr, 16)));
+        }
+    }
+    return bytes;
+}
+
+TEST_F(SerialStation, WireTraceShowsTheCommandsOfAnUpdateInOrder) {
+    const fs::path trace = root / "trace";
+    ::setenv("QVTRACE", trace.c_str(), 1);
+    ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+    ::unsetenv("QVTRACE");
+    ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
+    ASSERT_EQ(dialBecomes(tunedAtSelection), tunedAtSelection);
+
+    const double v = 1e-5;
+    tune(v);
+    char commands[64];
+    std::snprintf(commands, sizeof commands, "FA%011lld;FB%011lld;",
+                  static_cast<long long>(onDial((1.0 - v) * downlink)),
+                  static_cast<long long>(onDial((translation - downlink) / (1.0 - v))));
+    // After the selection's last command, the update reads the dial back, then commands both
+    // VFOs.
+    const std::string update = std::string("FB00435900000;IF;FA;") + commands;
+    EXPECT_TRUE(eventually([&] {
+        return tracedBytes(readAll(trace), ">").find(update) != std::string::npos;
+    })) << readAll(trace);
+    const std::string received = tracedBytes(readAll(trace), "<");
+    EXPECT_NE(received.find("FA00145900000;"), std::string::npos) << received;
+}
+
+TEST_F(SerialStation, TunerRunsOnWithoutATraceItCannotWrite) {
+    const fs::path trace = root / "missing" / "trace";
+    ::setenv("QVTRACE", trace.c_str(), 1);
+    ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+    ::unsetenv("QVTRACE");
+    EXPECT_EQ(errors, "quinttsr: Wire trace off: cannot write " + trace.string() +
+                          " (No such file or directory)\n");
+    ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
+    EXPECT_EQ(dialBecomes(tunedAtSelection), tunedAtSelection);
+    EXPECT_FALSE(fs::exists(root / "missing"));
 }
 
 } // namespace

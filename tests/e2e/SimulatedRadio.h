@@ -102,10 +102,12 @@ protected:
 
     std::string quint(const std::string& arguments) {
         const fs::path out = root / "out";
+        const fs::path err = root / "err";
         const std::string command = "cd '" + (root / "work").string() + "' && QVCOM1='" +
                                     (root / "radio").string() + "' '" + bin + "/quint' " +
-                                    arguments + " >'" + out.string() + "'";
+                                    arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        errors = readAll(err);
         return readAll(out);
     }
     std::string tune(double v) {
@@ -115,6 +117,7 @@ protected:
     }
 
     std::unique_ptr<Simulator> radio;
+    std::string errors; // what the last quint command (and a resident it started) wrote there
     std::string model;
     const char* config = "";
 };

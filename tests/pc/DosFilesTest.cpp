@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "pc/Dos.h"
 #include "pc/host/ScratchContext.h"
@@ -96,26 +101,85 @@ TEST_F(DosFiles, RunsOutOfHandles) {
     }
 }
 
-TEST_F(DosFiles, CreateTruncatesAndCommitsWrites) {
-    scratch.writeFile("out", "old contents that are longer");
-    dos::Result created = dos::create("out");
-    ASSERT_TRUE(created.ok);
-    dos::Result written = dos::write(created.value, "new\r\n", 5);
-    EXPECT_TRUE(written.ok);
-    EXPECT_EQ(written.value, 5);
-    EXPECT_TRUE(dos::commit(created.value).ok);
-    EXPECT_TRUE(dos::close(created.value).ok);
-    EXPECT_EQ(scratch.readFile("out"), "new\r\n");
+TEST_F(DosFiles, TemporaryIsAFreshFileThatNoLinkLeadsTo) {
+    scratch.writeFile("victim", "keep");
+    ASSERT_EQ(::symlink("victim", (scratch.path() + "/quint.tmp").c_str()), 0);
+    char first[dos::temporaryNameSize];
+    char second[dos::temporaryNameSize];
+    dos::Result a = dos::createTemporary("quint.tmp", first);
+    dos::Result b = dos::createTemporary("quint.tmp", second);
+    ASSERT_TRUE(a.ok && b.ok);
+    EXPECT_EQ(std::string(first).rfind("quint.tmp.", 0), 0u) << first;
+    EXPECT_STRNE(first, second);
+    EXPECT_EQ(dos::write(a.value, "new\r\n", 5).value, 5);
+    EXPECT_TRUE(dos::commit(a.value).ok);
+    EXPECT_TRUE(dos::close(a.value).ok);
+    dos::close(b.value);
+    EXPECT_EQ(scratch.readFile(first), "new\r\n");
+    EXPECT_EQ(scratch.readFile(second), "");
+    EXPECT_EQ(scratch.readFile("victim"), "keep");
 }
 
-TEST_F(DosFiles, FullDiskIsAWriteFailure) {
-    ASSERT_EQ(::symlink("/dev/full", (scratch.path() + "/full").c_str()), 0);
-    dos::Result created = dos::create("full");
+TEST_F(DosFiles, WriteRefusedByTheHostIsAWriteFault) {
+    char name[dos::temporaryNameSize];
+    dos::Result created = dos::createTemporary("out", name);
     ASSERT_TRUE(created.ok);
+    // No file may grow: the write fails as on a full disk.
+    rlimit before{};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    const rlimit none{0, before.rlim_max};
+    auto* const previous = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &none);
     dos::Result written = dos::write(created.value, "x", 1);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
     EXPECT_FALSE(written.ok);
     EXPECT_EQ(written.value, dos::errorWriteFault);
     dos::close(created.value);
+}
+
+TEST_F(DosFiles, OpenReadsOnlyRegularFilesAndNeverWaits) {
+    const std::string dir = scratch.path();
+    scratch.writeFile("file", "x");
+    ASSERT_EQ(::mkdir((dir + "/directory").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (dir + "/zero").c_str()), 0);
+    ASSERT_EQ(::symlink("file", (dir + "/link").c_str()), 0);
+    struct Case {
+        const char* name;
+        bool opens;
+    } cases[] = {
+        {"file", true}, {"link", true}, {"directory", false}, {"fifo", false}, {"zero", false}};
+    for (const Case& c : cases) {
+        dos::Result opened = dos::open(c.name, dos::readOnly);
+        EXPECT_EQ(opened.ok, c.opens) << c.name;
+        if (opened.ok) {
+            dos::close(opened.value);
+        } else {
+            EXPECT_EQ(opened.value, dos::errorAccessDenied) << c.name;
+        }
+    }
+}
+
+TEST_F(DosFiles, LockHoldsARegularFileOfThatName) {
+    const std::string dir = scratch.path();
+    dos::Result held = dos::lock("sel");
+    ASSERT_TRUE(held.ok);
+    EXPECT_EQ(scratch.readFile("sel"), "");
+    // Another open file of this program cannot take it while the lock is held.
+    const int other = ::open((dir + "/sel").c_str(), O_RDONLY);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_TRUE(dos::close(held.value).ok);
+    EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+
+    scratch.writeFile("target", "keep");
+    ASSERT_EQ(::symlink("target", (dir + "/link").c_str()), 0);
+    ASSERT_EQ(::mkdir((dir + "/directory").c_str(), 0700), 0);
+    for (const char* name : {"link", "directory"}) {
+        EXPECT_FALSE(dos::lock(name).ok) << name;
+    }
+    EXPECT_EQ(scratch.readFile("target"), "keep");
 }
 
 TEST_F(DosFiles, RenameReplacesAnExistingTarget) {

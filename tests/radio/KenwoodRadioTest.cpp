@@ -2,6 +2,8 @@
 // the radio's dial, the read-back and its time-outs.
 #include "SimulatedStation.h"
 
+#include <gmock/gmock.h>
+
 #include "radio/KenwoodRadio.h"
 #include "radio/PortSlots.h"
 #include "radio/RadioFactory.h"
@@ -219,8 +221,11 @@ TEST_F(KenwoodRadioTest, StatusModeDigitsAndTheTransmitFlag) {
     }
 }
 
-TEST_F(KenwoodRadioTest, SilentRadioGetsTheStatusQueryAgainEveryTwoSeconds) {
+// Silent for three time-outs, the radio may have been switched off meanwhile: once it answers
+// it is set up again, and the log tells when it went and came back.
+TEST_F(KenwoodRadioTest, SilentRadioGetsTheStatusQueryAgainEveryTwoSecondsAndIsSetUpWhenBack) {
     ASSERT_NE(make(0), nullptr);
+    driver->setRxFrequency(145900000.0);
     taken();
     radio.setSilent(true);
     wire.clear();
@@ -229,7 +234,16 @@ TEST_F(KenwoodRadioTest, SilentRadioGetsTheStatusQueryAgainEveryTwoSeconds) {
     EXPECT_EQ(wire, "IF;IF;IF;IF;");
     EXPECT_EQ(driver->isReady(), 0);
     radio.setSilent(false);
-    EXPECT_TRUE(readyWithin(40));
+    radio.turnDial(500); // switched off and on: the dial is not where it was
+    wire.clear();
+    EXPECT_TRUE(readyWithin(80));
+    EXPECT_EQ(wire, "IF;FA;FR0;FT0;FS0;IF;FA;");
+    EXPECT_EQ(driver->readbackChanged(), 0);
+    driver->setRxFrequency(145900000.0);
+    EXPECT_EQ(taken().back(), "FA00145900000");
+    EXPECT_THAT(machine.eventLog().lines(),
+                testing::ElementsAre("kenwood on COM1 not answering since tick 111",
+                                     "kenwood on COM1 answering again at tick 149"));
 }
 
 // A line the driver cannot use is as good as none: the read-back is retried, the value kept.
@@ -259,6 +273,69 @@ TEST_F(KenwoodRadioTest, IgnoredAndCorruptRepliesLeaveTheTimeOutArmed) {
         EXPECT_EQ(driver->isReady(), 0);
         radio.setSilent(false);
         ASSERT_TRUE(readyWithin(40));
+        EXPECT_EQ(driver->readbackChanged(), 0);
+        EXPECT_EQ(driver->readbackFrequency(), 145900000.0);
+    }
+}
+
+// A radio unplugged and plugged back (or another one in its place) is set up as at selection,
+// also while idle, and is sent every frequency and mode again in full.
+TEST_F(KenwoodRadioTest, LineThatComesBackSetsTheRadioUpAgain) {
+    struct Case {
+        uint16_t xcvr;
+        Commands setUp;
+        Commands resent;
+    };
+    const Case cases[] = {
+        {0, {"FR0", "FT0", "FS0"}, {"MD2", "FA00145900000"}},
+        {1, {"FR0", "FT1", "FS0"}, {"MD2", "FA00145900000", "FB00435100000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xcvr);
+        delete driver;
+        ASSERT_NE(make(c.xcvr), nullptr);
+        const auto tune = [this] {
+            driver->setRxMode(2);
+            driver->setRxFrequency(145900000.0);
+            driver->setTxFrequency(435100000.0);
+        };
+        tune();
+        taken();
+        connection.line().setDeviceStatus(0);
+        machine.runTicks(2);
+        connection.line().setDeviceStatus(pc::UartLine::clearToSend | pc::UartLine::dataSetReady);
+        EXPECT_EQ(taken(), c.setUp);
+        tune();
+        Commands resent = c.resent;
+        if (!c.xcvr) {
+            resent.push_back("FA00435100000"); // both on VFO A
+        }
+        EXPECT_EQ(taken(), resent);
+    }
+}
+
+// Replies that wait when a read-back starts answer earlier queries: they show the dial as it
+// was, before the last commands, and never pass for the operator turning it.
+TEST_F(KenwoodRadioTest, RepliesWaitingBeforeTheQueryAreNotTheDial) {
+    struct Case {
+        const char* waiting;
+        const char* lateTail; // the rest of a reply begun before the query
+    };
+    const Case cases[] = {
+        {"FA00145800000;", ""},
+        {"FA00145800000;IF00145800000     +000000000020000000;FA00145810000;", ""},
+        {"FA001458", "00000;"},
+    };
+    ASSERT_NE(make(0), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waiting);
+        driver->setRxFrequency(145900000.0);
+        taken();
+        connection.line().send(c.waiting);
+        machine.runTicks(3);
+        driver->requestReadback();
+        connection.line().send(c.lateTail);
+        ASSERT_TRUE(readyWithin(10));
         EXPECT_EQ(driver->readbackChanged(), 0);
         EXPECT_EQ(driver->readbackFrequency(), 145900000.0);
     }

@@ -86,6 +86,26 @@ TEST_F(LineLinkTest, OverlongLineIsDroppedWithoutOverrunningTheBuffer) {
     EXPECT_EQ(storage[11], 0);
 }
 
+// A backlog drains at once: of the lines waiting only the newest counts, and what waited (or had
+// begun) before a query never passes for its answer nor disarms its time-out.
+TEST_F(LineLinkTest, NewestLineWinsAndLinesFromBeforeTheQueryArePassedOver) {
+    arrive("A1;B2;C3;D");
+    uint16_t length = link.readNewestLine();
+    EXPECT_EQ(lineText(length), "C3;");
+
+    arrive("4;E5;F");
+    link.passOverWaiting();
+    link.sendLine("IF");
+    const uint32_t armed = link.deadline();
+    arrive("6;");
+    EXPECT_EQ(link.readNewestLine(), 0);
+    EXPECT_EQ(link.deadline(), armed);
+    arrive("G7;");
+    length = link.readNewestLine();
+    EXPECT_EQ(lineText(length), "G7;");
+    EXPECT_EQ(link.deadline(), 0u);
+}
+
 TEST_F(LineLinkTest, ResetDropsThePartialLineButKeepsTheTimeOut) {
     link.sendLine("IF");
     const uint32_t deadline = link.deadline();

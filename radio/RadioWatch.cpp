@@ -1,0 +1,86 @@
+#include "radio/RadioWatch.h"
+
+#include "pc/EventLog.h"
+#include "tsr/Resident.h"
+
+#include <cstdio>
+
+RadioWatch::RadioWatch(const char* radioName, const SerialPort& port)
+    : name(radioName), port(port), dropsSeen(port.lineDrops()), returnsSeen(port.lineReturns()) {}
+
+void RadioWatch::timedOut() {
+    lookAtLine();
+    if (timeoutsInRow < silentTimeouts) {
+        ++timeoutsInRow;
+    }
+    if (timeoutsInRow == silentTimeouts && !silent_) {
+        becomeSilent("not answering since tick");
+    }
+}
+
+void RadioWatch::answered() {
+    lookAtLine();
+    // A radio that was silent this long may have been switched off or swapped meanwhile.
+    if (timeoutsInRow >= silentTimeouts) {
+        setupPending = 1;
+    }
+    timeoutsInRow = 0;
+    if (silent_) {
+        becomeAnswering("answering again at tick");
+    }
+}
+
+uint16_t RadioWatch::setupDue() {
+    lookAtLine();
+    const uint16_t due = setupPending;
+    setupPending = 0;
+    return due;
+}
+
+// The port counts its line's drops and returns as the modem status lines show them.
+void RadioWatch::lookAtLine() {
+    if (port.lineDrops() != dropsSeen) {
+        dropsSeen = port.lineDrops();
+        if (!silent_) {
+            becomeSilent("line gone at tick");
+        }
+    }
+    if (port.lineReturns() != returnsSeen) {
+        returnsSeen = port.lineReturns();
+        setupPending = 1;
+        timeoutsInRow = 0;
+        if (silent_) {
+            becomeAnswering("line back at tick");
+        }
+    }
+}
+
+void RadioWatch::becomeSilent(const char* what) {
+    silent_ = 1;
+    silentSince_ = resident::tickCount;
+    log(what);
+}
+
+void RadioWatch::becomeAnswering(const char* what) {
+    silent_ = 0;
+    log(what);
+}
+
+void RadioWatch::log(const char* what) const {
+    char line[96];
+    std::snprintf(line, sizeof line, "%s on COM%u %s %lu", name,
+                  static_cast<unsigned>(port.comNumber()), what,
+                  static_cast<unsigned long>(resident::tickCount));
+    pc::logEvent(line);
+}
+
+void RadioWatch::dump() const {
+    resident::console.writeText(name).writeText(" COM").writeLong(port.comNumber());
+    if (silent_) {
+        resident::console.writeText(" silent since tick ")
+            .writeLong(static_cast<int32_t>(silentSince_))
+            .writeText("\n");
+    } else {
+        resident::console.writeText(" answering\n");
+    }
+}

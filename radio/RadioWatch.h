@@ -1,0 +1,47 @@
+// Whether a radio answers: reply time-outs in a row, and its serial line going and coming back.
+// Logs one event line when the radio stops answering and one when it is back, so that the
+// operator can tell later which radio dropped out of a pass and for how long.
+#pragma once
+
+#include "radio/SerialPort.h"
+
+#include <cstdint>
+
+class RadioWatch {
+public:
+    // Time-outs in a row that make a radio silent: longer than a busy radio ever takes.
+    static constexpr uint16_t silentTimeouts = 3;
+
+    // `radioName` as the configuration names the radio ("ts2000"); the COM number is the port's.
+    RadioWatch(const char* radioName, const SerialPort& port);
+
+    // A reply time-out passed without an answer.
+    void timedOut();
+    // An accepted reply arrived.
+    void answered();
+    // 1 once when the radio must be set up again as at selection: it answered after
+    // silentTimeouts or more time-outs in a row, or its line came back after it was gone.
+    // Called by the driver in its poll.
+    uint16_t setupDue();
+    // One debug-console line: answering, or silent since tick N.
+    void dump() const;
+
+    uint16_t silent() const { return silent_; }
+    uint32_t silentSince() const { return silentSince_; }
+
+private:
+    void lookAtLine();
+    void becomeSilent(const char* what);
+    void becomeAnswering(const char* what);
+    // "<name> on COM<n> <what> <tick>".
+    void log(const char* what) const;
+
+    const char* name;
+    const SerialPort& port;
+    uint16_t timeoutsInRow = 0;
+    uint16_t silent_ = 0;
+    uint32_t silentSince_ = 0;
+    uint16_t setupPending = 0;
+    uint16_t dropsSeen = 0;
+    uint16_t returnsSeen = 0;
+};
