@@ -13,7 +13,7 @@ constexpr Bands bandsOf[] = {{civ::subBand, civ::mainBand}, {civ::mainBand, civ:
 } // namespace
 
 Ic821Radio::Ic821Radio(const RadioConfig& config, uint16_t model)
-    : IcomRadio(config), xcvr(config.xcvr) {
+    : IcomRadio(config, model == ic910 ? "ic910" : "ic821"), xcvr(config.xcvr) {
     if (ok) {
         const Bands& bands = bandsOf[model == ic910 ? 1 : 0];
         rxBand = bands.receive;
@@ -97,8 +97,14 @@ void Ic821Radio::goIdle() {
     ready = 1;
 }
 
+void Ic821Radio::setUp() {
+    IcomRadio::setUp();
+    band = 0;
+    state = idle;
+}
+
 void Ic821Radio::poll() {
-    if (ready || !link.receiveReply()) {
+    if (!receiveReply()) {
         return;
     }
     switch (link.replyCommand()) {

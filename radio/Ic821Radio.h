@@ -41,6 +41,9 @@ public:
     uint16_t currentState() const { return state; }
     uint8_t selectedBand() const { return band; }
 
+protected:
+    void setUp() override;
+
 private:
     uint8_t receiveBand() const;
     uint8_t transmitBand() const;

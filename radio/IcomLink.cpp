@@ -99,8 +99,7 @@ void IcomLink::send(uint8_t command, uint16_t length) {
     frame[commandByte] = command;
     frame[length - 1] = civ::endOfFrame;
     frameLength = length;
-    civPort.write(frame, length);
-    deadline_ = resident::tickCount + civ::replyTicks;
+    resend();
 }
 
 void IcomLink::sendCommand(uint8_t command) {
@@ -121,23 +120,31 @@ void IcomLink::sendMode(uint16_t mode) {
     sendCommandData(civ::setMode, civ::modeByte(mode));
 }
 
+// What waits in the ring answers earlier frames, or none: a late reply, a collision, frames
+// the radios sent on their own. At one byte a tick an echo and its answer only just fit the
+// deadline, so such bytes would push this frame's answer past it, and after a resend the
+// missed answer's last bytes would push every later one past it too. They are dropped, so that
+// the reply taken is this frame's and a stray byte costs one resend at most.
 void IcomLink::resend() {
+    dropWaiting();
     civPort.write(frame, frameLength);
     deadline_ = resident::tickCount + civ::replyTicks;
 }
 
-// At one byte a tick, an echo and its answer only just fit the deadline. Bytes left over from
-// the missed answer (or a collision, or a frame a radio sent on its own) would push every later
-// answer past it as well; they are dropped so that a stray byte costs one resend.
-void IcomLink::dropWaitingBytes() {
+void IcomLink::dropWaiting() {
+    replyCount = 0;
     for (uint16_t i = 0; i < SerialPort::ringSize && civPort.getByte() >= 0; ++i) {
     }
 }
 
+void IcomLink::reset() {
+    dropWaiting();
+    deadline_ = 0;
+    timedOut = 0;
+}
+
 uint16_t IcomLink::receiveReply() {
     if (deadline_ != 0 && resident::tickCount >= deadline_) {
-        replyCount = 0;
-        dropWaitingBytes();
         resend();
         timedOut = 1;
         return 0;

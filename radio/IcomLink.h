@@ -73,7 +73,10 @@ public:
     // Takes at most one byte from the bus: 1 when it completed a reply frame addressed to the
     // computer. A reply overdue sends the frame again.
     uint16_t receiveReply();
+    // Every send drops what waits on the bus first: it answers earlier frames, or none.
     void resend();
+    // Awaits nothing any more; what waits on the bus is dropped.
+    void reset();
 
     uint8_t replyCommand() const { return reply[4]; }
     // The frequency of a 03h reply. One whose digits are not digits is never taken as a reply.
@@ -90,7 +93,7 @@ public:
 
 private:
     void send(uint8_t command, uint16_t length);
-    void dropWaitingBytes();
+    void dropWaiting();
     bool frequencyIsSound(uint16_t length) const;
 
     uint8_t reply[replyCapacity] = {};

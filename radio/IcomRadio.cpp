@@ -2,7 +2,7 @@
 
 #include "radio/Hertz.h"
 
-IcomRadio::IcomRadio(const RadioConfig& config) {
+IcomRadio::IcomRadio(const RadioConfig& config, const char* name) : watch(name, civPort) {
     ok = link.open(config.address, config.port, config.baud, config.irq, config.ioBase);
     if (ok) {
         ready = 1;
@@ -26,8 +26,42 @@ uint16_t IcomRadio::isReady() {
     return ready;
 }
 
+uint16_t IcomRadio::receiveReply() {
+    if (watch.setupDue()) {
+        setUp();
+    }
+    if (ready) {
+        return 0;
+    }
+    if (!link.receiveReply()) {
+        if (link.takeTimeout()) {
+            watch.timedOut();
+        }
+        return 0;
+    }
+    watch.answered();
+    return 1;
+}
+
+// The radio may have been switched off or swapped: its dial, modes and band are unknown, and
+// the command under way is dropped; the next update sends everything again.
+void IcomRadio::setUp() {
+    link.reset();
+    rxUnits.forget();
+    rxMode.forget();
+    txUnits.forget();
+    txMode.forget();
+    changed = 0;
+    pending = Pending::nothing;
+    ready = 1;
+}
+
+void IcomRadio::dumpDebug() {
+    watch.dump();
+}
+
 void IcomRadio::poll() {
-    if (ready || !link.receiveReply()) {
+    if (!receiveReply()) {
         return;
     }
     switch (link.replyCommand()) {

@@ -6,6 +6,7 @@
 #include "config/ModeConfig.h"
 #include "radio/IcomLink.h"
 #include "radio/Radio.h"
+#include "radio/RadioWatch.h"
 
 #include <cstdint>
 
@@ -14,7 +15,7 @@ public:
     static constexpr int32_t fmStep = 100;
     static constexpr int32_t fineStep = 10;
 
-    explicit IcomRadio(const RadioConfig& config);
+    explicit IcomRadio(const RadioConfig& config) : IcomRadio(config, "icom") {}
     // The link closes the bus.
     ~IcomRadio() override = default;
 
@@ -28,10 +29,14 @@ public:
     uint16_t readbackMode() override;
     void setRxFrequency(double hz) override;
     void setRxMode(uint16_t mode) override;
+    void dumpDebug() override;
 
     const IcomLink& civ() const { return link; }
+    const RadioWatch& radioWatch() const { return watch; }
 
 protected:
+    // `name` as the configuration names the radio.
+    IcomRadio(const RadioConfig& config, const char* name);
     // What the radio was last sent, or read back as. Forgotten when the radio did not take it,
     // so that the next command sends it again.
     template <typename T> struct Remembered {
@@ -49,6 +54,11 @@ protected:
     static int32_t stepFor(uint16_t mode);
     static int32_t unitsOf(double hz, uint16_t mode);
     static int32_t hertzOf(int32_t units, uint16_t mode);
+    // A reply taken, or none: 0 while the reply to the last command has not come. A radio back
+    // after silence, or on a line back after it was gone, is first set up again.
+    uint16_t receiveReply();
+    // As at selection: nothing remembered of what the radio was sent, and no command under way.
+    virtual void setUp();
     // The dial of a frequency reply, in the steps of the receive mode.
     void takeFrequencyReply();
     // The mode of a mode reply; then asks for the frequency.
@@ -61,6 +71,7 @@ protected:
     uint16_t changed = 0;
     Remembered<int32_t> txUnits;
     Remembered<uint16_t> txMode;
+    RadioWatch watch;
 
 private:
     enum class Pending { nothing, rxFrequency, txFrequency, rxMode, txMode, readback };

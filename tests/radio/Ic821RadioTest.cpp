@@ -185,6 +185,24 @@ TEST_F(Ic821RadioTest, RefusedBandSelectionIsSentAgainByTheNextCall) {
     EXPECT_EQ(radio.subBand().hz, 145950000u);
 }
 
+// Switched off and on, the radio has its main band selected again: the band choice is forgotten
+// with everything else.
+TEST_F(Ic821RadioTest, RadioBackAfterSilenceHasItsBandSelectedAgain) {
+    Ic821Radio& ic = driver(radioIc910, 1);
+    ic.setTxFrequency(145950000.0);
+    run(ic);
+    radio.setSilent(true);
+    ic.setTxMode(modeLsb);
+    machine.runTicks(4 * civ::replyTicks);
+    radio.setSilent(false);
+    EXPECT_LE(ticksUntilReady(ic), 2 * civ::replyTicks);
+    machine.runTicks(1);
+    EXPECT_EQ(ic.selectedBand(), 0);
+    sent();
+    ic.setTxFrequency(145950000.0);
+    EXPECT_EQ(run(ic), (std::vector<Bytes>{band(0xD1), frequency(145950000)}));
+}
+
 TEST_F(Ic821RadioTest, TwoRadiosOnOneBusEachByItsAddress) {
     IcomSimulator other{bus, 0x58};
     other.tuning() = {145900000, IcomSimulator::modeUsb};

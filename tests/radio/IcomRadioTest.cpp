@@ -5,6 +5,7 @@
 #include "radio/IcomRadio.h"
 #include "sim/IcomSimulator.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,6 +199,79 @@ TEST_F(IcomRadioTest, StrayByteOnTheBusCostsOneResend) {
         EXPECT_LT(ticksUntilReady(icom), civ::replyTicks);
         EXPECT_EQ(sent().size(), 1u);
     }
+}
+
+// Silent for three time-outs, the radio may have been switched off meanwhile: once it answers
+// nothing it was sent is taken as standing, and where its dial stands is no retune.
+TEST_F(IcomRadioTest, RadioBackAfterSilenceIsSentEverythingAgain) {
+    IcomRadio& icom = driver();
+    icom.setTxMode(modeUsb);
+    ticksUntilReady(icom);
+    icom.setTxFrequency(145800000.0);
+    ticksUntilReady(icom);
+    icom.setRxFrequency(145900000.0);
+    ticksUntilReady(icom);
+    radio.setSilent(true);
+    icom.setRxFrequency(145960000.0);
+    machine.runTicks(4 * civ::replyTicks);
+    radio.setSilent(false);
+    radio.tuning().mode = IcomSimulator::modeLsb; // as it came back on
+    EXPECT_LE(ticksUntilReady(icom), civ::replyTicks + 17);
+    EXPECT_EQ(radio.tuning().hz, 145960000u);
+    machine.runTicks(1);
+    sent();
+
+    icom.requestReadback();
+    exchange(icom);
+    EXPECT_EQ(icom.readbackChanged(), 0);
+    EXPECT_EQ(icom.readbackMode(), modeLsb);
+    EXPECT_EQ(icom.readbackFrequency(), 145960000.0);
+    icom.setTxMode(modeUsb);
+    EXPECT_EQ(exchange(icom), std::vector<Bytes>{modeFrame(0x01)});
+    icom.setTxFrequency(145800000.0);
+    EXPECT_EQ(exchange(icom), std::vector<Bytes>{frequencyFrame(145800000)});
+    EXPECT_THAT(machine.eventLog().lines(),
+                testing::ElementsAre(testing::StartsWith("icom on COM1 not answering since tick"),
+                                     testing::StartsWith("icom on COM1 answering again at tick")));
+}
+
+// Unplugged and plugged back, the bus may hold another radio: a command under way is dropped,
+// and every value goes out again.
+TEST_F(IcomRadioTest, BusThatComesBackSendsEverythingAgain) {
+    IcomRadio& icom = driver();
+    icom.setTxMode(modeCw);
+    ticksUntilReady(icom);
+    icom.setTxFrequency(145800000.0);
+    ticksUntilReady(icom);
+    radio.setSilent(true);
+    icom.setTxFrequency(145810000.0);
+    connection.line().setDeviceStatus(0);
+    machine.runTicks(2);
+    connection.line().setDeviceStatus(pc::UartLine::clearToSend | pc::UartLine::dataSetReady);
+    radio.setSilent(false);
+    machine.runTicks(1);
+    EXPECT_EQ(icom.isReady(), 1);
+    sent();
+    icom.setTxMode(modeCw);
+    EXPECT_EQ(exchange(icom), std::vector<Bytes>{modeFrame(0x03)});
+    icom.setTxFrequency(145810000.0);
+    EXPECT_EQ(exchange(icom), std::vector<Bytes>{frequencyFrame(145810000)});
+}
+
+// What waits on the bus when a command goes out answers an earlier one (or none): it never
+// passes for this command's reply.
+TEST_F(IcomRadioTest, RepliesWaitingBeforeACommandAreNotItsReply) {
+    IcomRadio& icom = driver();
+    icom.setRxFrequency(145900000.0);
+    exchange(icom);
+    const std::string stale = IcomSimulator::bcdOf(145700000);
+    connection.line().send(std::string("\xFE\xFE\xE0\x58\x03") + stale + "\xFD" +
+                           "\xFE\xFE\xE0\x58\xFB\xFD");
+    machine.runTicks(3);
+    icom.requestReadback();
+    EXPECT_EQ(exchange(icom), (std::vector<Bytes>{plainFrame(0x04), plainFrame(0x03)}));
+    EXPECT_EQ(icom.readbackChanged(), 0);
+    EXPECT_EQ(icom.readbackFrequency(), 145900000.0);
 }
 
 TEST_F(IcomRadioTest, SecondIcomOnAnotherPortIsRefused) {

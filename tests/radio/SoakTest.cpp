@@ -5,8 +5,12 @@
 // event log.
 #include "SimulatedStation.h"
 
+#include "radio/IcomLink.h"
 #include "radio/KenwoodText.h"
 #include "radio/Ts2000Radio.h"
+#include "sim/CivBus.h"
+#include "sim/Ic821Simulator.h"
+#include "sim/IcomSimulator.h"
 #include "sim/KenwoodSimulator.h"
 #include "sim/SerialConnection.h"
 #include "sim/Ts2000Simulator.h"
@@ -53,6 +57,18 @@ template <typename S> Device kenwoodFamily(Transmit transmit) {
             radio};
 }
 
+// An Icom radio alone on its CI-V bus, at the address the station gives it.
+template <typename S> Device icomBus(Transmit transmit) {
+    struct Bus {
+        sim::CivBus bus;
+        S radio{bus, 0};
+        explicit Bus(Transmit t) : bus(std::move(t)) {}
+    };
+    auto bus = std::make_shared<Bus>(std::move(transmit));
+    return {[bus](uint8_t b) { bus->bus.receive(b); },
+            [bus](int32_t hz) { bus->radio.turnDial(hz); }, bus};
+}
+
 // Every driver there is joins this table.
 const std::vector<SoakRadio> soakRadios = {
     {"kenwood", radioKenwood, 0, kenwood::lineBaud, kenwoodFamily<sim::KenwoodSimulator>},
@@ -61,6 +77,10 @@ const std::vector<SoakRadio> soakRadios = {
     {"ts790 xcvr", radioTs790, 1, kenwood::lineBaud, kenwoodFamily<sim::Ts790Simulator>},
     {"ts2000", radioTs2000, 0, Ts2000Radio::defaultBaud, kenwoodFamily<sim::Ts2000Simulator>},
     {"ts2000 xcvr", radioTs2000, 1, Ts2000Radio::defaultBaud, kenwoodFamily<sim::Ts2000Simulator>},
+    {"icom", radioIcom, 0, civ::defaultBaud, icomBus<sim::IcomSimulator>},
+    {"ic821 xcvr", radioIc821, 1, civ::defaultBaud, icomBus<sim::Ic821Simulator>},
+    {"ic910", radioIc910, 0, civ::defaultBaud, icomBus<sim::Ic821Simulator>},
+    {"ic910 xcvr", radioIc910, 1, civ::defaultBaud, icomBus<sim::Ic821Simulator>},
 };
 
 ModeConfig stationOf(const SoakRadio& radio) {
