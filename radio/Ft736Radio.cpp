@@ -17,22 +17,28 @@ constexpr uint32_t topDigitDivisor = 100000000;
 constexpr uint16_t frequencyBytes = 4;
 } // namespace
 
-Ft736Radio::Ft736Radio(const RadioConfig& config) {
+Ft736Radio::Ft736Radio(const RadioConfig& config) : xcvr(config.xcvr) {
     // The radio's speed is fixed; the configured baud rate does not apply.
     if (!serial.open(config.port, lineBaud, dataBits, noParity, twoStopBits, config.irq,
                      config.ioBase)) {
         ok = 0;
         return;
     }
-    send(catOn);
-    if (config.xcvr) {
+    if (xcvr) {
         opRxFreq = satelliteRxFrequency;
         opRxMode = satelliteRxMode;
         opTxFreq = satelliteTxFrequency;
         opTxMode = satelliteTxMode;
+    }
+    setUp();
+    keys.start();
+}
+
+void Ft736Radio::setUp() {
+    send(catOn);
+    if (xcvr) {
         send(satelliteOn);
     }
-    keys.start();
 }
 
 Ft736Radio::~Ft736Radio() {
@@ -77,17 +83,29 @@ void Ft736Radio::sendMode(uint16_t mode, uint8_t opcode) {
 }
 
 void Ft736Radio::poll() {
-    if (lTxSteps != lTxSentSteps) {
+    if (watch.setupDue()) {
+        // A radio back from power-up knows nothing: CAT, satellite mode, the modes again.
+        setUp();
+        if (rxMode != modeNone) {
+            sendMode(rxMode, opRxMode);
+        }
+        if (txMode != modeNone) {
+            sendMode(txMode, opTxMode);
+        }
+        resend = 1;
+    }
+    if (lTxSteps != lTxSentSteps || (resend && lTxSentSteps != 0)) {
         lTxSentSteps = lTxSteps;
         sendFrequency(lTxSteps, lTxStep, opTxFreq);
     }
     lRxVFOSteps += tuneKeySteps * keys.takeLeftRight();
     lRxOffsetSteps += keys.takeUpDown();
     const int32_t total = lRxVFOSteps + lRxOffsetSteps;
-    if (total != lRxActualSteps) {
+    if (total != lRxActualSteps || (resend && lRxActualSteps != 0)) {
         sendFrequency(total, lRxStep, opRxFreq);
         lRxActualSteps = total;
     }
+    resend = 0;
 }
 
 void Ft736Radio::dumpDebug() {
@@ -98,6 +116,7 @@ void Ft736Radio::dumpDebug() {
         .writeText("lRxVFOSteps = ")
         .writeLong(lRxVFOSteps)
         .writeText("\n");
+    watch.dump();
 }
 
 void Ft736Radio::setTxFrequency(double hz) {

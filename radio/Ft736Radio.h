@@ -2,12 +2,15 @@
 // nothing read back. Frequencies are held in steps of 10 Hz (100 Hz in fm); the operator's
 // Caps-Lock tuning keys move the receiver and stand in for a read-back, Left/Right as a retuned
 // dial, Up/Down as a fine offset the tuner does not see. As a transceiver ("xcvr") it works in
-// satellite mode with its satellite receive and transmit commands.
+// satellite mode with its satellite receive and transmit commands. A radio that stays silent
+// cannot be told from one that listens; one whose line went and came back (switched off and on,
+// its cable replugged) is set up again and gets its modes and frequencies once more.
 #pragma once
 
 #include "config/ModeConfig.h"
 #include "radio/KeyboardTuning.h"
 #include "radio/Radio.h"
+#include "radio/RadioWatch.h"
 #include "radio/SerialPort.h"
 
 #include <array>
@@ -56,6 +59,7 @@ public:
 
 private:
     static int32_t stepFor(uint16_t mode);
+    void setUp();
     void send(uint8_t opcode);
     void sendFrequency(int32_t steps, int32_t step, uint8_t opcode);
     void sendMode(uint16_t mode, uint8_t opcode);
@@ -76,4 +80,8 @@ private:
     SerialPort serial;
     uint8_t command[commandLength] = {};
     KeyboardTuning keys;
+    uint16_t xcvr;
+    RadioWatch watch{"ft736", serial};
+    // Set when the radio must get both frequencies again whatever was sent before.
+    uint16_t resend = 0;
 };

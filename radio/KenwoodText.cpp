@@ -40,7 +40,7 @@ bool buildModeCommand(char* out, uint16_t mode, const char* digits) {
 }
 
 bool statusModeCode(uint8_t digit, uint16_t& mode) {
-    if (digit < '0' || digit > '9') {
+    if (!isDigit(digit)) {
         return false;
     }
     mode = statusModes[digit - '0'];
@@ -76,7 +76,7 @@ bool decimalField(const uint8_t* field, uint16_t count, int32_t& value) {
     }
     int64_t number = 0;
     for (uint16_t i = 0; i < count; ++i) {
-        if (field[i] < '0' || field[i] > '9') {
+        if (!isDigit(field[i])) {
             return false;
         }
         number = number * 10 + (field[i] - '0');

@@ -55,7 +55,7 @@ uint16_t LineLink::readNewestLine() {
         }
         if (begunBefore) {
             begunBefore = false;
-        } else if (!holdsReceived(terminator)) {
+        } else if (countReceived(terminator) == 0) {
             return length;
         }
     }

@@ -67,13 +67,12 @@ uint16_t SerialPort::Ring::size() const {
     return static_cast<uint16_t>((write - read + ringSize) % ringSize);
 }
 
-bool SerialPort::Ring::holds(uint8_t byte) const {
+uint16_t SerialPort::Ring::count(uint8_t byte) const {
+    uint16_t n = 0;
     for (const uint8_t* p = read; p != write; p = p + 1 == end ? start : p + 1) {
-        if (*p == byte) {
-            return true;
-        }
+        n = static_cast<uint16_t>(n + (*p == byte ? 1 : 0));
     }
-    return false;
+    return n;
 }
 
 SerialPort::SerialPort() : transmitRing(&transmitBuffer[0]), receiveRing(&receiveBuffer[0]) {}
@@ -192,11 +191,11 @@ void SerialPort::write(const void* bytes, uint16_t count) {
     }
 }
 
-bool SerialPort::holdsReceived(uint8_t byte) const {
+uint16_t SerialPort::countReceived(uint8_t byte) const {
     pc::disableInterrupts();
-    const bool held = receiveRing.holds(byte);
+    const uint16_t n = receiveRing.count(byte);
     pc::enableInterrupts();
-    return held;
+    return n;
 }
 
 void SerialPort::noteModemStatus(uint8_t msr) {

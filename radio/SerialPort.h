@@ -45,8 +45,8 @@ public:
     // Bytes waiting in the transmit ring and in the receive ring.
     uint16_t queuedToSend() const { return transmitRing.size(); }
     uint16_t waitingToRead() const { return receiveRing.size(); }
-    // Whether a byte equal to `byte` waits in the receive ring.
-    bool holdsReceived(uint8_t byte) const;
+    // Bytes equal to `byte` waiting in the receive ring.
+    uint16_t countReceived(uint8_t byte) const;
     // The far end as its handshake lines show it: present while any of CTS, DSR and DCD is on.
     // The counts (16-bit, wrapping) grow each time the line goes and each time it comes back.
     uint16_t linePresent() const { return linePresent_; }
@@ -68,7 +68,7 @@ private:
         void put(uint8_t byte);
         uint8_t take();
         uint16_t size() const;
-        bool holds(uint8_t byte) const;
+        uint16_t count(uint8_t byte) const;
     };
 
     friend void serviceUart(SerialPort& port, pc::Registers& regs);

@@ -24,6 +24,8 @@ constexpr uint16_t frequencyDigits = 11;
 constexpr uint16_t modeReplyAt = frequencyReplyLength;
 constexpr uint16_t modeDigitAt = modeReplyAt + 2;
 
+// Terminators in each awaited reply, indexed by Pending.
+constexpr uint16_t replyEnds[] = {0, 2, 1, 2};
 // Reply mode digit by its low four bits; "7" is reversed cw, "9" reversed fsk.
 constexpr uint16_t replyModes[16] = {0, 1, 2, 3, 4, 5, 6, 3, 0, 6, 0, 0, 0, 0, 0, 0};
 
@@ -177,53 +179,131 @@ uint16_t Ts2000Radio::isReady() {
 }
 
 void Ts2000Radio::poll() {
+    if (watch.setupDue()) {
+        setUp();
+    }
     if (ready) {
         return;
     }
     if (pendingReply != noReply) {
+        skipToNewest();
         const int16_t byte = serial.getByte();
         if (byte >= 0 && collect(static_cast<uint8_t>(byte))) {
             takeReply();
         }
     }
-    // Bytes already collected stay: the repeated query's answer may complete them.
     if (lDeadline != 0 && resident::tickCount >= lDeadline) {
-        requestReadback();
+        watch.timedOut();
+        untrusted = 1; // the answers to the queries given up on may still come
+        if (pendingReply == setupReply) {
+            setUp();
+        } else {
+            // Bytes already collected stay: the repeated query's answer may complete them.
+            requestReadback();
+        }
+    }
+}
+
+void Ts2000Radio::skipToNewest() {
+    const uint16_t ends = replyEnds[pendingReply];
+    for (;;) {
+        uint16_t collectedEnds = 0;
+        for (uint16_t i = 0; i < replyCount; ++i) {
+            collectedEnds =
+                static_cast<uint16_t>(collectedEnds + (reply[i] == kenwood::terminator));
+        }
+        const uint16_t toFinish = static_cast<uint16_t>(ends - collectedEnds);
+        if (serial.countReceived(kenwood::terminator) < toFinish + ends) {
+            return;
+        }
+        for (uint16_t passed = 0; passed < toFinish;) {
+            passed = static_cast<uint16_t>(passed + (serial.getByte() == kenwood::terminator));
+        }
+        replyCount = 0;
     }
 }
 
 void Ts2000Radio::takeReply() {
+    if (pendingReply == setupReply) {
+        takeSetupReply();
+        return;
+    }
     const bool readback = pendingReply == readbackReply;
     int32_t hz = 0;
     const bool whole = readback ? frequencyAt(0, 'A', hz) && reply[modeReplyAt] == 'M' &&
                                       reply[modeReplyAt + 1] == 'D' &&
+                                      kenwood::isDigit(reply[modeDigitAt]) &&
                                       reply[readbackLength - 1] == kenwood::terminator
                                 : frequencyAt(0, 'B', hz);
     replyCount = 0;
     if (!whole) {
         return; // corrupt: as if it had not come, so the time-out asks again
     }
+    watch.answered();
     lDeadline = 0;
     const int32_t f = (hz + 5) / 10;
     if (!readback) {
         // What the operator added on the transmit VFO since it was last set.
-        lTxCorrection += f - lTxFreq;
+        if (!untrusted) {
+            lTxCorrection += f - lTxFreq;
+        }
+        untrusted = 0;
         pendingReply = noReply;
         ready = 1;
         return;
     }
-    if (f != lRxFreq) {
+    if (untrusted) {
+        rxWholeDue = 1;
+    } else if (f != lRxFreq) {
         changed = 1;
-        lRxFreq = f;
     }
+    lRxFreq = f;
     rxMode = replyModes[reply[modeDigitAt] & 0x0F];
     if (satellite) {
         send("FB");
         await(frequencyReplyLength, transmitVfoReply);
     } else {
+        untrusted = 0;
         pendingReply = noReply;
         ready = 1;
     }
+}
+
+void Ts2000Radio::dropWaiting() {
+    while (serial.getByte() >= 0) {
+    }
+    replyCount = 0;
+}
+
+void Ts2000Radio::setUp() {
+    dropWaiting(); // it answers the radio that was there before
+    firstRx = 1;
+    lRxFreq = lTxFreq = lTxCorrection = 0;
+    rxMode = txMode = 0;
+    changed = 0;
+    untrusted = 1;
+    if (satellite) {
+        // Busy until the VFOs are read, as construction waits for them.
+        ready = 0;
+        send(enterSatellite);
+        await(setupLength, setupReply);
+        return;
+    }
+    send(leaveSatellite);
+    if (!ready) {
+        requestReadback();
+    }
+}
+
+void Ts2000Radio::takeSetupReply() {
+    replyCount = 0;
+    if (!readSetupReply()) {
+        return; // corrupt: the time-out sets up again
+    }
+    watch.answered();
+    lDeadline = 0;
+    pendingReply = noReply;
+    ready = 1;
 }
 
 void Ts2000Radio::setTxFrequency(double hz) {
@@ -257,6 +337,9 @@ uint16_t Ts2000Radio::readbackChanged() {
 }
 
 void Ts2000Radio::requestReadback() {
+    if (ready) {
+        dropWaiting(); // it answers earlier queries: the dials as they were
+    }
     ready = 0;
     send("FA;MD");
     await(readbackLength, readbackReply);
@@ -281,7 +364,8 @@ void Ts2000Radio::setRxFrequency(double hz) {
         }
     }
     const int32_t value = round10(hz);
-    if (value != lRxFreq) {
+    if (value != lRxFreq || rxWholeDue) {
+        rxWholeDue = 0;
         lRxFreq = value;
         sendFrequency("FA", value);
     }
@@ -301,4 +385,8 @@ void Ts2000Radio::sendFrequency(const char* word, int32_t units) {
     kenwood::buildFrequencyCommand(text, word,
                                    static_cast<uint32_t>(units) * static_cast<uint32_t>(stepHz));
     send(text);
+}
+
+void Ts2000Radio::dumpDebug() {
+    watch.dump();
 }

@@ -10,6 +10,7 @@
 
 #include "config/ModeConfig.h"
 #include "radio/Radio.h"
+#include "radio/RadioWatch.h"
 #include "radio/SerialPort.h"
 
 #include <cstdint>
@@ -21,8 +22,13 @@ public:
     static constexpr uint32_t replyTicks = 18;
     static constexpr uint16_t bufferSize = 80;
 
-    // The reply awaited by a read-back.
-    enum Pending : uint16_t { noReply = 0, readbackReply = 1, transmitVfoReply = 2 };
+    // The reply awaited by a read-back, or by a set-up after the radio was gone.
+    enum Pending : uint16_t {
+        noReply = 0,
+        readbackReply = 1,
+        transmitVfoReply = 2,
+        setupReply = 3
+    };
 
     explicit Ts2000Radio(const RadioConfig& config);
     // Takes the radio out of satellite mode and gives the bytes time to leave.
@@ -38,6 +44,7 @@ public:
     uint16_t readbackMode() override;
     void setRxFrequency(double hz) override;
     void setRxMode(uint16_t mode) override;
+    void dumpDebug() override;
 
     // Bands the radio tells apart: below 100 MHz, below 300 MHz, below 1 GHz, above.
     static uint16_t bandOf(double hz);
@@ -47,6 +54,7 @@ public:
     int32_t txCorrection() const { return lTxCorrection; }
     uint16_t pending() const { return pendingReply; }
     uint16_t collected() const { return replyCount; }
+    const RadioWatch& radioWatch() const { return watch; }
 
 private:
     // The text and ";" in one write; it cancels whatever answer was awaited.
@@ -58,7 +66,15 @@ private:
     // Each takes one reply byte and tells whether the awaited length is complete.
     bool store(uint8_t byte);
     bool collect(uint8_t byte);
+    // A backlog of answers: the older ones are dropped, so that the newest is taken next.
+    void skipToNewest();
     void takeReply();
+    void takeSetupReply();
+    // Drops every byte received and the reply collected so far.
+    void dropWaiting();
+    // As at selection, without waiting: satellite mode set, nothing remembered of what was sent
+    // or corrected, VFO B parked again if need be.
+    void setUp();
     bool frequencyAt(uint16_t at, char vfo, int32_t& hz) const;
     bool readSetupReply();
     // A frequency command for `units` of 10 Hz.
@@ -82,4 +98,9 @@ private:
     uint8_t reply[bufferSize];
     uint16_t replyCount = 0;
     uint16_t replyLength = 0;
+    // The next replies may answer a query given up on, or follow a set-up: they tell where the
+    // dials are, not that the operator moved them, and the next receive frequency goes out.
+    uint16_t untrusted = 0;
+    uint16_t rxWholeDue = 0;
+    RadioWatch watch{"ts2000", serial};
 };

@@ -34,6 +34,21 @@ Ts790Radio::Ts790Radio(const RadioConfig& config)
         ok = 0;
         return;
     }
+    rxFreqCommand = xcvr ? "FA" : "FB";
+    setUp();
+}
+
+void Ts790Radio::setUp() {
+    txShown = 0;
+    rxEnabled = xcvr ? 0 : 1;
+    pendingRxHz = 0.0;
+    lRxStep = rxStepOtherModes;
+    lRxUnits = 0;
+    rxMode = 0;
+    changed = 0;
+    lTxStep = lConfigStep;
+    lTxNominal = lTxOffset = lTxUnits = 0;
+    txMode = 0;
     link.sendLine("DC0");
     link.sendLine("ST0");
     link.sendLine("FN1");
@@ -41,10 +56,6 @@ Ts790Radio::Ts790Radio(const RadioConfig& config)
         link.sendLine("DC1");
         link.sendLine("ST0");
         link.sendLine("FN0");
-        rxFreqCommand = "FA";
-    } else {
-        rxFreqCommand = "FB";
-        rxEnabled = 1;
     }
 }
 
@@ -67,20 +78,32 @@ uint16_t Ts790Radio::isReady() {
 }
 
 void Ts790Radio::poll() {
+    if (watch.setupDue()) {
+        // Anything waiting answers the radio that was there before.
+        link.reset();
+        setUp();
+        untrusted = 1; // where the new radio's dials stand is no retune
+        if (!ready) {
+            requestReadback();
+        }
+    }
     if (ready) {
         return;
     }
     const uint32_t armed = link.deadline();
-    const uint16_t length = link.readLine();
+    const uint16_t length = link.readNewestLine();
     if (length != 0) {
         if (takeStatus(length)) {
+            watch.answered();
             return;
         }
         // Whatever else the radio says, the read-back is still owed an answer.
         link.restoreDeadline(armed);
     }
     if (link.timedOut()) {
+        watch.timedOut();
         link.reset();
+        untrusted = 1; // the answers to the queries given up on may still come
         requestReadback();
     }
 }
@@ -96,7 +119,9 @@ bool Ts790Radio::takeStatus(uint16_t length) {
     }
     if (xcvr && reply[sideColumn] != receiveSide) {
         txShown = 1;
-        lTxOffset = nearestSteps(hz, lTxStep) - lTxNominal;
+        if (!untrusted) {
+            lTxOffset = nearestSteps(hz, lTxStep) - lTxNominal;
+        }
     } else {
         const uint16_t digit = static_cast<uint16_t>(reply[kenwood::statusModeDigit] - '0');
         if (digit >= statusModeCount) {
@@ -106,11 +131,14 @@ bool Ts790Radio::takeStatus(uint16_t length) {
         rxMode = statusModes[digit];
         lRxStep = rxStepFor(rxMode);
         const int32_t units = nearestSteps(hz, lRxStep);
-        if (units != lRxUnits) {
+        if (untrusted) {
+            rxWholeDue = 1;
+        } else if (units != lRxUnits) {
             changed = 1;
-            lRxUnits = units;
         }
+        lRxUnits = units;
     }
+    untrusted = 0;
     ready = 1;
     return true;
 }
@@ -165,6 +193,7 @@ uint16_t Ts790Radio::readbackChanged() {
 
 void Ts790Radio::requestReadback() {
     ready = 0;
+    link.passOverWaiting(); // it shows the dials as they were before the last commands
     link.sendLine("IF");
 }
 
@@ -188,7 +217,8 @@ void Ts790Radio::setRxFrequency(double hz) {
     }
     changed = 0;
     const int32_t units = nearestSteps(wholeHertz(hz), lRxStep);
-    if (units != lRxUnits) {
+    if (units != lRxUnits || rxWholeDue) {
+        rxWholeDue = 0;
         lRxUnits = units;
         sendFrequency(rxFreqCommand, lRxStep, units);
     }
@@ -213,4 +243,8 @@ void Ts790Radio::sendMode(uint16_t mode) {
     if (kenwood::buildModeCommand(command, mode, modeDigits)) {
         link.sendLine(command, kenwood::modeCommandLength);
     }
+}
+
+void Ts790Radio::dumpDebug() {
+    watch.dump();
 }

@@ -12,6 +12,7 @@
 #include "radio/KenwoodText.h"
 #include "radio/LineLink.h"
 #include "radio/Radio.h"
+#include "radio/RadioWatch.h"
 
 #include <cstdint>
 
@@ -34,8 +35,10 @@ public:
     uint16_t readbackMode() override;
     void setRxFrequency(double hz) override;
     void setRxMode(uint16_t mode) override;
+    void dumpDebug() override;
 
     const LineLink& port() const { return link; }
+    const RadioWatch& radioWatch() const { return watch; }
     int32_t rxStep() const { return lRxStep; }
     int32_t txStep() const { return lTxStep; }
     int32_t txOffset() const { return lTxOffset; }
@@ -45,6 +48,8 @@ private:
     static int32_t rxStepFor(uint16_t mode);
     int32_t txStepFor(uint16_t mode) const;
     uint16_t probe();
+    // As at selection: bands set up, nothing remembered of what was sent or learned.
+    void setUp();
     void beginTx();
     void endTx();
     void sendFrequency(const char* word, int32_t step, int32_t units);
@@ -62,6 +67,10 @@ private:
     int32_t lRxUnits = 0;
     uint16_t rxMode = 0;
     uint16_t changed = 0;
+    // The next status record may answer a query given up on, or follow a set-up: it tells where
+    // the dials are, not that the operator moved them, and the next receive frequency goes out.
+    uint16_t untrusted = 0;
+    uint16_t rxWholeDue = 0;
     int32_t lConfigStep;
     int32_t lTxStep;
     int32_t lTxNominal = 0;
@@ -71,4 +80,5 @@ private:
     LineLink link;
     uint8_t reply[kenwood::lineCapacity];
     char command[kenwood::lineCapacity];
+    RadioWatch watch{"ts790", link};
 };

@@ -31,7 +31,7 @@ protected:
     }
     // The bytes sent since the last look, once the line has carried them.
     Bytes sent() {
-        machine.runTicks(2);
+        machine.runTicks(4);
         Bytes bytes(wire.begin() + static_cast<std::ptrdiff_t>(seen), wire.end());
         seen = wire.size();
         return bytes;
@@ -246,7 +246,55 @@ TEST_F(Ft736RadioTest, DumpShowsBothReceiveCounts) {
     testing::internal::CaptureStdout();
     driver->dumpDebug();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "FT-736 DEBUG\r\nlRxActualSteps = 14590000\r\nlRxVFOSteps = 14590000\r\n");
+              "FT-736 DEBUG\r\nlRxActualSteps = 14590000\r\nlRxVFOSteps = 14590000\r\n"
+              "ft736 COM1 answering\r\n");
+}
+
+// A radio switched off and on (its line went and came back) knows nothing: it gets CAT, satellite
+// mode, both modes and both frequencies again, with the operator's fine offset kept.
+TEST_F(Ft736RadioTest, RadioWhoseLineCameBackGetsEverythingAgain) {
+    struct Case {
+        uint16_t xcvr;
+        Bytes resent;
+    };
+    const Case cases[] = {
+        {1, {0x14, 0x59, 0x01, 0x00, 0x00, 0x14, 0x59, 0x01, 0x00, 0x0E,
+             0x08, 0x59, 0x01, 0x00, 0x17, 0x01, 0x59, 0x01, 0x00, 0x27,
+             0x43, 0x51, 0x00, 0x00, 0x2E, 0x14, 0x59, 0x01, 0x00, 0x1E}},
+        {0, {0x14, 0x59, 0x01, 0x00, 0x00, 0x08, 0x59, 0x01, 0x00, 0x07, 0x01, 0x59, 0x01,
+             0x00, 0x07, 0x43, 0x51, 0x00, 0x00, 0x01, 0x14, 0x59, 0x01, 0x00, 0x01}},
+    };
+    keyboard.setCapsLock(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xcvr);
+        ASSERT_NE(make(c.xcvr), nullptr);
+        driver->setRxMode(modeFm);
+        driver->setTxMode(modeUsb);
+        driver->setRxFrequency(145900000.0);
+        driver->setTxFrequency(435100000.0);
+        keyboard.pressExtended(scan::up, SimulatedKeyboard::ctrl); // a 1 kHz fine offset
+        sent();
+        connection.line().setDeviceStatus(0);
+        machine.runTicks(2);
+        radio.powerCycle();
+        connection.line().setDeviceStatus(pc::UartLine::clearToSend | pc::UartLine::dataSetReady);
+        EXPECT_EQ(sent(), c.resent);
+        EXPECT_EQ(radio.receiver().hz, 145901000u);
+        EXPECT_EQ(radio.receiver().mode, c.xcvr ? 0x08 : 0x01); // one VFO for both without
+        EXPECT_EQ(sent(), Bytes{});                             // once
+        destroy();
+        sent();
+    }
+}
+
+// Set up again before the tuner commanded anything: no frequency of 0 goes out.
+TEST_F(Ft736RadioTest, LineBackBeforeAnyCommandSendsOnlyTheSetUp) {
+    ASSERT_NE(make(1), nullptr);
+    sent();
+    connection.line().setDeviceStatus(0);
+    machine.runTicks(2);
+    connection.line().setDeviceStatus(pc::UartLine::clearToSend | pc::UartLine::dataSetReady);
+    EXPECT_EQ(sent(), (Bytes{0, 0, 0, 0, 0x00, 0, 0, 0, 0, 0x0E}));
 }
 
 // A second radio on the keyboard tunes from the tuner only.

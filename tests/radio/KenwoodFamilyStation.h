@@ -60,6 +60,15 @@ protected:
     // Time for what is queued to cross the line both ways.
     void settle() { machine.runTicks(settleTicks); }
 
+    // The cable pulled and put back (or another radio plugged in): the handshake lines drop and
+    // come back.
+    void replug() {
+        connection.line().setDeviceStatus(0);
+        machine.runTicks(2);
+        connection.line().setDeviceStatus(pc::UartLine::clearToSend | pc::UartLine::dataSetReady |
+                                          pc::UartLine::carrierDetect);
+    }
+
     // The radio's answers go back at the line's pace.
     void answer(std::string_view reply) { connection.line().send(reply); }
 

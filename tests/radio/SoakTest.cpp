@@ -5,10 +5,12 @@
 // event log.
 #include "SimulatedStation.h"
 
+#include "radio/Ft736Radio.h"
 #include "radio/IcomLink.h"
 #include "radio/KenwoodText.h"
 #include "radio/Ts2000Radio.h"
 #include "sim/CivBus.h"
+#include "sim/Ft736Simulator.h"
 #include "sim/Ic821Simulator.h"
 #include "sim/IcomSimulator.h"
 #include "sim/KenwoodSimulator.h"
@@ -57,7 +59,7 @@ template <typename S> Device kenwoodFamily(Transmit transmit) {
             radio};
 }
 
-// An Icom radio alone on its CI-V bus, at the address the station gives it.
+// An Icom radio alone on its CI-V bus, at address 0 as the station leaves it.
 template <typename S> Device icomBus(Transmit transmit) {
     struct Bus {
         sim::CivBus bus;
@@ -69,7 +71,13 @@ template <typename S> Device icomBus(Transmit transmit) {
             [bus](int32_t hz) { bus->radio.turnDial(hz); }, bus};
 }
 
-// Every driver there is joins this table.
+// A command-only radio: it has no dial the tuner could see turned.
+Device ft736(Transmit) {
+    auto radio = std::make_shared<sim::Ft736Simulator>();
+    return {[radio](uint8_t b) { radio->receive(b); }, [](int32_t) {}, radio};
+}
+
+// Every driver on a serial line joins this table.
 const std::vector<SoakRadio> soakRadios = {
     {"kenwood", radioKenwood, 0, kenwood::lineBaud, kenwoodFamily<sim::KenwoodSimulator>},
     {"kenwood xcvr", radioKenwood, 1, kenwood::lineBaud, kenwoodFamily<sim::KenwoodSimulator>},
@@ -77,6 +85,8 @@ const std::vector<SoakRadio> soakRadios = {
     {"ts790 xcvr", radioTs790, 1, kenwood::lineBaud, kenwoodFamily<sim::Ts790Simulator>},
     {"ts2000", radioTs2000, 0, Ts2000Radio::defaultBaud, kenwoodFamily<sim::Ts2000Simulator>},
     {"ts2000 xcvr", radioTs2000, 1, Ts2000Radio::defaultBaud, kenwoodFamily<sim::Ts2000Simulator>},
+    {"ft736", radioFt736, 0, Ft736Radio::lineBaud, ft736},
+    {"ft736 xcvr", radioFt736, 1, Ft736Radio::lineBaud, ft736},
     {"icom", radioIcom, 0, civ::defaultBaud, icomBus<sim::IcomSimulator>},
     {"ic821 xcvr", radioIc821, 1, civ::defaultBaud, icomBus<sim::Ic821Simulator>},
     {"ic910", radioIc910, 0, civ::defaultBaud, icomBus<sim::Ic821Simulator>},

@@ -209,15 +209,62 @@ TEST_F(Ts2000RadioTest, TimeoutAsksAgainAndKeepsTheBytesAlreadyCollected) {
     machine.runTicks(1); // the time-out: asked again
     EXPECT_EQ(radio->isReady(), 0);
 
-    // The last byte completes the first answer; the repeated query's waits for the next.
-    answer(";FA00145900000;MD2;");
+    // The last byte completes the first answer.
+    answer(";");
     machine.runTicks(1);
     EXPECT_EQ(sent(), "FA;MD;");
     ASSERT_EQ(radio->isReady(), 1);
     EXPECT_EQ(radio->readbackFrequency(), 145912340.0);
     EXPECT_EQ(radio->readbackMode(), modeCw);
-    readBack(*radio);
-    EXPECT_EQ(radio->readbackFrequency(), 145900000.0);
+}
+
+// A radio that hung and then answers every query at once: only its newest answer counts, and
+// none of the older ones is left for a later read-back to take for the dial.
+TEST_F(Ts2000RadioTest, BacklogOfAnswersDrainsAndTheNewestWins) {
+    Ts2000Radio& radio = tunedSatellite();
+    simulator.setSilent(true);
+    radio.requestReadback();
+    machine.runTicks(2 * replyTicks + 1);
+    EXPECT_EQ(sent(), "FA;MD;FA;MD;FA;MD;");
+    answer("FA00435600000;MD2;FA00435610000;MD2;FA00435640000;MD2;");
+    simulator.setSilent(false);
+    for (uint32_t tick = 0; tick < 2 * replyTicks && !radio.isReady(); ++tick) {
+        machine.runTicks(1);
+    }
+    ASSERT_EQ(radio.isReady(), 1);
+    EXPECT_EQ(radio.readbackFrequency(), 435640000.0); // the radio as it is now
+    EXPECT_EQ(radio.readbackChanged(), 0);
+    EXPECT_EQ(radio.txCorrection(), 0);
+    settle();
+    readBack(radio);
+    EXPECT_EQ(radio.readbackChanged(), 0);
+    EXPECT_EQ(radio.readbackFrequency(), 435640000.0);
+}
+
+// Another radio in its place, its VFO B in the band the receiver is going to: it is put in
+// satellite mode and read as at selection, VFO B is parked again, and its dials are no operator
+// offset.
+TEST_F(Ts2000RadioTest, RadioPluggedBackInIsSetUpAsAtSelection) {
+    Ts2000Radio& radio = tunedSatellite();
+    radio.requestReadback();
+    standAt(145900000, 435800000);
+    replug();
+    machine.runTicks(3);
+    EXPECT_EQ(sent(), "FA;MD;SA1010000;XT0;RT0;FA;FB;");
+    EXPECT_EQ(radio.isReady(), 0); // busy until the VFOs are read
+    for (uint32_t tick = 0; tick < replyTicks && !radio.isReady(); ++tick) {
+        machine.runTicks(1);
+    }
+    ASSERT_EQ(radio.isReady(), 1);
+    EXPECT_EQ(radio.readbackChanged(), 0);
+    radio.setRxFrequency(435640000.0);
+    radio.setTxFrequency(145965000.0);
+    settle();
+    EXPECT_EQ(sent(), "FB00029500000;FA00435640000;FB00145965000;");
+    readBack(radio);
+    EXPECT_EQ(radio.readbackChanged(), 0);
+    EXPECT_EQ(radio.txCorrection(), 0);
+    EXPECT_EQ(simulator.dial().b.hz, 145965000u);
 }
 
 TEST_F(Ts2000RadioTest, StrayAndCorruptBytesNeverTuneAndNeverShiftLaterReplies) {

@@ -196,6 +196,30 @@ TEST_F(Ts790RadioTest, TransmitSideReportTeachesTheOffsetAndHoldsCommands) {
     EXPECT_EQ(transmitVfo().hz, 145905000u);
 }
 
+// Plugged back in, the radio is set up as at selection: its bands again, the receive frequency
+// held for the first transmit one, every frequency sent again and the learned offset gone.
+TEST_F(Ts790RadioTest, RadioPluggedBackInIsSetUpAsAtSelection) {
+    Ts790Radio& radio = tunedTransceiver();
+    simulator.key(true);
+    simulator.turnTransmitDial(5000);
+    readBack(radio);
+    simulator.key(false);
+    readBack(radio);
+    ASSERT_EQ(radio.txOffset(), 50);
+    sent();
+
+    replug();
+    settle();
+    EXPECT_EQ(sent(), "DC0;ST0;FN1;DC1;ST0;FN0;");
+    EXPECT_EQ(radio.txOffset(), 0);
+    radio.setRxFrequency(435950000.0);
+    radio.setTxFrequency(145900000.0);
+    settle();
+    EXPECT_EQ(sent(), "LK1;DC0;FB00145900000;DC1;LK0;FA00435950000;");
+    readBack(radio);
+    EXPECT_EQ(radio.readbackChanged(), 0);
+}
+
 TEST_F(Ts790RadioTest, RepliesThatAreNotAValidRecordLeaveTheReadBackToItsTimeout) {
     const std::string good = "IF00435950000     +0000 0000020000000;";
     const std::string bad[] = {
