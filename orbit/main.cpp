@@ -5,7 +5,16 @@
 #include "pc/Process.h"
 #include "pc/host/HostMachine.h"
 
+#include <chrono>
 #include <cstring>
+
+namespace {
+
+bool stopRequested() {
+    return pc::host::hostBackend()->stopRequested();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     pc::host::useHostMachine();
@@ -16,6 +25,9 @@ int main(int argc, char** argv) {
         }
         dos::terminateAndStayResident(0);
     }
-    runOrbitCommand(argc, argv);
-    dos::exit(0);
+    // A pass is tracked to its end: a signal switches tuning off before the program ends.
+    pc::host::hostBackend()->stopOnSignals();
+    const double now =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    dos::exit(static_cast<uint8_t>(runOrbitCommand(argc, argv, now, stopRequested)));
 }

@@ -9,6 +9,9 @@ command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] && [ -f /usr/include/gmock/gmock.h ] || need+=(libgtest-dev libgmock-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+# The orbit tests' reference propagator and its verification set; gnuplot draws the pass plot.
+[ -f /usr/lib/python3/dist-packages/sgp4/SGP4-VER.TLE ] || need+=(python3-sgp4)
+command -v gnuplot >/dev/null || need+=(gnuplot-nox)
 if [ "${QUINT_FUZZ_TOOLS:-0}" = 1 ]; then
     command -v clang++ >/dev/null || need+=(clang)
     ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-dev)

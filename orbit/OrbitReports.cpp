@@ -1,0 +1,71 @@
+#include "orbit/OrbitReports.h"
+
+#include "config/StandardOutput.h"
+#include "orbit/SatelliteLoader.h"
+#include "orbit/UtcTime.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace orbit {
+
+int predict(const OrbitOptions& options) {
+    if (!options.has("start") || !options.has("end") || !options.has("step")) {
+        printError("orbitdrv: predict needs --start, --end and --step");
+        return 1;
+    }
+    if (options.end < options.start) {
+        printError("orbitdrv: --end: before --start");
+        return 1;
+    }
+    std::optional<SatelliteSky> sky = loadSatellite(options);
+    if (!sky || !notBeforeEpoch(*sky, options.start, "start")) {
+        return 1;
+    }
+    printLine("time,azimuth,elevation,range_km,range_rate_km_s");
+    // Counted, so that the times do not drift with a step that is no binary fraction.
+    const auto steps = static_cast<long>(std::floor((options.end - options.start) / options.step));
+    for (long i = 0; i <= steps; ++i) {
+        const double t = options.start + static_cast<double>(i) * options.step;
+        const SkyPosition p = sky->at(t);
+        if (p.error != PropagationError::none) {
+            reportPropagationError(*sky, t, p.error);
+            return 1;
+        }
+        char line[128];
+        std::snprintf(line, sizeof line, "%s,%.3f,%.3f,%.3f,%.6f", formatUtc(t).c_str(),
+                      p.look.azimuth, p.look.elevation, p.look.range, p.look.rangeRate);
+        printLine(line);
+    }
+    return 0;
+}
+
+int passes(const OrbitOptions& options) {
+    std::optional<SatelliteSky> sky = loadSatellite(options);
+    if (!sky || !notBeforeEpoch(*sky, options.start, "start")) {
+        return 1;
+    }
+    const double until = options.start + options.hours * 3600.0;
+    printLine("rise,culmination,set,max_elevation,rise_azimuth,set_azimuth");
+    for (double from = options.start; from < until;) {
+        PropagationError error = PropagationError::none;
+        const std::optional<Pass> pass = sky->nextPass(from, until, options.minElevation, error);
+        if (error != PropagationError::none) {
+            reportPropagationError(*sky, from, error);
+            return 1;
+        }
+        if (!pass) {
+            break;
+        }
+        char line[160];
+        std::snprintf(line, sizeof line, "%s,%s,%s,%.1f,%.1f,%.1f", formatUtc(pass->rise).c_str(),
+                      formatUtc(pass->culmination).c_str(), formatUtc(pass->set).c_str(),
+                      pass->maxElevation, pass->riseAzimuth, pass->setAzimuth);
+        printLine(line);
+        from = pass->set + 1.0;
+    }
+    return 0;
+}
+
+} // namespace orbit

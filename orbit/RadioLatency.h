@@ -1,0 +1,32 @@
+// How long after a velocity the tuner's commands reach each type of radio: the ticks from
+// setVelocity until the update's last byte is on the line, as the update benchmarks measure
+// them on the simulated radios. A tracking program leads the velocity it feeds by this much.
+#pragma once
+
+#include "config/ModeConfig.h"
+
+#include <cstdint>
+#include <span>
+
+namespace orbit {
+
+struct RadioLatency {
+    uint16_t type;
+    uint16_t ticks;
+};
+
+// One line per driver measured; a type not listed is taken as no delay.
+inline constexpr RadioLatency radioLatencies[] = {
+    {radioKenwood, 4},
+    {radioTs790, 4},
+    {radioTs2000, 17},
+};
+
+// The ticks of a radio type.
+uint16_t latencyTicks(uint16_t radioType, std::span<const RadioLatency> table = radioLatencies);
+
+// The lead for a section: its receiver's, which sets the dial the operator hears; the
+// transmitter's when the section has no receiver. Seconds of real time.
+double leadSeconds(const ModeConfig& mode, std::span<const RadioLatency> table = radioLatencies);
+
+} // namespace orbit

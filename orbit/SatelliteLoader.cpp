@@ -1,0 +1,85 @@
+#include "orbit/SatelliteLoader.h"
+
+#include "orbit/UtcTime.h"
+#include "pc/Dos.h"
+
+#include <string>
+
+namespace orbit {
+
+namespace {
+
+// The largest element file taken: a full catalogue is a few megabytes.
+constexpr size_t fileLimit = 16u << 20;
+
+bool readFile(const std::string& name, std::string& text) {
+    const dos::Result opened = dos::open(name.c_str(), dos::readOnly);
+    if (!opened.ok) {
+        printError("orbitdrv: " + name + ": " + dos::errorText(opened.value));
+        return false;
+    }
+    char buffer[4096];
+    for (;;) {
+        const dos::Result got = dos::read(opened.value, buffer, sizeof buffer);
+        if (!got.ok || text.size() > fileLimit) {
+            dos::close(opened.value);
+            printError("orbitdrv: " + name + ": " +
+                       (got.ok ? std::string("too large") : dos::errorText(got.value)));
+            return false;
+        }
+        if (got.value == 0) {
+            break;
+        }
+        text.append(buffer, got.value);
+    }
+    dos::close(opened.value);
+    return true;
+}
+
+} // namespace
+
+std::optional<SatelliteSky> loadSatellite(const OrbitOptions& options) {
+    std::string text;
+    if (!readFile(options.tleFile, text)) {
+        return std::nullopt;
+    }
+    TwoLineElements elements;
+    const ElementSearch search = findElements(text, options.satellite, elements);
+    switch (search.outcome) {
+    case ElementSearch::Outcome::notFound:
+        printError("orbitdrv: " + options.tleFile + ": no satellite named \"" + options.satellite +
+                   "\"");
+        return std::nullopt;
+    case ElementSearch::Outcome::badLines:
+        printError("orbitdrv: " + options.tleFile + " line " + std::to_string(search.lineNumber) +
+                   ": bad " + search.error.field + " in element line " +
+                   std::to_string(search.error.line));
+        return std::nullopt;
+    case ElementSearch::Outcome::found:
+        break;
+    }
+    SatelliteSky sky(elements, options.station, options.ut1MinusUtc);
+    if (sky.initError() != PropagationError::none) {
+        printError("orbitdrv: " + elements.name + ": the elements give no orbit (" +
+                   propagationErrorText(sky.initError()) + ")");
+        return std::nullopt;
+    }
+    return sky;
+}
+
+bool notBeforeEpoch(const SatelliteSky& sky, double time, const char* option) {
+    if (time >= sky.epoch()) {
+        return true;
+    }
+    printError(std::string("orbitdrv: --") + option + ": " + formatUtc(time) +
+               " is before the epoch of the elements of " + sky.elements().name + ", " +
+               formatUtc(sky.epoch()));
+    return false;
+}
+
+void reportPropagationError(const SatelliteSky& sky, double time, PropagationError error) {
+    printError("orbitdrv: " + sky.elements().name + " at " + formatUtc(time) + ": " +
+               propagationErrorText(error));
+}
+
+} // namespace orbit

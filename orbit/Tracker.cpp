@@ -1,0 +1,238 @@
+#include "orbit/Tracker.h"
+
+#include "config/ConfigParser.h"
+#include "config/ResidentInterface.h"
+#include "config/StandardOutput.h"
+#include "orbit/OrbitDriver.h"
+#include "orbit/RadioLatency.h"
+#include "orbit/SatelliteLoader.h"
+#include "orbit/UtcTime.h"
+#include "pc/Interrupts.h"
+#include "pc/Machine.h"
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace orbit {
+
+namespace {
+
+constexpr double speedOfLight = 299792458.0; // m/s
+constexpr uint8_t setVelocityFunction = 0x03;
+constexpr uint8_t statusFunction = 0x06;
+// 18 ticks serve as one second, as everywhere in the tuner.
+constexpr uint32_t ticksPerLine = 18;
+// How far ahead the wait for a rise looks.
+constexpr double riseHorizon = 2.0 * 86400.0;
+
+const double tickSeconds =
+    static_cast<double>(pc::Machine::tickPeriod) / static_cast<double>(pc::pitHz);
+
+uint32_t tickCount = 0;
+
+void countTick(pc::Registers&, std::span<const uint8_t>) {
+    ++tickCount;
+}
+
+// The user timer tick for the duration of the pass.
+class TickCounter {
+public:
+    TickCounter() : previous_(pc::machine().getVector(pc::Machine::userTickVector)) {
+        tickCount = 0;
+        pc::machine().setVector(pc::Machine::userTickVector, pc::Vector(countTick));
+    }
+    ~TickCounter() { pc::machine().setVector(pc::Machine::userTickVector, previous_); }
+    TickCounter(const TickCounter&) = delete;
+    TickCounter& operator=(const TickCounter&) = delete;
+
+private:
+    pc::Vector previous_;
+};
+
+class PassTracker {
+public:
+    PassTracker(const OrbitOptions& options, SatelliteSky& sky, const ModeConfig& mode)
+        : options_(options), sky_(sky), downlink_(mode.mainPlanConfig.downlinkFrequency),
+          lead_(options.leadGiven ? options.lead : leadSeconds(mode)),
+          api_(static_cast<uint8_t>(hexadecimalVariable("QVRAD", defaultApiInterrupt))) {}
+
+    int run(StopRequested stopRequested);
+
+private:
+    enum class Phase { waiting, tracking, over };
+
+    double timeAt(uint32_t ticks) const {
+        return options_.start + options_.clockRate * static_cast<double>(ticks) * tickSeconds;
+    }
+    bool announceRise(double now);
+    bool step(uint32_t ticks);
+    bool announce();
+    bool feed(double velocity);
+    bool switchTuning(uint8_t on);
+    void printLive(double now, const LookAngles& look, double velocity);
+    int fail() {
+        if (phase_ == Phase::tracking) {
+            switchTuning(0);
+        }
+        return 1;
+    }
+
+    const OrbitOptions& options_;
+    SatelliteSky& sky_;
+    double downlink_;
+    double lead_;
+    uint8_t api_;
+    Phase phase_ = Phase::waiting;
+    uint32_t ticksTracked_ = 0;
+};
+
+bool PassTracker::announceRise(double now) {
+    PropagationError error = PropagationError::none;
+    const std::optional<Pass> next =
+        sky_.nextPass(now, now + riseHorizon, options_.minElevation, error);
+    if (error != PropagationError::none) {
+        reportPropagationError(sky_, now, error);
+        return false;
+    }
+    if (!next) {
+        printError("orbitdrv: " + sky_.elements().name + " does not rise above " +
+                   std::to_string(options_.minElevation) + " degrees within two days");
+        return false;
+    }
+    char line[200];
+    std::snprintf(line, sizeof line, "%s rises %s at azimuth %.1f, culminates %s at %.1f degrees",
+                  sky_.elements().name.c_str(), formatUtc(next->rise).c_str(), next->riseAzimuth,
+                  formatUtc(next->culmination).c_str(), next->maxElevation);
+    printLine(line);
+    char leadLine[80];
+    std::snprintf(leadLine, sizeof leadLine, "lead %.3f s", lead_);
+    printLine(leadLine);
+    return true;
+}
+
+bool PassTracker::switchTuning(uint8_t on) {
+    pc::Registers regs;
+    regs.setAh(switchFunction);
+    regs.setAl(on);
+    return orbit::callOrbit(regs);
+}
+
+bool PassTracker::announce() {
+    const std::string& name = options_.quintName;
+    pc::Registers regs;
+    regs.setAh(selectFunction);
+    if (!orbit::callOrbit(regs,
+                          {reinterpret_cast<const uint8_t*>(name.c_str()), name.size() + 1})) {
+        printError("orbitdrv: OrbitDRV is not loaded");
+        return false;
+    }
+    pc::Registers status;
+    status.setAh(statusFunction);
+    if (!dos::callInterrupt(api_, status) || status.ax != 1) {
+        printError("orbitdrv: the tuner did not select " + name);
+        return false;
+    }
+    switchTuning(1);
+    phase_ = Phase::tracking;
+    return true;
+}
+
+bool PassTracker::feed(double velocity) {
+    pc::Registers regs;
+    regs.setAh(setVelocityFunction);
+    uint8_t bytes[sizeof velocity];
+    std::memcpy(bytes, &velocity, sizeof velocity);
+    if (!dos::callInterrupt(api_, regs, bytes)) {
+        printError("orbitdrv: the tuner is gone");
+        return false;
+    }
+    return true;
+}
+
+void PassTracker::printLive(double now, const LookAngles& look, double velocity) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "%s az %5.1f el %4.1f range rate %+9.6f km/s doppler %+8.0f Hz",
+                  formatUtc(now).c_str(), look.azimuth, look.elevation, look.rangeRate,
+                  -velocity * downlink_);
+    printLine(line);
+}
+
+// One timer tick: false when the pass cannot go on.
+bool PassTracker::step(uint32_t ticks) {
+    const double now = timeAt(ticks);
+    const SkyPosition here = sky_.at(now);
+    // The radio hears the velocity `lead_` of real time later, when the clock has run on.
+    const SkyPosition ahead = sky_.at(now + lead_ * options_.clockRate);
+    const PropagationError error = here.error != PropagationError::none ? here.error : ahead.error;
+    if (error != PropagationError::none) {
+        reportPropagationError(sky_, now, error);
+        return false;
+    }
+    const bool up = here.look.elevation >= options_.minElevation;
+    if (phase_ == Phase::waiting && up && !announce()) {
+        return false;
+    }
+    if (phase_ != Phase::tracking) {
+        return true;
+    }
+    if (!up) {
+        switchTuning(0);
+        printLine(("loss of signal " + formatUtc(now)).c_str());
+        phase_ = Phase::over;
+        return true;
+    }
+    const double velocity = ahead.look.rangeRate * 1000.0 / speedOfLight;
+    if (!feed(velocity)) {
+        return false;
+    }
+    if (ticksTracked_++ % ticksPerLine == 0) {
+        printLive(now, here.look, velocity);
+    }
+    return true;
+}
+
+int PassTracker::run(StopRequested stopRequested) {
+    if (!announceRise(options_.start)) {
+        return 1;
+    }
+    TickCounter counter;
+    uint32_t seen = 0;
+    while (phase_ != Phase::over) {
+        pc::machine().idle();
+        if (stopRequested && stopRequested()) {
+            printError("orbitdrv: stopped");
+            return fail();
+        }
+        if (tickCount == seen) {
+            continue;
+        }
+        seen = tickCount;
+        if (!step(seen)) {
+            return fail();
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int track(const OrbitOptions& options, StopRequested stopRequested) {
+    std::optional<SatelliteSky> sky = loadSatellite(options);
+    if (!sky || !notBeforeEpoch(*sky, options.start, options.clockGiven ? "clock" : "start")) {
+        return 1;
+    }
+    ConfigParser parser;
+    const ModeConfig* mode = parser.findModeConfig(options.quintName.c_str());
+    if (!mode) {
+        printError("orbitdrv: quint.cfg has no usable section for " + options.quintName +
+                   " (quint verify tells more)");
+        return 1;
+    }
+    const ModeConfig section = *mode;
+    return PassTracker(options, *sky, section).run(stopRequested);
+}
+
+} // namespace orbit

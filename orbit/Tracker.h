@@ -1,0 +1,23 @@
+// orbitdrv track: follows one pass of a satellite and feeds the resident tuner, as a tracking
+// program does. It waits for the satellite to rise above the minimum elevation, announces it
+// through the orbit interrupt (select with its name as quint.cfg knows it, then tuning on),
+// feeds the radio API a velocity on every timer tick while the satellite is up, and switches
+// tuning off when it sets.
+//
+// The velocity fed is the one for the moment the tuner's commands reach the radio: the lead
+// (by default that of the section's radio types) ahead of the tick. Time runs from the clock's
+// start at its rate, counted in timer ticks, so that a pass can be tried at any hour.
+#pragma once
+
+#include "orbit/OrbitOptions.h"
+
+namespace orbit {
+
+// Asked between ticks whether the program is to stop (a signal on the host).
+using StopRequested = bool (*)();
+
+// 0 once the pass is over; 1 after a message when something refused it or it was stopped
+// (tuning is switched off then too).
+int track(const OrbitOptions& options, StopRequested stopRequested);
+
+} // namespace orbit

@@ -1,0 +1,199 @@
+// orbitdrv track in virtual time, against recording stand-ins for the orbit driver (63h) and the
+// radio API (64h): the announcement, a velocity on every tick of the pass led by the lead, and
+// tuning switched off at loss of signal or when the tracker is stopped.
+#include "orbit/OrbitCommand.h"
+
+#include "orbit/SatelliteSky.h"
+#include "orbit/TwoLineElements.h"
+#include "orbit/UtcTime.h"
+#include "pc/Machine.h"
+#include "pc/host/ScratchContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string exampleElements() {
+    std::ifstream in(std::string(QUINT_SOURCE_DIR) + "/examples/amateur.tle");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+constexpr double speedOfLight = 299792458.0;
+const double tickSeconds = 65536.0 / 1193182.0;
+
+struct Call {
+    uint8_t vector;
+    uint8_t ah;
+    uint8_t al;
+    std::string name;    // FBh
+    double velocity = 0; // 03h
+};
+
+std::vector<Call> calls;
+bool tunerSelects = true;
+
+void orbitDriver(pc::Registers& regs, std::span<const uint8_t> data) {
+    Call call{0x63, regs.ah(), regs.al(), {}};
+    if (regs.ah() == 0xFB) {
+        call.name = reinterpret_cast<const char*>(data.data());
+    }
+    calls.push_back(call);
+}
+
+void radioApi(pc::Registers& regs, std::span<const uint8_t> data) {
+    Call call{0x64, regs.ah(), regs.al(), {}};
+    if (regs.ah() == 0x03) {
+        std::memcpy(&call.velocity, data.data(), sizeof call.velocity);
+    }
+    if (regs.ah() == 0x06) {
+        regs.ax = tunerSelects ? 1 : 0;
+    }
+    calls.push_back(call);
+}
+
+int stopAfter = -1;
+bool stopWhenAsked() {
+    return stopAfter >= 0 && --stopAfter < 0;
+}
+
+class Track : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::unsetenv("QVRAD");
+        ::unsetenv("QVORB");
+        calls.clear();
+        tunerSelects = true;
+        stopAfter = -1;
+        scratch.writeFile("amateur.tle", exampleElements());
+        scratch.writeFile("quint.cfg", "satellite ISS\n"
+                                       "uplink 145.990 fm\n"
+                                       "downlink 437.800 fm\n"
+                                       "satellite RS-44\n"
+                                       "transponder 581.605 invert\n"
+                                       "downlink 435.640 usb\n"
+                                       "xcvr ts2000 1\n");
+        machine.setVector(0x63, pc::Vector(orbitDriver));
+        machine.setVector(0x64, pc::Vector(radioApi));
+    }
+
+    int track(std::vector<const char*> extra) {
+        std::vector<const char*> arguments{
+            "orbitdrv", "track",     "--tle", "amateur.tle", "--sat", "ISS (ZARYA)", "--as",
+            "ISS",      "--station", station, "--min-el",    "10",    "--clock",     clock};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return runOrbitCommand(static_cast<int>(arguments.size()), arguments.data(), 0.0,
+                               stopWhenAsked);
+    }
+    std::vector<Call> velocities() const {
+        std::vector<Call> found;
+        for (const Call& c : calls) {
+            if (c.vector == 0x64 && c.ah == 0x03) {
+                found.push_back(c);
+            }
+        }
+        return found;
+    }
+
+    const char* station = "52.2,0.12,20";
+    // Half a minute before the high pass rises above 10 degrees, twenty times real time.
+    const char* clock = "2026-12-22T06:52:50Z,20";
+    pc::Machine machine;
+    pc::MachineScope scope{machine};
+    pc::host::ScratchContext scratch;
+};
+
+TEST_F(Track, AnnouncesFeedsEveryTickOfThePassAndSwitchesOffAtLossOfSignal) {
+    ASSERT_EQ(track({"--lead", "0.5"}), 0) << scratch.takeErrorOutput();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[0].vector, 0x63);
+    EXPECT_EQ(calls[0].ah, 0xFB);
+    EXPECT_EQ(calls[0].name, "ISS");
+    EXPECT_EQ(calls[1].ah, 0x06) << "the tuner is asked whether it took the satellite";
+    EXPECT_EQ(calls[2].vector, 0x63);
+    EXPECT_EQ(calls[2].ah, 0xFE);
+    EXPECT_EQ(calls[2].al, 1);
+    EXPECT_EQ(calls.back().vector, 0x63);
+    EXPECT_EQ(calls.back().ah, 0xFE);
+    EXPECT_EQ(calls.back().al, 0);
+    const std::vector<Call> fed = velocities();
+    EXPECT_EQ(fed.size(), calls.size() - 4) << "nothing but velocities between on and off";
+
+    // Each velocity is the range rate half a second of real time (ten of the clock) ahead.
+    orbit::TwoLineElements elements;
+    ASSERT_EQ(orbit::findElements(exampleElements(), "ISS (ZARYA)", elements).outcome,
+              orbit::ElementSearch::Outcome::found);
+    orbit::SatelliteSky sky(elements, {52.2, 0.12, 20}, 0.0);
+    double start = 0;
+    ASSERT_TRUE(orbit::parseUtc("2026-12-22T06:52:50Z", start));
+    const auto timeOf = [&](size_t tick) { return start + 20.0 * tick * tickSeconds; };
+    size_t firstTick = 0;
+    while (sky.at(timeOf(firstTick)).look.elevation < 10.0) {
+        ++firstTick;
+    }
+    int signChanges = 0;
+    for (size_t i = 0; i < fed.size(); ++i) {
+        const double t = timeOf(firstTick + i);
+        ASSERT_GE(sky.at(t).look.elevation, 10.0) << "fed only while up";
+        const double expected = sky.at(t + 10.0).look.rangeRate * 1000.0 / speedOfLight;
+        ASSERT_NEAR(fed[i].velocity, expected, 1e-12) << "tick " << i;
+        signChanges += i > 0 && (fed[i].velocity > 0) != (fed[i - 1].velocity > 0);
+    }
+    EXPECT_LT(sky.at(timeOf(firstTick + fed.size())).look.elevation, 10.0);
+    EXPECT_EQ(signChanges, 1) << "approaching, then receding";
+    EXPECT_LT(fed.front().velocity, -2e-5);
+    EXPECT_GT(fed.back().velocity, 2e-5);
+
+    const std::string out = scratch.takeOutput();
+    EXPECT_NE(out.find("ISS (ZARYA) rises 2026-12-22T06:53:1"), std::string::npos) << out;
+    EXPECT_NE(out.find("doppler"), std::string::npos) << out;
+    EXPECT_NE(out.find("loss of signal 2026-12-22T06:59:5"), std::string::npos) << out;
+}
+
+TEST_F(Track, TheLeadComesFromTheSectionsRadio) {
+    // The TS-2000 of the RS-44 section takes 17 ticks to carry out an update.
+    const std::vector<const char*> rs44{"--sat", "RS-44", "--as", "RS-44"};
+    std::vector<const char*> arguments{"orbitdrv",  "track", "--tle",   "amateur.tle",
+                                       "--station", station, "--clock", clock};
+    arguments.insert(arguments.end(), rs44.begin(), rs44.end());
+    stopAfter = 0;
+    EXPECT_EQ(
+        runOrbitCommand(static_cast<int>(arguments.size()), arguments.data(), 0.0, stopWhenAsked),
+        1);
+    EXPECT_NE(scratch.takeOutput().find("lead 0.934 s"), std::string::npos);
+}
+
+TEST_F(Track, NothingIsFedWhenTheTunerRefusesTheSatellite) {
+    tunerSelects = false;
+    EXPECT_EQ(track({}), 1);
+    EXPECT_EQ(scratch.takeErrorOutput(), "orbitdrv: the tuner did not select ISS\n");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].ah, 0xFB);
+    EXPECT_EQ(calls[1].ah, 0x06);
+}
+
+TEST_F(Track, WithoutAnOrbitDriverNothingIsCalled) {
+    machine.setVector(0x63, pc::Vector());
+    EXPECT_EQ(track({}), 1);
+    EXPECT_EQ(scratch.takeErrorOutput(), "orbitdrv: OrbitDRV is not loaded\n");
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Track, StoppedMidPassSwitchesTuningOff) {
+    // Past the rise, a second of ticks into the pass.
+    stopAfter = 200;
+    EXPECT_EQ(track({}), 1);
+    EXPECT_EQ(scratch.takeErrorOutput(), "orbitdrv: stopped\n");
+    ASSERT_FALSE(velocities().empty());
+    EXPECT_EQ(calls.back().ah, 0xFE);
+    EXPECT_EQ(calls.back().al, 0);
+}
+
+} // namespace
