@@ -53,8 +53,9 @@ protected:
     Dials dials() {
         unsigned mainMhz, mainHz, subMhz, subHz, secondMhz, secondHz;
         Dials d;
-        if (std::sscanf(radio->lastLine().c_str(), "60 main %u.%u %*s sub %u.%u %*s | 58 %u.%u",
-                        &mainMhz, &mainHz, &subMhz, &subHz, &secondMhz, &secondHz) == 6) {
+        if (std::sscanf(radio->lastLineStarting("60 main ").c_str(),
+                        "60 main %u.%u %*s sub %u.%u %*s | 58 %u.%u", &mainMhz, &mainHz, &subMhz,
+                        &subHz, &secondMhz, &secondHz) == 6) {
             d = {hertz(mainMhz, mainHz), hertz(subMhz, subHz), hertz(secondMhz, secondHz)};
         }
         return d;

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -38,29 +43,30 @@ std::ostream& operator<<(std::ostream& out, const Dial& d) {
     return out << "A " << d.a << " B " << d.b;
 }
 
+// The dial on the last display line that shows it: "A 145.898540 USB | B 435.904360 LSB | ...".
+Dial dialOf(Simulator& radio) {
+    Dial d;
+    unsigned aMhz, aHz, bMhz, bHz;
+    if (std::sscanf(radio.lastLineStarting("A ").c_str(), "A %u.%u %*s | B %u.%u", &aMhz, &aHz,
+                    &bMhz, &bHz) == 4) {
+        d.a = static_cast<int64_t>(aMhz) * 1000000 + aHz;
+        d.b = static_cast<int64_t>(bMhz) * 1000000 + bHz;
+    }
+    return d;
+}
+
 class SerialStation : public SimulatedRadioStation {
 protected:
     SerialStation() {
         model = "kenwood";
         config = station;
     }
-    // The dial on the last display line: "A 145.898540 USB | B 435.904360 LSB | ...".
-    Dial dial() {
-        Dial d;
-        unsigned aMhz, aHz, bMhz, bHz;
-        if (std::sscanf(radio->lastLine().c_str(), "A %u.%u %*s | B %u.%u", &aMhz, &aHz, &bMhz,
-                        &bHz) == 4) {
-            d.a = static_cast<int64_t>(aMhz) * 1000000 + aHz;
-            d.b = static_cast<int64_t>(bMhz) * 1000000 + bHz;
-        }
-        return d;
-    }
+    Dial dial() { return dialOf(*radio); }
     // The dial once it shows `want`, or what it showed when the wait gave up.
     Dial dialBecomes(const Dial& want, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
         eventually([&] { return dial() == want; }, limit);
         return dial();
     }
-
     // The selection tunes both ends without Doppler; a velocity is taken once that is done.
     const Dial tunedAtSelection{onDial(downlink), onDial(translation - downlink)};
 };
@@ -197,6 +203,28 @@ TEST_F(SerialStation, TunerRunsOnWithoutATraceItCannotWrite) {
     EXPECT_FALSE(fs::exists(root / "missing"));
 }
 
+// quinttsr named the terminal by its number: once that terminal has gone, the number may be
+// another program's terminal, and the radio is not looked for there.
+TEST_F(SerialStation, TerminalNamedByNumberIsNotReopenedOnceGone) {
+    radio = std::make_unique<Simulator>(model, "");
+    comDevice = radio->device();
+    ASSERT_EQ(comDevice.rfind("/dev/pts/", 0), 0u);
+    ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+    ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
+    ASSERT_EQ(dialBecomes(tunedAtSelection), tunedAtSelection);
+
+    radio->control("unplug");
+    ASSERT_TRUE(eventually([&] { return !fs::exists(comDevice); }));
+    radio->control("plug");
+    ASSERT_TRUE(
+        eventually([&] { return radio->shown().find("device: ", 10) != std::string::npos; }));
+    if (radio->device() != comDevice) {
+        GTEST_SKIP() << comDevice << " was not given out again";
+    }
+    EXPECT_EQ(quint("select FO-29"), "Set Satellite Failed\n");
+    EXPECT_EQ(dial(), tunedAtSelection);
+}
+
 } // namespace
 
 namespace {
@@ -231,6 +259,44 @@ TEST_F(SatelliteModeStation, VfosFollowDopplerTheReceiveDialAndTheTransmitOffset
         tune(v);
         EXPECT_EQ(dialBecomes(expected(v, satelliteDownlink, 700)),
                   expected(v, satelliteDownlink, 700));
+    }
+}
+
+} // namespace
+
+namespace {
+
+using Quintsim = ProgramDirectories;
+
+TEST_F(Quintsim, HelpListsTheModelsAndTheControls) {
+    const fs::path out = root / "out";
+    const std::string command = "'" + bin + "/quintsim' --help >'" + out.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string help = readAll(out);
+    for (const char* word : {"kenwood", "ts790", "ts2000", "LINK", "dial", "txdial", "key",
+                             "silent", "unplug", "plug", "quit"}) {
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+}
+
+TEST_F(Quintsim, LinkIsRemovedWhenItIsStoppedOrQuits) {
+    const fs::path link = root / "radio";
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, 0}) {
+        SCOPED_TRACE(signal);
+        Simulator radio("kenwood", link.string());
+        ASSERT_TRUE(radio.showsLink(link.string()));
+        ASSERT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+        if (signal) {
+            ::kill(radio.pid, signal);
+        } else {
+            radio.control("quit");
+        }
+        int status = 0;
+        ASSERT_TRUE(
+            eventually([&] { return ::waitpid(radio.pid, &status, WNOHANG) == radio.pid; }));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        radio.pid = -1;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
     }
 }
 

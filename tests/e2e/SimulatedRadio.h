@@ -63,16 +63,39 @@ public:
         }
         return output;
     }
-    // The last complete display line.
-    std::string lastLine() {
+    // The terminal of the last "device: /dev/pts/N" line once it is out; empty if none comes.
+    std::string device() {
+        std::string name;
+        eventually([&] {
+            const std::string& text = shown();
+            const std::size_t start = text.rfind("device: ");
+            const std::size_t end = start == std::string::npos ? start : text.find('\n', start);
+            if (end == std::string::npos) {
+                return false;
+            }
+            name = text.substr(start + 8, end - start - 8);
+            return true;
+        });
+        return name;
+    }
+    // Whether the line "link: LINK" comes.
+    bool showsLink(const std::string& link) {
+        return eventually(
+            [&] { return shown().find("link: " + link + "\n") != std::string::npos; });
+    }
+    // The last complete display line that starts with `prefix`; empty when there is none.
+    std::string lastLineStarting(const std::string& prefix) {
         const std::string& text = shown();
         const std::size_t end = text.rfind('\n');
         if (end == std::string::npos) {
             return {};
         }
-        const std::size_t start = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
-        return text.substr(start == std::string::npos ? 0 : start + 1,
-                           start == std::string::npos ? end : end - start - 1);
+        const std::size_t start = text.rfind("\n" + prefix, end - 1);
+        const std::size_t from = start == std::string::npos ? 0 : start + 1;
+        if (text.compare(from, prefix.size(), prefix) != 0) {
+            return {};
+        }
+        return text.substr(from, text.find('\n', from) - from);
     }
 
     pid_t pid = -1;
@@ -89,11 +112,12 @@ class SimulatedRadioStation : public ProgramDirectories {
 protected:
     void SetUp() override {
         ProgramDirectories::SetUp();
+        comDevice = (root / "radio").string();
         ::setenv("QVORB", "0", 1);
         writeConfig(config);
-        radio = std::make_unique<Simulator>(model, (root / "radio").string());
-        ASSERT_TRUE(eventually([&] { return radio->shown().find('\n') != std::string::npos; }));
-        ASSERT_EQ(radio->shown().substr(0, radio->shown().find('\n')), (root / "radio").string());
+        radio = std::make_unique<Simulator>(model, comDevice);
+        ASSERT_EQ(radio->device().rfind("/dev/pts/", 0), 0u) << radio->shown();
+        ASSERT_TRUE(radio->showsLink(comDevice));
     }
     void TearDown() override {
         radio.reset();
@@ -104,8 +128,8 @@ protected:
         const fs::path out = root / "out";
         const fs::path err = root / "err";
         const std::string command = "cd '" + (root / "work").string() + "' && QVCOM1='" +
-                                    (root / "radio").string() + "' '" + bin + "/quint' " +
-                                    arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
+                                    comDevice + "' '" + bin + "/quint' " + arguments + " >'" +
+                                    out.string() + "' 2>'" + err.string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         errors = readAll(err);
         return readAll(out);
@@ -117,7 +141,8 @@ protected:
     }
 
     std::unique_ptr<Simulator> radio;
-    std::string errors; // what the last quint command (and a resident it started) wrote there
+    std::string comDevice; // QVCOM1: the radio's link
+    std::string errors;    // what the last quint command (and a resident it started) wrote there
     std::string model;
     const char* config = "";
 };
