@@ -273,8 +273,9 @@ TEST_F(Quintsim, HelpListsTheModelsAndTheControls) {
     const std::string command = "'" + bin + "/quintsim' --help >'" + out.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string help = readAll(out);
-    for (const char* word : {"kenwood", "ts790", "ts2000", "LINK", "dial", "txdial", "key",
-                             "silent", "unplug", "plug", "quit"}) {
+    for (const char* word :
+         {"kenwood", "ts790", "ts2000", "LINK", "dial", "txdial", "key", "silent", "unplug", "plug",
+          "quit", "ic910", "icom", "subdial", "collide"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }
