@@ -4,6 +4,9 @@
 // It ends on "quit" or on SIGTERM, SIGINT or SIGHUP, and then removes the LINK, so that nothing is
 // left that names a terminal which is no longer the radio.
 #include "pc/host/PseudoTerminal.h"
+#include "sim/Ft100Simulator.h"
+#include "sim/Ft817Simulator.h"
+#include "sim/Ft847Simulator.h"
 #include "sim/IcomBus.h"
 #include "sim/KenwoodSimulator.h"
 #include "sim/Ts2000Simulator.h"
@@ -22,12 +25,15 @@
 
 namespace {
 
+using sim::Ft100Simulator;
+using sim::Ft817Simulator;
+using sim::Ft847Simulator;
 using sim::KenwoodSimulator;
 using sim::Ts2000Simulator;
 using sim::Ts790Simulator;
 
 constexpr const char* usage =
-    "usage: quintsim kenwood|ts790|ts2000 [LINK]\n"
+    "usage: quintsim kenwood|ts790|ts2000|ft847|ft817|ft100 [LINK]\n"
     "       quintsim ICOM[@ADDR][,ICOM[@ADDR]...] [LINK]\n"
     "A simulated radio on a pseudo-terminal: give quinttsr its LINK, or the device without one\n"
     "(QVCOM1=LINK).\n"
@@ -35,11 +41,14 @@ constexpr const char* usage =
     "  kenwood        a Kenwood transceiver (TS-850): VFO A and B, split\n"
     "  ts790          the TS-790: two bands, the first transmits\n"
     "  ts2000         the TS-2000, with satellite mode\n"
+    "  ft847          the FT-847: main VFO, and satellite mode with its receive and transmit VFOs\n"
+    "  ft817          the FT-817: VFO A and B, split, an answer to every command\n"
+    "  ft100          the FT-100: VFO A and B, split, answering only its status reads\n"
     "  ICOM[@ADDR],.. Icom radios on one CI-V bus, each at its address (hex): ic821 (4C),\n"
     "                 ic910 (60), both with a main and a sub band; icom (58), one register\n"
     "controls, one a line on standard input:\n"
     "  dial <Hz>      turn the receive dial by Hz (negative: down)\n"
-    "  txdial <Hz>    turn the transmit VFO by Hz (ts790, ts2000)\n"
+    "  txdial <Hz>    turn the transmit VFO by Hz (all but kenwood)\n"
     "  key on|off     transmit or receive\n"
     "  silent on|off  the radio stops or starts answering\n"
     "  unplug         pull the cable: the pseudo-terminal goes away\n"
@@ -73,21 +82,20 @@ bool stopOnSignals() {
     return true;
 }
 
-// The radio of a model with what the operator sees of it and the transmit VFO's knob; or the
-// radios of a CI-V bus.
+using Transmit = std::function<void(std::string_view reply)>;
+
+// The radio of a model: the bytes it takes, the operator's controls, what the operator sees of
+// it and the transmit VFO's knob.
 struct Station {
-    std::unique_ptr<KenwoodSimulator> radio;
-    std::unique_ptr<sim::IcomBus> icomBus;
+    std::shared_ptr<void> radio;
+    std::function<void(uint8_t)> receive;
+    std::function<void(int32_t)> turnDial;
+    std::function<void(bool)> key;
+    std::function<void(bool)> setSilent;
     std::function<std::string()> view;
     std::function<void(int32_t)> turnTransmitDial;
-
-    void receive(uint8_t byte) {
-        if (icomBus) {
-            icomBus->receive(byte);
-        } else {
-            radio->receive(byte);
-        }
-    }
+    // Controls of the model's own, tried first; false for a line that is none of them.
+    std::function<bool(const std::string& line)> control;
 };
 
 const char* modeName(char digit) {
@@ -128,16 +136,28 @@ std::string dialView(const KenwoodSimulator::Dial& d) {
            " tx " + (d.transmitVfo ? 'B' : 'A') + (d.transmitting ? " TRANSMIT" : "");
 }
 
-template <typename Radio> Radio& make(Station& station, KenwoodSimulator::Transmit transmit) {
-    auto radio = std::make_unique<Radio>(std::move(transmit));
+template <typename Radio> Radio& make(Station& station, Transmit transmit) {
+    auto radio = std::make_shared<Radio>(std::move(transmit));
     Radio& made = *radio;
     station.radio = std::move(radio);
+    station.receive = [&made](uint8_t byte) { made.receive(byte); };
+    station.turnDial = [&made](int32_t hz) { made.turnDial(hz); };
+    station.key = [&made](bool on) { made.key(on); };
+    station.setSilent = [&made](bool on) { made.setSilent(on); };
     return made;
+}
+
+// A CAT radio shows itself and has a transmit knob of its own.
+template <typename Radio> Radio& makeCat(Station& station, Transmit transmit) {
+    Radio& radio = make<Radio>(station, std::move(transmit));
+    station.view = [&radio] { return radio.view(); };
+    station.turnTransmitDial = [&radio](int32_t hz) { radio.turnTransmitDial(hz); };
+    return radio;
 }
 
 // The model's radio as the operator left it before the computer took over; false for a model
 // that is not simulated.
-bool makeStation(const std::string& model, Station& station, KenwoodSimulator::Transmit transmit) {
+bool makeStation(const std::string& model, Station& station, Transmit transmit) {
     KenwoodSimulator::Dial start;
     if (model == "kenwood") {
         KenwoodSimulator& radio = make<KenwoodSimulator>(station, std::move(transmit));
@@ -168,8 +188,22 @@ bool makeStation(const std::string& model, Station& station, KenwoodSimulator::T
                    (radio.transmitting() ? " TRANSMIT" : "");
         };
         station.turnTransmitDial = [&radio](int32_t hz) { radio.turnTransmitDial(hz); };
-    } else if ((station.icomBus = sim::IcomBus::make(model, std::move(transmit)))) {
-        station.view = [&station] { return station.icomBus->view(); };
+    } else if (model == "ft847") {
+        Ft847Simulator& radio = makeCat<Ft847Simulator>(station, std::move(transmit));
+        radio.setPanel({{145900000, Ft847Simulator::modeUsb},
+                        {435850000, Ft847Simulator::modeUsb},
+                        {145950000, Ft847Simulator::modeLsb}});
+    } else if (model == "ft817") {
+        Ft817Simulator& radio = makeCat<Ft817Simulator>(station, std::move(transmit));
+        radio.setDial({{145900000, Ft817Simulator::modeFm}, {435800000, Ft817Simulator::modeFm}});
+    } else if (model == "ft100") {
+        Ft100Simulator& radio = makeCat<Ft100Simulator>(station, std::move(transmit));
+        radio.setDial({{145900000, Ft100Simulator::modeFm}, {435800000, Ft100Simulator::modeFm}});
+    } else if (std::shared_ptr<sim::IcomBus> bus = sim::IcomBus::make(model, std::move(transmit))) {
+        station.radio = bus;
+        station.receive = [bus = bus.get()](uint8_t byte) { bus->receive(byte); };
+        station.view = [bus = bus.get()] { return bus->view(); };
+        station.control = [bus = bus.get()](const std::string& line) { return bus->control(line); };
     } else {
         return false;
     }
@@ -190,22 +224,21 @@ void showDevice(const pc::host::PseudoTerminal& tty) {
 
 // One control line; false when it asks to quit.
 bool control(const std::string& line, Station& station, pc::host::PseudoTerminal& tty) {
-    if (station.icomBus && station.icomBus->control(line)) {
+    if (station.control && station.control(line)) {
         return true;
     }
-    KenwoodSimulator* radio = station.radio.get();
     std::istringstream words(line);
     std::string word, value;
     words >> word >> value;
     const auto hz = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
-    if (radio && word == "dial") {
-        radio->turnDial(hz);
+    if (word == "dial" && station.turnDial) {
+        station.turnDial(hz);
     } else if (word == "txdial" && station.turnTransmitDial) {
         station.turnTransmitDial(hz);
-    } else if (radio && word == "key") {
-        radio->key(value == "on");
-    } else if (radio && word == "silent") {
-        radio->setSilent(value == "on");
+    } else if (word == "key" && station.key) {
+        station.key(value == "on");
+    } else if (word == "silent" && station.setSilent) {
+        station.setSilent(value == "on");
     } else if (word == "unplug") {
         tty.unplug();
     } else if (word == "plug") {

@@ -5,8 +5,11 @@
 
 #include "pc/EventQueue.h"
 #include "pc/MachineBackend.h"
+#include "pc/host/EvdevKeyboard.h"
 #include "pc/host/HostComPorts.h"
 #include "pc/host/HostEventLog.h"
+#include "pc/host/HostPrinterPorts.h"
+#include "pc/host/KeySocket.h"
 #include "pc/host/RuntimeDirectory.h"
 #include "pc/host/SocketExchange.h"
 
@@ -14,11 +17,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
-
-struct pollfd;
 
 namespace pc::host {
 
@@ -36,6 +36,8 @@ public:
     void catchUp(Machine& machine) override;
     bool wait(Machine& machine) override;
     void publish(Machine& machine, uint8_t n, const Vector& vector) override;
+    // The keyboard's input starts when the program takes the keyboard interrupt.
+    void ownVectorSet(Machine& machine, uint8_t n) override;
     Vector lookup(Machine& machine, uint8_t n) override;
     void logEvent(const char* line) override { eventLog_.write(line); }
 
@@ -70,8 +72,11 @@ private:
     // One poll on everything this program waits for; `extraFd` is a call's reply (-1: none).
     explicit HostBackend(RuntimeDirectory dir);
     PollResult pollOnce(int extraFd, bool mayServe);
-    int pollTimeoutMs(bool mayServe) const;
-    void serveClients(std::span<const pollfd> clients, PollResult& result);
+    // The program asked to be woken only when needed, and nothing is pending.
+    bool ticksMayWait(bool mayServe) const;
+    int waitTimeoutMs(bool mayServe, bool slowTicks) const;
+    // Adds `fd` to the descriptors waited on, or takes it out, when that changes.
+    void setWaitedOn(int fd, bool wanted, bool& registered);
     void deliverTicks(uint64_t expirations);
     void runDueEvents();
     Time hostNow() const;
@@ -80,12 +85,25 @@ private:
     HostEventLog eventLog_;
     SocketExchange exchange_;
     int timerFd_ = -1;
+    // Every descriptor the program waits on stays registered here between wakes.
+    int epoll_ = -1;
+    bool timerWaited_ = false;
+    bool stopWaited_ = false;
+    bool callsWaited_ = false;
+    int64_t lastTicksNs_ = 0;
+    uint64_t ticksDelivered_ = 0;
     std::map<int, Watch> watches_;
     int servingDepth_ = 0;
     bool catchingUp_ = false;
     int64_t nextTickNs_ = 0;
     int64_t startNs_ = 0;
     std::unique_ptr<HostComPorts> comPorts_;
+    std::unique_ptr<HostPrinterPorts> printerPorts_;
+    // The keyboard: a device QVKBD names, or else quintkeys through the runtime directory.
+    void startKeyboard(Machine& machine);
+    bool keyboardStarted_ = false;
+    std::unique_ptr<EvdevKeyboard> evdevKeyboard_;
+    std::unique_ptr<KeySocket> keySocket_;
 };
 
 } // namespace pc::host

@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -33,40 +34,33 @@ int64_t onDial(double hz) {
     return static_cast<int64_t>((h + 10) / 20) * 20;
 }
 
-struct Dial {
-    int64_t a = -1;
-    int64_t b = -1;
-    bool operator==(const Dial&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Dial& d) {
-    return out << "A " << d.a << " B " << d.b;
-}
-
-// The dial on the last display line that shows it: "A 145.898540 USB | B 435.904360 LSB | ...".
-Dial dialOf(Simulator& radio) {
-    Dial d;
-    unsigned aMhz, aHz, bMhz, bHz;
-    if (std::sscanf(radio.lastLineStarting("A ").c_str(), "A %u.%u %*s | B %u.%u", &aMhz, &aHz,
-                    &bMhz, &bHz) == 4) {
-        d.a = static_cast<int64_t>(aMhz) * 1000000 + aHz;
-        d.b = static_cast<int64_t>(bMhz) * 1000000 + bHz;
-    }
-    return d;
-}
-
 class SerialStation : public SimulatedRadioStation {
 protected:
     SerialStation() {
         model = "kenwood";
         config = station;
     }
-    Dial dial() { return dialOf(*radio); }
     // The dial once it shows `want`, or what it showed when the wait gave up.
     Dial dialBecomes(const Dial& want, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-        eventually([&] { return dial() == want; }, limit);
-        return dial();
+        eventually([&] { return radio->dial() == want; }, limit);
+        return radio->dial();
     }
+    // Velocity v, given again each second (a busy tuner drops it) until the dial shows `want`.
+    Dial tunedTo(double v, const Dial& want, int seconds = 15) {
+        for (int s = 0; s < seconds && radio->dial() != want; ++s) {
+            tune(v);
+            eventually([&] { return radio->dial() == want; }, std::chrono::seconds(1));
+        }
+        return radio->dial();
+    }
+    // The last display line: the radio as it is now.
+    std::string panel() {
+        const std::string& text = radio->shown();
+        const std::size_t end = text.rfind('\n');
+        const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+        return text.substr(start == std::string::npos ? 0 : start + 1, end - start - 1);
+    }
+
     // The selection tunes both ends without Doppler; a velocity is taken once that is done.
     const Dial tunedAtSelection{onDial(downlink), onDial(translation - downlink)};
 };
@@ -110,7 +104,7 @@ TEST_F(SerialStation, DialFollowsTheVelocitiesAndTheOperatorsRetune) {
 
     // The operator moves the receiver: the next update leaves it there, moves the plan to it
     // and retunes the transmitter for the new downlink.
-    const Dial before = dial();
+    const Dial before = radio->dial();
     radio->control("dial 1000");
     const Dial turned{before.a + 1000, before.b};
     ASSERT_EQ(dialBecomes(turned), turned);
@@ -146,6 +140,57 @@ TEST_F(SerialStation, TunerSurvivesTheRadioBeingUnpluggedAndResumes) {
     tune(4e-6);
     EXPECT_EQ(dialBecomes(expected(4e-6)), expected(4e-6));
     EXPECT_EQ(adoptedChildren("quinttsr").size(), 1u);
+}
+
+const auto dopplerDial = [](double v) {
+    const double k = 1.0 - v;
+    return Dial{onDial(k * downlink), onDial((translation - downlink) / k)};
+};
+
+// A radio that hangs for three seconds answers every query asked meanwhile at once when it goes
+// on: none of those answers passes for the operator's dial, and the dials come back.
+TEST_F(SerialStation, DialsComeBackAfterTheRadioHung) {
+    ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+    ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
+    ASSERT_EQ(dialBecomes(tunedAtSelection), tunedAtSelection);
+    ASSERT_EQ(tunedTo(1e-5, dopplerDial(1e-5)), dopplerDial(1e-5));
+
+    ::kill(radio->pid, SIGSTOP);
+    for (const double v : {9e-6, 8e-6, 7e-6}) {
+        tune(v);
+        EXPECT_EQ(quint("check"), "Tuning enabled\n");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    ::kill(radio->pid, SIGCONT);
+    for (const double v : {6e-6, 5e-6, 4e-6}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(tunedTo(v, dopplerDial(v)), dopplerDial(v));
+    }
+}
+
+// The radio replaced while selected: a fresh one (split off, dials elsewhere) on the same link
+// is set up as at selection, and no old correction survives.
+TEST_F(SerialStation, FreshRadioOnTheSameLinkIsSetUpAgain) {
+    ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+    ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
+    ASSERT_EQ(dialBecomes(tunedAtSelection), tunedAtSelection);
+    ASSERT_EQ(tunedTo(1e-5, dopplerDial(1e-5)), dopplerDial(1e-5));
+
+    radio->kill();
+    tune(9e-6);
+    EXPECT_EQ(quint("check"), "Tuning enabled\n");
+    EXPECT_TRUE(eventually([&] { return quint("debug").find("silent since") != std::string::npos; },
+                           std::chrono::seconds(10)))
+        << quint("debug");
+    radio = std::make_unique<Simulator>(model, comDevice);
+    ASSERT_TRUE(radio->showsLink(comDevice));
+    ASSERT_NE(panel().find("tx A"), std::string::npos) << panel(); // a radio fresh from the box
+    for (const double v : {8e-6, 7e-6}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(tunedTo(v, dopplerDial(v)), dopplerDial(v));
+    }
+    EXPECT_NE(panel().find("rx A tx B"), std::string::npos) << panel();
+    EXPECT_NE(quint("debug").find("kenwood COM1 answering"), std::string::npos);
 }
 
 // The bytes a wire trace shows going to (`direction` ">") or coming from ("<") COM1, read from
@@ -222,7 +267,7 @@ TEST_F(SerialStation, TerminalNamedByNumberIsNotReopenedOnceGone) {
         GTEST_SKIP() << comDevice << " was not given out again";
     }
     EXPECT_EQ(quint("select FO-29"), "Set Satellite Failed\n");
-    EXPECT_EQ(dial(), tunedAtSelection);
+    EXPECT_EQ(radio->dial(), tunedAtSelection);
 }
 
 } // namespace
@@ -240,7 +285,7 @@ TEST_F(SatelliteModeStation, VfosFollowDopplerTheReceiveDialAndTheTransmitOffset
     }
 
     // The operator turns VFO A: the next update leaves it and VFO B follows.
-    const Dial before = dial();
+    const Dial before = radio->dial();
     radio->control("dial 1000");
     const Dial turned{before.a + 1000, before.b};
     ASSERT_EQ(dialBecomes(turned), turned);

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,17 @@
 namespace e2e {
 
 inline const std::string bin = QUINT_BIN_DIR;
+
+// The two VFOs a Kenwood or CAT radio shows.
+struct Dial {
+    int64_t a = -1;
+    int64_t b = -1;
+    bool operator==(const Dial&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Dial& d) {
+    return out << "A " << d.a << " B " << d.b;
+}
 
 // quintsim with its controls on a pipe and its display read back line by line.
 class Simulator {
@@ -49,6 +62,12 @@ public:
             ::kill(pid, SIGTERM);
             ::waitpid(pid, nullptr, 0);
         }
+    }
+    // Killed without a chance to tidy up: its link is left pointing at a terminal that is gone.
+    void kill() {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
     }
 
     void control(const std::string& line) {
@@ -83,6 +102,22 @@ public:
         return eventually(
             [&] { return shown().find("link: " + link + "\n") != std::string::npos; });
     }
+    // The dial on the last complete display line: "A 145.898540 USB | B 435.904360 LSB | ...".
+    Dial dial() {
+        const std::string& text = shown();
+        const std::size_t end = text.rfind('\n');
+        const std::size_t start = text.rfind("\nA ", end == std::string::npos ? end : end - 1);
+        Dial d;
+        unsigned aMhz, aHz, bMhz, bHz;
+        if (start != std::string::npos &&
+            std::sscanf(text.c_str() + start + 1, "A %u.%u %*s | B %u.%u", &aMhz, &aHz, &bMhz,
+                        &bHz) == 4) {
+            d.a = static_cast<int64_t>(aMhz) * 1000000 + aHz;
+            d.b = static_cast<int64_t>(bMhz) * 1000000 + bHz;
+        }
+        return d;
+    }
+
     // The last complete display line that starts with `prefix`; empty when there is none.
     std::string lastLineStarting(const std::string& prefix) {
         const std::string& text = shown();
@@ -119,7 +154,10 @@ protected:
         ASSERT_EQ(radio->device().rfind("/dev/pts/", 0), 0u) << radio->shown();
         ASSERT_TRUE(radio->showsLink(comDevice));
     }
+    // The tuner first: a radio gone before it would leave it reopening a terminal that another
+    // test's simulator may get next.
     void TearDown() override {
+        stopChildren("quinttsr");
         radio.reset();
         ProgramDirectories::TearDown();
     }
