@@ -175,12 +175,25 @@ uint16_t IcomLink::receiveReply() {
     if (!forComputer) {
         return 0;
     }
-    if (reply[commandByte] == civ::readFrequency && !frequencyIsSound(length)) {
+    if (!answersFrame() ||
+        (reply[commandByte] == civ::readFrequency && !frequencyIsSound(length))) {
         return 0; // taken as not having arrived: the deadline stands
     }
     replyLength = length;
     deadline_ = 0;
     return 1;
+}
+
+// A query is answered with its own command, a setting with FBh; either may be refused. Anything
+// else answers an earlier frame, one given up on after its time-out.
+bool IcomLink::answersFrame() const {
+    const uint8_t command = reply[commandByte];
+    if (command == civ::refused) {
+        return true;
+    }
+    const uint8_t sent = frame[commandByte];
+    const bool query = sent == civ::readFrequency || sent == civ::readMode;
+    return query ? command == sent : command == civ::accepted;
 }
 
 // A frame too short for its data holds bytes of an earlier one there: it is corrupt too.

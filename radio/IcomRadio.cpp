@@ -36,6 +36,8 @@ uint16_t IcomRadio::receiveReply() {
     if (!link.receiveReply()) {
         if (link.takeTimeout()) {
             watch.timedOut();
+            // The answer to the frame given up on may still come: the dial it shows is no retune.
+            rxUnits.forget();
         }
         return 0;
     }

@@ -85,18 +85,53 @@ TEST_F(IcomLinkTest, EchoIsDiscardedAndTheReplyAfterItDecoded) {
     EXPECT_EQ(civ.deadline(), 0u);
 }
 
-// Without a frame sent there is no deadline, so bytes are taken a tick each for as long as they
-// come.
-TEST_F(IcomLinkTest, ReplyFromAnyRadioIsTakenButNotFramesForOthers) {
+// A reply answers the last frame: a query with its own command, a setting with FBh, either with
+// FAh. The source address is not compared; frames to other addresses are not replies.
+TEST_F(IcomLinkTest, OnlyAReplyToTheLastFrameIsTaken) {
+    struct Case {
+        const char* what;
+        uint8_t command;
+        Bytes frame;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"frequency from another radio",
+         0x03,
+         {0xFE, 0xFE, 0xE0, 0x58, 0x03, 0x00, 0x00, 0x45, 0x23, 0x01, 0xFD},
+         true},
+        {"a dial announced to all",
+         0x03,
+         {0xFE, 0xFE, 0x00, 0x58, 0x00, 0x00, 0x00, 0x90, 0x45, 0x01, 0xFD},
+         false},
+        {"to another controller", 0x04, {0xFE, 0xFE, 0xE1, 0x60, 0x04, 0x01, 0xFD}, false},
+        {"accepted, for a query", 0x03, {0xFE, 0xFE, 0xE0, 0x60, 0xFB, 0xFD}, false},
+        {"refused query", 0x03, {0xFE, 0xFE, 0xE0, 0x60, 0xFA, 0xFD}, true},
+        {"mode, for the frequency", 0x03, {0xFE, 0xFE, 0xE0, 0x60, 0x04, 0x01, 0x01, 0xFD}, false},
+        {"frequency, for a setting",
+         0x05,
+         {0xFE, 0xFE, 0xE0, 0x60, 0x03, 0x00, 0x00, 0x90, 0x45, 0x01, 0xFD},
+         false},
+        {"accepted setting", 0x06, {0xFE, 0xFE, 0xE0, 0x60, 0xFB, 0xFD}, true},
+    };
     IcomLink& civ = link(0x60);
-    // A radio announcing its dial to everyone (00h), a frame to another controller, then a
-    // reply to the computer from another address: the source address is not compared.
-    fromRadio({0xFE, 0xFE, 0x00, 0x58, 0x00, 0x00, 0x00, 0x90, 0x45, 0x01, 0xFD});
-    fromRadio({0xFE, 0xFE, 0xE1, 0x60, 0xFB, 0xFD});
-    fromRadio({0xFE, 0xFE, 0xE0, 0x58, 0x03, 0x00, 0x00, 0x45, 0x23, 0x01, 0xFD});
-    ticksToReply();
-    EXPECT_EQ(replies, 1);
-    EXPECT_EQ(civ.replyFrequency(), 123450000);
+    radio.setSilent(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        replies = 0;
+        if (c.command == 0x05) {
+            civ.sendFrequency(145900000);
+        } else if (c.command == 0x06) {
+            civ.sendMode(modeUsb);
+        } else {
+            civ.sendCommand(c.command);
+        }
+        fromRadio(c.frame);
+        EXPECT_EQ(ticksToReply(civ::replyTicks - 1) <= civ::replyTicks - 1, c.taken);
+        if (c.taken) {
+            EXPECT_EQ(civ.replyCommand(), c.frame[4]);
+        }
+        machine.runTicks(civ::replyTicks);
+    }
 }
 
 TEST_F(IcomLinkTest, CorruptFrequencyIsTakenAsNotHavingArrived) {
