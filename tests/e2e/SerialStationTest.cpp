@@ -65,16 +65,18 @@ protected:
     const Dial tunedAtSelection{onDial(downlink), onDial(translation - downlink)};
 };
 
-// The same satellite worked with a TS-2000 in satellite mode: VFO A receives, VFO B transmits,
-// both to the nearest 10 Hz.
-class SatelliteModeStation : public SerialStation {
+// The same satellite worked with a radio in satellite mode, each of its two VFOs to the nearest
+// 10 Hz: the TS-2000's VFO A receives and B transmits; the FT-847 has a satellite VFO each way.
+class SatelliteModeStation : public SerialStation, public testing::WithParamInterface<const char*> {
 protected:
     SatelliteModeStation() {
-        model = "ts2000";
-        config = "satellite FO-29\n"
-                 "transponder 581.800 invert\n"
-                 "downlink 145.900 usb\n"
-                 "xcvr ts2000 1\n";
+        model = GetParam();
+        station = std::string("satellite FO-29\n"
+                              "transponder 581.800 invert\n"
+                              "downlink 145.900 usb\n"
+                              "xcvr ") +
+                  model + " 1\n";
+        config = station.c_str();
     }
     static int64_t onTenHertz(double hz) {
         return (static_cast<int64_t>(static_cast<int32_t>(hz)) + 5) / 10 * 10;
@@ -84,6 +86,8 @@ protected:
         return Dial{onTenHertz(k * satelliteDownlink),
                     onTenHertz((translation - satelliteDownlink) / k) + txOffset};
     }
+
+    std::string station;
 };
 
 TEST_F(SerialStation, DialFollowsTheVelocitiesAndTheOperatorsRetune) {
@@ -274,7 +278,7 @@ TEST_F(SerialStation, TerminalNamedByNumberIsNotReopenedOnceGone) {
 
 namespace {
 
-TEST_F(SatelliteModeStation, VfosFollowDopplerTheReceiveDialAndTheTransmitOffset) {
+TEST_P(SatelliteModeStation, VfosFollowDopplerTheReceiveDialAndTheTransmitOffset) {
     ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
     ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
     ASSERT_EQ(dialBecomes(expected(0.0, downlink)), expected(0.0, downlink));
@@ -307,6 +311,98 @@ TEST_F(SatelliteModeStation, VfosFollowDopplerTheReceiveDialAndTheTransmitOffset
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Radios, SatelliteModeStation, testing::Values("ts2000", "ft847"));
+
+// An FM satellite worked with two radios: an FT-817 on COM1 receives the 70 cm downlink to the
+// nearest 10 Hz, an FT-100 on COM2 sends the fixed 2 m uplink to the nearest 100 Hz. Each shows
+// the frequency on its VFO A.
+class TwoRadioStation : public SerialStation {
+protected:
+    static constexpr double fmDownlink = 436.795e6;
+    static constexpr double fmUplink = 145.85e6;
+
+    TwoRadioStation() {
+        model = "ft817";
+        config = "satellite SO-50\n"
+                 "uplink 145.850 fm\n"
+                 "downlink 436.795 fm\n"
+                 "rx ft817 1\n"
+                 "tx ft100 2\n";
+    }
+    void SetUp() override {
+        SerialStation::SetUp();
+        transmitterDevice = (root / "transmitter").string();
+        ::setenv("QVCOM2", transmitterDevice.c_str(), 1);
+        transmitter = std::make_unique<Simulator>("ft100", transmitterDevice);
+        ASSERT_TRUE(transmitter->showsLink(transmitterDevice));
+    }
+    void TearDown() override {
+        stopChildren("quinttsr");
+        transmitter.reset();
+        ::unsetenv("QVCOM2");
+        SerialStation::TearDown();
+    }
+
+    static int64_t nearest(double hz, int64_t step) {
+        return (static_cast<int64_t>(static_cast<int32_t>(hz)) + step / 2) / step * step;
+    }
+    // What VFO A of each radio shows at velocity v.
+    static int64_t downlinkDial(double v) { return nearest((1.0 - v) * fmDownlink, 10); }
+    static int64_t uplinkDial(double v) { return nearest(fmUplink / (1.0 - v), 100); }
+
+    // Both dials once they show velocity v's, giving v again each second (a busy tuner drops
+    // it); false when they do not within `seconds`.
+    bool bothTunedTo(double v, int seconds = 15) {
+        const auto done = [&] {
+            return radio->dial().a == downlinkDial(v) && transmitter->dial().a == uplinkDial(v);
+        };
+        for (int s = 0; s < seconds && !done(); ++s) {
+            tune(v);
+            eventually(done, std::chrono::seconds(1));
+        }
+        return done();
+    }
+
+    std::unique_ptr<Simulator> transmitter;
+    std::string transmitterDevice;
+};
+
+TEST_F(TwoRadioStation, BothRadiosFollowDopplerAndSurviveAnUnplugOfEither) {
+    ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+    ASSERT_EQ(quint("select SO-50"), "Satellite Set to SO-50\n");
+    ASSERT_TRUE(eventually([&] {
+        return radio->dial().a == downlinkDial(0.0) && transmitter->dial().a == uplinkDial(0.0);
+    })) << radio->dial()
+        << " " << transmitter->dial();
+    for (const double v : {1e-5, -4.5e-6}) {
+        SCOPED_TRACE(v);
+        EXPECT_TRUE(bothTunedTo(v)) << radio->dial() << " " << transmitter->dial();
+    }
+
+    struct Case {
+        const char* what;
+        Simulator* simulator;
+        std::string link;
+    };
+    const Case cases[] = {{"receiver", radio.get(), comDevice},
+                          {"transmitter", transmitter.get(), transmitterDevice}};
+    double v = 2.5e-6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.simulator->control("unplug");
+        ASSERT_TRUE(eventually([&] { return !fs::exists(fs::symlink_status(c.link)); }));
+        tune(v);
+        EXPECT_EQ(quint("check"), "Tuning enabled\n");
+        c.simulator->control("plug");
+        ASSERT_TRUE(c.simulator->showsLink(c.link));
+        for (const double later : {v - 1e-6, v - 2e-6}) {
+            SCOPED_TRACE(later);
+            EXPECT_TRUE(bothTunedTo(later, 20)) << radio->dial() << " " << transmitter->dial();
+        }
+        v -= 3e-6;
+    }
+}
+
 } // namespace
 
 namespace {
@@ -319,8 +415,8 @@ TEST_F(Quintsim, HelpListsTheModelsAndTheControls) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string help = readAll(out);
     for (const char* word :
-         {"kenwood", "ts790", "ts2000", "LINK", "dial", "txdial", "key", "silent", "unplug", "plug",
-          "quit", "ic910", "icom", "subdial", "collide"}) {
+         {"kenwood", "ts790", "ts2000", "ft847", "ft817", "ft100", "LINK", "dial", "txdial", "key",
+          "silent", "unplug", "plug", "quit", "ic910", "icom", "subdial", "collide"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }
