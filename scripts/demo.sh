@@ -2,7 +2,8 @@
 # The demo station: builds the programs and runs the example station end to end, in a private
 # runtime directory and a scratch working directory: first on null radios (the orbit driver
 # stand-in resident, quint loading the tuner, a satellite selected and tuned, both residents
-# stopped), then a simulated TS-2000 through an overhead pass. It prints what each command prints.
+# stopped), then a simulated TS-2000 and a simulated FT-847, each through an overhead pass. It
+# prints what each command prints.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 source scripts/residents.sh
@@ -70,16 +71,6 @@ run check
 echo "\$ kill -TERM orbitdrv"
 stop orbitdrv
 
-# The TS-2000 station: a simulated TS-2000 on a pseudo-terminal as COM2, an overhead pass of
-# RS-44 fed to the tuner, the receive dial turned once at the closest approach.
-echo
-echo "\$ quintsim ts2000 &"
-mkfifo "$work/controls"
-"$bin/quintsim" ts2000 "$work/ts2000" <"$work/controls" >"$work/radio.log" &
-radio_pid=$!
-exec 3>"$work/controls"
-export QVCOM2=$work/ts2000
-
 # The radio's display once it differs from $1 and has then stood still for 0.4 s: an update's
 # commands change it several times in a burst, and only its end is the radio as tuned. Waits at
 # most five seconds.
@@ -103,34 +94,53 @@ radio_after() {
     done
     echo "${last:-$1}"
 }
-shown=$(radio_after "")
-echo "radio: $shown"
 
-echo "\$ orbitdrv resident"
-"$bin/orbitdrv" resident
-run load
-run mode RS-44 SAT
-run select RS-44
-shown=$(radio_after "$shown")
-echo "radio: $shown"
-while read -r seconds velocity; do
-    if [ "$seconds" = 0 ]; then
-        echo "(the operator turns the receive dial up 1.5 kHz)"
-        echo "dial 1500" >&3
-        shown=$(radio_after "$shown")
-        echo "radio: $shown"
-    fi
-    echo "t=${seconds}s"
-    run tune "$velocity"
+# A satellite-mode station: a simulated MODEL on a pseudo-terminal as COM2, an overhead pass of
+# RS-44 fed to the tuner in quint.cfg's transponder mode MODE, the receive dial turned once at
+# the closest approach.
+satellite_pass() {
+    local model=$1 mode=$2 seconds velocity
+    echo
+    echo "\$ quintsim $model &"
+    rm -f "$work/controls"
+    mkfifo "$work/controls"
+    "$bin/quintsim" "$model" "$work/$model" <"$work/controls" >"$work/radio.log" &
+    radio_pid=$!
+    exec 3>"$work/controls"
+    export QVCOM2=$work/$model
+    shown=$(radio_after "")
+    echo "radio: $shown"
+
+    echo "\$ orbitdrv resident"
+    "$bin/orbitdrv" resident
+    run load
+    run mode RS-44 "$mode"
+    run select RS-44
     shown=$(radio_after "$shown")
     echo "radio: $shown"
-done <<<"$pass"
-run halt
-echo "\$ kill -TERM quinttsr"
-stop quinttsr
-echo "\$ kill -TERM orbitdrv"
-stop orbitdrv
-echo "quit" >&3
-wait "$radio_pid"
-radio_pid=
-echo "radio: $(tail -n 1 "$work/radio.log")"
+    while read -r seconds velocity; do
+        if [ "$seconds" = 0 ]; then
+            echo "(the operator turns the receive dial up 1.5 kHz)"
+            echo "dial 1500" >&3
+            shown=$(radio_after "$shown")
+            echo "radio: $shown"
+        fi
+        echo "t=${seconds}s"
+        run tune "$velocity"
+        shown=$(radio_after "$shown")
+        echo "radio: $shown"
+    done <<<"$pass"
+    run halt
+    echo "\$ kill -TERM quinttsr"
+    stop quinttsr
+    echo "\$ kill -TERM orbitdrv"
+    stop orbitdrv
+    echo "quit" >&3
+    exec 3>&-
+    wait "$radio_pid"
+    radio_pid=
+    echo "radio: $(tail -n 1 "$work/radio.log")"
+}
+
+satellite_pass ts2000 SAT
+satellite_pass ft847 FT847
