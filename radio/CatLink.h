@@ -34,6 +34,8 @@ public:
     // complete replies of that length still waiting are dropped: the newest tells the radio as
     // it is now.
     Take takeByte();
+    // As takeByte, for as many bytes as a poll may take, up to the end of the awaited reply.
+    Take takeWaiting();
     // 1 when the armed time-out has passed.
     uint16_t timedOut() const;
     void disarm() { deadline_ = 0; }

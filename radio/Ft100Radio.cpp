@@ -101,7 +101,7 @@ void Ft100Radio::poll() {
     if (phase == idle) {
         return;
     }
-    switch (serial.takeByte()) {
+    switch (serial.takeWaiting()) {
     case CatLink::Take::complete:
         serial.disarm();
         takeReply();

@@ -74,7 +74,7 @@ void Ft817Radio::poll() {
     if (phase == idle) {
         return;
     }
-    switch (serial.takeByte()) {
+    switch (serial.takeWaiting()) {
     case CatLink::Take::complete:
         takeReply();
         break;
