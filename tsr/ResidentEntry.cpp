@@ -165,7 +165,7 @@ uint8_t install() {
     bytesPerPoll = fast != nullptr && std::strcmp(fast, "1") == 0 ? everyByteWaiting : 1;
     const uint16_t api = hexadecimalVariable("QVRAD", defaultApiInterrupt);
     const uint16_t orbit = hexadecimalVariable("QVORB", defaultOrbitInterrupt);
-    if (!dos::getVector(vectorNumber(api)).isNull()) {
+    if (!dos::isFreeForPrograms(vectorNumber(api))) {
         return apiInterruptInUse;
     }
     if (orbit != 0 && hasSignature(vectorNumber(orbit), signatureOffset, orbitSignature) == 0) {

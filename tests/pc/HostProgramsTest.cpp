@@ -179,6 +179,35 @@ TEST_F(HostPrograms, HookedVectorPassesCallsOnToThePreviousOwner) {
     EXPECT_EQ(regs.ax, 0x0100);
 }
 
+TEST_F(HostPrograms, HooksStoppingInAnyOrderLeaveEveryChainReachingTheOwner) {
+    for (const bool frontFirst : {true, false}) {
+        SCOPED_TRACE(frontFirst ? "front hook stops first" : "hook behind stops first");
+        startResident("pc_owner", {"63", "RotorDRV+OrbitDRV"}, 0x63);
+        const pid_t owner = residents.back();
+        ASSERT_EQ(run("pc_hook", {"63"}), 0x0300);
+        const std::vector<pid_t> behind = e2e::adoptedChildren("pc_hook");
+        ASSERT_EQ(run("pc_hook", {"63"}), 0x0300);
+        std::vector<pid_t> hooks = e2e::adoptedChildren("pc_hook");
+        ASSERT_EQ(hooks.size(), 2u);
+        const pid_t front = hooks[0] == behind[0] ? hooks[1] : hooks[0];
+        for (const pid_t hook :
+             frontFirst ? std::vector{front, behind[0]} : std::vector{behind[0], front}) {
+            ::kill(hook, SIGTERM);
+            ASSERT_TRUE(e2e::ends(hook));
+            EXPECT_EQ(pidAt(0x63), owner); // the call went through every hook that runs
+            Registers regs;
+            regs.setAh(0x01);
+            ASSERT_TRUE(dos::callInterrupt(0x63, regs, nameAndDouble("AO-07", 2.5)));
+            EXPECT_EQ(regs.bx, 250);
+        }
+        ::kill(owner, SIGTERM);
+        ASSERT_TRUE(e2e::ends(owner));
+        residents.clear();
+        EXPECT_TRUE(dos::getVector(0x63).isNull());
+        EXPECT_TRUE(fs::is_empty(dir)); // no link is left that leads nowhere
+    }
+}
+
 uint16_t sevenHandlerAx = 0;
 void answerSeven(Registers& regs, std::span<const uint8_t> data) {
     regs.ax = static_cast<uint16_t>(700 + data.size());
@@ -378,6 +407,33 @@ TEST_F(HostPrograms, HostTimerTicksThroughTheBiosPath) {
     }
     EXPECT_EQ(machine->bios().dword(pc::BiosDataArea::tickCount) - before, 3u);
     EXPECT_EQ(machine->pics().master().isr(), 0);
+}
+
+// What a tick's handler starts runs at the line's pace from the time of the tick, not from a
+// clock that lags it: a character due a few milliseconds on does not go out at once.
+std::chrono::steady_clock::time_point tickedAt;
+std::chrono::steady_clock::time_point ranAt;
+bool ran = false;
+void scheduleFromTick(Registers&, std::span<const uint8_t>) {
+    if (hostTicks++ != 1) {
+        return; // the second tick: the first may find the clock just started
+    }
+    tickedAt = std::chrono::steady_clock::now();
+    pc::Machine& m = pc::machine();
+    m.events().at(m.events().now() + pc::fromMicroseconds(5000), [] {
+        ranAt = std::chrono::steady_clock::now();
+        ran = true;
+    });
+}
+
+TEST_F(HostPrograms, EventsStartedByATickRunAfterTheirDelay) {
+    hostTicks = 0;
+    ran = false;
+    dos::setVector(0x1C, pc::Vector(scheduleFromTick));
+    while (!ran) {
+        machine->idle();
+    }
+    EXPECT_GE(ranAt - tickedAt, std::chrono::microseconds(4000));
 }
 
 TEST(HostBiosDataArea, ListsTheConfiguredPorts) {
