@@ -180,7 +180,8 @@ TEST_F(ResidentPrograms, FailedSelectionTellsWhyOnQuintsErrorAndInTheTunersLog) 
         {"XO-99", "select XO-99: no section for it in quint.cfg, in the mode quint.sel names\n"},
         {"RS-44", "COM2 has no device: QVCOM2 was not set at quint load\n"
                   "radio type 1 on port 2 did not start\n"},
-        {"IO-86", "radio type 11 on port 1 has no driver\n"},
+        {"IO-86", "COM1 has no device: QVCOM1 was not set at quint load\n"
+                  "radio type 11 on port 1 did not start\n"},
     };
     std::string logged;
     for (const auto& c : cases) {
