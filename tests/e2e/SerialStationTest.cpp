@@ -65,18 +65,16 @@ protected:
     const Dial tunedAtSelection{onDial(downlink), onDial(translation - downlink)};
 };
 
-// The same satellite worked with a radio in satellite mode, each of its two VFOs to the nearest
-// 10 Hz: the TS-2000's VFO A receives and B transmits; the FT-847 has a satellite VFO each way.
-class SatelliteModeStation : public SerialStation, public testing::WithParamInterface<const char*> {
+// The same satellite worked with a TS-2000 in satellite mode: VFO A receives, VFO B transmits,
+// both to the nearest 10 Hz.
+class SatelliteModeStation : public SerialStation {
 protected:
     SatelliteModeStation() {
-        model = GetParam();
-        station = std::string("satellite FO-29\n"
-                              "transponder 581.800 invert\n"
-                              "downlink 145.900 usb\n"
-                              "xcvr ") +
-                  model + " 1\n";
-        config = station.c_str();
+        model = "ts2000";
+        config = "satellite FO-29\n"
+                 "transponder 581.800 invert\n"
+                 "downlink 145.900 usb\n"
+                 "xcvr ts2000 1\n";
     }
     static int64_t onTenHertz(double hz) {
         return (static_cast<int64_t>(static_cast<int32_t>(hz)) + 5) / 10 * 10;
@@ -85,6 +83,22 @@ protected:
         const double k = 1.0 - v;
         return Dial{onTenHertz(k * satelliteDownlink),
                     onTenHertz((translation - satelliteDownlink) / k) + txOffset};
+    }
+};
+
+// The same for each radio with a satellite mode: the TS-2000, and the FT-847 with a satellite
+// VFO each way.
+class SatelliteModeRadio : public SatelliteModeStation,
+                           public testing::WithParamInterface<const char*> {
+protected:
+    SatelliteModeRadio() {
+        model = GetParam();
+        station = std::string("satellite FO-29\n"
+                              "transponder 581.800 invert\n"
+                              "downlink 145.900 usb\n"
+                              "xcvr ") +
+                  model + " 1\n";
+        config = station.c_str();
     }
 
     std::string station;
@@ -278,7 +292,7 @@ TEST_F(SerialStation, TerminalNamedByNumberIsNotReopenedOnceGone) {
 
 namespace {
 
-TEST_P(SatelliteModeStation, VfosFollowDopplerTheReceiveDialAndTheTransmitOffset) {
+TEST_P(SatelliteModeRadio, VfosFollowDopplerTheReceiveDialAndTheTransmitOffset) {
     ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
     ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
     ASSERT_EQ(dialBecomes(expected(0.0, downlink)), expected(0.0, downlink));
@@ -311,7 +325,24 @@ TEST_P(SatelliteModeStation, VfosFollowDopplerTheReceiveDialAndTheTransmitOffset
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Radios, SatelliteModeStation, testing::Values("ts2000", "ft847"));
+// Stopped, the tuner takes the radio out of satellite mode on its way out; the trace holds those
+// last commands although the program ends right after them.
+TEST_F(SatelliteModeStation, WireTraceKeepsTheCommandsOfAStoppedTuner) {
+    const fs::path trace = root / "trace";
+    ::setenv("QVTRACE", trace.c_str(), 1);
+    ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+    ::unsetenv("QVTRACE");
+    ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
+    ASSERT_EQ(dialBecomes(expected(0.0, downlink)), expected(0.0, downlink));
+    const std::vector<pid_t> tuner = adoptedChildren("quinttsr");
+    ASSERT_EQ(tuner.size(), 1u);
+    ::kill(tuner[0], SIGTERM);
+    ASSERT_TRUE(ends(tuner[0]));
+    EXPECT_TRUE(tracedBytes(readAll(trace), ">").ends_with("SA0000000;FR0;FT0;XT0;RT0;"))
+        << readAll(trace);
+}
+
+INSTANTIATE_TEST_SUITE_P(Radios, SatelliteModeRadio, testing::Values("ts2000", "ft847"));
 
 // An FM satellite worked with two radios: an FT-817 on COM1 receives the 70 cm downlink to the
 // nearest 10 Hz, an FT-100 on COM2 sends the fixed 2 m uplink to the nearest 100 Hz. Each shows
