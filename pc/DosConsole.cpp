@@ -1,6 +1,6 @@
 #include "pc/CallerContext.h"
 #include "pc/Dos.h"
-#include "pc/host/HostFiles.h"
+#include "pc/host/CallerConsole.h"
 
 namespace dos {
 
@@ -12,7 +12,7 @@ void directConsoleOutput(uint8_t dl) {
     if (dl == readKeyRequest) {
         return;
     }
-    pc::host::writeAll(pc::CallerContext::current().consoleFd, &dl, 1);
+    pc::host::writeConsole(pc::CallerContext::current().consoleFd, &dl, 1);
 }
 
 } // namespace dos

@@ -125,6 +125,15 @@ bool KenwoodSimulator::commonCommand(std::string_view word, std::string_view par
     if (word == "DN") {
         return stepCommand(parameters, -1);
     }
+    if (word == "PS") {
+        return powerCommand(parameters);
+    }
+    if (word == "ID") {
+        return identityQuery(parameters);
+    }
+    if (word == "AI") {
+        return autoInformationCommand(parameters);
+    }
     return false;
 }
 
@@ -163,6 +172,35 @@ bool KenwoodSimulator::fineStepCommand(std::string_view parameters) {
         return false;
     }
     fineStep_ = parameters == "1";
+    return true;
+}
+
+// A radio that answers is switched on; switching it is accepted and changes nothing.
+bool KenwoodSimulator::powerCommand(std::string_view parameters) {
+    if (parameters.empty()) {
+        transmit_("PS1;");
+        return true;
+    }
+    return parameters == "0" || parameters == "1";
+}
+
+bool KenwoodSimulator::identityQuery(std::string_view parameters) {
+    if (!parameters.empty()) {
+        return false;
+    }
+    transmit_("ID" + std::string(identity()) + terminator);
+    return true;
+}
+
+bool KenwoodSimulator::autoInformationCommand(std::string_view parameters) {
+    if (parameters.empty()) {
+        transmit_(std::string("AI") + autoInformation_ + terminator);
+        return true;
+    }
+    if (parameters.size() != 1 || parameters[0] < '0' || parameters[0] > '3') {
+        return false;
+    }
+    autoInformation_ = parameters[0];
     return true;
 }
 

@@ -1,7 +1,9 @@
 // A radio that speaks the Kenwood computer-control text: every command and every reply is short
 // ASCII text ended by ";". It answers queries, takes settings, and says "?;" to whatever it does
-// not understand, as the radio does. It knows nothing of how its bytes travel: it is given each
-// byte it receives and hands every reply to `Transmit`.
+// not understand, as the radio does. Like the radios it tells its power ("PS", always on), its
+// model ("ID") and its auto-information setting ("AI"), which control programs ask for first. It
+// knows nothing of how its bytes travel: it is given each byte it receives and hands every reply to
+// `Transmit`.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +69,8 @@ protected:
     enum class Outcome { notMine, done, refused };
     virtual Outcome modelCommand(std::string_view word, std::string_view parameters);
     void reply(std::string_view text) { transmit_(text); }
+    // The model's three digits in the "ID" reply; the base radio is a TS-850.
+    virtual std::string_view identity() const { return "009"; }
     Dial& panel() { return dial_; }
 
 private:
@@ -78,6 +82,9 @@ private:
     bool statusQuery(std::string_view parameters);
     bool stepCommand(std::string_view parameters, int direction);
     bool fineStepCommand(std::string_view parameters);
+    bool powerCommand(std::string_view parameters);
+    bool identityQuery(std::string_view parameters);
+    bool autoInformationCommand(std::string_view parameters);
     Vfo& vfo(int index) { return index == 0 ? dial_.a : dial_.b; }
     Vfo& receiving() { return vfo(dial_.receiveVfo); }
     const Vfo& inUse() const;
@@ -85,6 +92,8 @@ private:
     Transmit transmit_;
     Dial dial_;
     bool fineStep_ = false;
+    // Kept as set; the simulated radio sends nothing unasked whatever it says.
+    char autoInformation_ = '0';
     bool silent_ = false;
     bool overlong_ = false;
     std::string pending_;

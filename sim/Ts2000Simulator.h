@@ -24,6 +24,7 @@ public:
 
 protected:
     Outcome modelCommand(std::string_view word, std::string_view parameters) override;
+    std::string_view identity() const override { return "019"; }
 
 private:
     bool satelliteCommand(std::string_view parameters);

@@ -29,6 +29,7 @@ public:
 
 protected:
     Outcome modelCommand(std::string_view word, std::string_view parameters) override;
+    std::string_view identity() const override { return "007"; }
 
 private:
     bool controlCommand(std::string_view parameters);

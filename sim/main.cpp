@@ -1,34 +1,67 @@
-// quintsim: a simulated radio on a pseudo-terminal, for running quinttsr without a radio.
-//
-//     quintsim kenwood|ts790|ts2000 [LINK]
-//
-// prints the device name to give quinttsr (QVCOM1=<name>), the LINK when one is given, and
-// then the radio's dial each time it changes. Lines on standard input work the radio's controls:
-//
-//     dial <Hz>      turn the receive dial by Hz (negative: down)
-//     txdial <Hz>    turn the transmit VFO by Hz (ts790, ts2000)
-//     key on|off     transmit or receive
-//     silent on|off  the radio stops or starts answering
-//     unplug         pull the cable: the pseudo-terminal goes away
-//     plug           plug it back in (a new pseudo-terminal under the same LINK)
-//     quit
+// quintsim: a simulated radio on a pseudo-terminal, for running quinttsr without a radio. It
+// prints the terminal and the LINK when one is given, the name to give quinttsr, then the radio's
+// dial each time it changes; lines on standard input work the radio's controls (see `usage`).
+// It ends on "quit" or on SIGTERM, SIGINT or SIGHUP, and then removes the LINK, so that nothing is
+// left that names a terminal which is no longer the radio.
 #include "pc/host/PseudoTerminal.h"
 #include "sim/KenwoodSimulator.h"
 #include "sim/Ts2000Simulator.h"
 #include "sim/Ts790Simulator.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
 using sim::KenwoodSimulator;
 using sim::Ts2000Simulator;
 using sim::Ts790Simulator;
+
+constexpr const char* usage =
+    "usage: quintsim kenwood|ts790|ts2000 [LINK]\n"
+    "A simulated radio on a pseudo-terminal: give quinttsr its LINK, or the device without one\n"
+    "(QVCOM1=LINK).\n"
+    "models:\n"
+    "  kenwood        a Kenwood transceiver (TS-850): VFO A and B, split\n"
+    "  ts790          the TS-790: two bands, the first transmits\n"
+    "  ts2000         the TS-2000, with satellite mode\n"
+    "controls, one a line on standard input:\n"
+    "  dial <Hz>      turn the receive dial by Hz (negative: down)\n"
+    "  txdial <Hz>    turn the transmit VFO by Hz (ts790, ts2000)\n"
+    "  key on|off     transmit or receive\n"
+    "  silent on|off  the radio stops or starts answering\n"
+    "  unplug         pull the cable: the pseudo-terminal goes away\n"
+    "  plug           plug it back in (a new pseudo-terminal under the same LINK)\n"
+    "  quit           end, removing the LINK (as SIGTERM, SIGINT and SIGHUP do)\n";
+
+// Written to by the stop signals, so that the wait for input ends at once.
+int stopPipe[2] = {-1, -1};
+
+void onStopSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(stopPipe[1], &byte, 1);
+}
+
+bool stopOnSignals() {
+    if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return false;
+    }
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    ::sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        ::sigaction(signal, &action, nullptr);
+    }
+    return true;
+}
 
 // The radio of a model with what the operator sees of it and the transmit VFO's knob.
 struct Station {
@@ -126,6 +159,13 @@ void show(const std::string& view) {
     std::fflush(stdout);
 }
 
+void showDevice(const pc::host::PseudoTerminal& tty) {
+    show("device: " + tty.terminal());
+    if (tty.name() != tty.terminal()) {
+        show("link: " + tty.name());
+    }
+}
+
 // One control line; false when it asks to quit.
 bool control(const std::string& line, Station& station, pc::host::PseudoTerminal& tty) {
     KenwoodSimulator& radio = *station.radio;
@@ -144,7 +184,9 @@ bool control(const std::string& line, Station& station, pc::host::PseudoTerminal
     } else if (word == "unplug") {
         tty.unplug();
     } else if (word == "plug") {
-        tty.plug();
+        if (tty.plug()) {
+            showDevice(tty);
+        }
     } else if (word == "quit") {
         return false;
     } else if (!word.empty()) {
@@ -156,19 +198,27 @@ bool control(const std::string& line, Station& station, pc::host::PseudoTerminal
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     pc::host::PseudoTerminal tty(argc > 2 ? argv[2] : "");
     Station station;
     if (argc < 2 ||
         !makeStation(argv[1], station, [&tty](std::string_view reply) { tty.write(reply); })) {
-        std::fputs("usage: quintsim kenwood|ts790|ts2000 [LINK]\n", stderr);
+        std::fputs(usage, stderr);
         return 2;
     }
     KenwoodSimulator& radio = *station.radio;
+    if (!stopOnSignals()) {
+        std::perror("quintsim: no pipe for the stop signals");
+        return 1;
+    }
     if (!tty.plug()) {
         std::perror("quintsim: no pseudo-terminal");
         return 1;
     }
-    std::printf("%s\n", tty.name().c_str());
+    showDevice(tty);
     std::string shown = station.view();
     show(shown);
 
@@ -176,7 +226,7 @@ int main(int argc, char** argv) {
     bool controlsOpen = true;
     std::string pendingControl;
     for (;;) {
-        std::vector<int> fds;
+        std::vector<int> fds{stopPipe[0]};
         if (controlsOpen) {
             fds.push_back(standardInput);
         }
@@ -184,6 +234,9 @@ int main(int argc, char** argv) {
             fds.push_back(tty.fd());
         }
         for (const int fd : pc::host::waitReadable(fds, 1000)) {
+            if (fd == stopPipe[0]) {
+                return 0; // the terminal and its link go with the destructors
+            }
             if (fd == standardInput) {
                 const std::string more = pc::host::readAvailable(standardInput);
                 controlsOpen = !more.empty();

@@ -1,6 +1,7 @@
 #include "pc/host/CallerDescriptors.h"
 
 #include "pc/CallerContext.h"
+#include "pc/host/CallerConsole.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,15 +26,22 @@ CallerDescriptors currentContext() {
 
 // While a call is served, names resolve in the caller's directory and the console is the
 // caller's; this program's own standard streams stay as they are.
+struct CallerScope {
+    CallerContext::Scope context;
+    CallerConsole console;
+};
+
 void* enterCaller(CallerDescriptors caller) {
     CallerContext context = CallerContext::current();
     context.directoryFd = caller.directory;
     context.consoleFd = caller.console;
-    return new CallerContext::Scope(context);
+    return new CallerScope{CallerContext::Scope(context), beginCallerConsole(caller.console)};
 }
 
 void leaveCaller(void* saved) {
-    delete static_cast<CallerContext::Scope*>(saved);
+    auto* scope = static_cast<CallerScope*>(saved);
+    endCallerConsole(scope->console);
+    delete scope;
 }
 
 CallerContextHooks hooks{currentContext, enterCaller, leaveCaller};

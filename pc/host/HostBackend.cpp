@@ -3,6 +3,7 @@
 #include "pc/Machine.h"
 #include "pc/host/RuntimeDirectory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -122,6 +123,19 @@ void HostBackend::catchUp(Machine&) {
     catchingUp_ = false;
 }
 
+int HostBackend::pollTimeoutMs(bool mayServe) const {
+    int64_t waitNs = -1;
+    if (auto next = machine_->events().nextDeadline()) {
+        const Time now = hostNow();
+        waitNs = *next <= now ? 0 : static_cast<int64_t>((*next - now) * 1000000000 / pitHz);
+    }
+    if (const int64_t drop = exchange_.nextDropNs(); mayServe && drop != 0) {
+        const int64_t untilDrop = std::max<int64_t>(drop - monotonicNs(), 0);
+        waitNs = waitNs < 0 ? untilDrop : std::min(waitNs, untilDrop);
+    }
+    return waitNs < 0 ? -1 : static_cast<int>(waitNs / 1000000 + 1);
+}
+
 HostBackend::PollResult HostBackend::pollOnce(int extraFd, bool mayServe) {
     std::vector<pollfd> fds;
     // With interrupts off a tick cannot be taken; it waits in the timerfd until they are on.
@@ -132,9 +146,16 @@ HostBackend::PollResult HostBackend::pollOnce(int extraFd, bool mayServe) {
     for (const auto& [fd, w] : watches_) {
         fds.push_back({fd, w.events, 0});
     }
+    // Calls are taken only where one may be served; a client waits on nothing but its request.
     const std::size_t firstListener = fds.size();
     if (mayServe) {
         for (const auto& [fd, n] : exchange_.listeners()) {
+            fds.push_back({fd, POLLIN, 0});
+        }
+    }
+    const std::size_t firstClient = fds.size();
+    if (mayServe) {
+        for (const auto& [fd, client] : exchange_.clients()) {
             fds.push_back({fd, POLLIN, 0});
         }
     }
@@ -142,13 +163,8 @@ HostBackend::PollResult HostBackend::pollOnce(int extraFd, bool mayServe) {
     if (extraFd >= 0) {
         fds.push_back({extraFd, POLLIN, 0});
     }
-    int timeout = -1;
-    if (auto next = machine_->events().nextDeadline()) {
-        const Time now = hostNow();
-        timeout = *next <= now ? 0 : static_cast<int>((*next - now) * 1000 / pitHz + 1);
-    }
     PollResult result;
-    if (::poll(fds.data(), fds.size(), timeout) < 0) {
+    if (::poll(fds.data(), fds.size(), pollTimeoutMs(mayServe)) < 0) {
         return result; // a signal: the caller looks again
     }
     if (fds[0].revents) {
@@ -168,15 +184,28 @@ HostBackend::PollResult HostBackend::pollOnce(int extraFd, bool mayServe) {
             ready(fds[i].revents);
         }
     }
-    for (std::size_t i = firstListener; i < extra; ++i) {
+    serveClients(std::span(fds).subspan(firstClient, extra - firstClient), result);
+    const int64_t now = monotonicNs();
+    for (std::size_t i = firstListener; i < firstClient; ++i) {
         if (fds[i].revents) {
-            exchange_.serve(*machine_, fds[i].fd);
-            result.over = true;
-            break; // one call at a time
+            exchange_.accept(fds[i].fd, now);
         }
     }
     result.extraReady = extraFd >= 0 && fds[extra].revents;
     return result;
+}
+
+void HostBackend::serveClients(std::span<const pollfd> clients, PollResult& result) {
+    const int64_t now = monotonicNs();
+    bool served = false;
+    for (const pollfd& p : clients) {
+        if (p.revents && !served) {
+            exchange_.serve(*machine_, p.fd);
+            served = result.over = true; // one call at a time; the rest wait for the next poll
+        } else if (!p.revents) {
+            exchange_.dropSilent(p.fd, now);
+        }
+    }
 }
 
 bool HostBackend::wait(Machine& machine) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ private:
     // One poll on everything this program waits for; `extraFd` is a call's reply (-1: none).
     explicit HostBackend(RuntimeDirectory dir);
     PollResult pollOnce(int extraFd, bool mayServe);
+    int pollTimeoutMs(bool mayServe) const;
+    void serveClients(std::span<const pollfd> clients, PollResult& result);
     void deliverTicks(uint64_t expirations);
     void runDueEvents();
     Time hostNow() const;

@@ -26,6 +26,7 @@ public:
     int fd() const { return master_; }
     // The link, or the terminal's own name when there is no link.
     const std::string& name() const { return link_.empty() ? terminal_ : link_; }
+    const std::string& terminal() const { return terminal_; }
 
     // What the far end has written; empty when nothing is there.
     std::string read();

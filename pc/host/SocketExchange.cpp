@@ -6,12 +6,12 @@
 #include "pc/host/HostBackend.h"
 #include "pc/host/InterruptMessage.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -21,9 +21,13 @@ namespace pc::host {
 
 namespace {
 
-// A client that connects and sends nothing must not hold the owner for long.
-constexpr int requestTimeoutMs = 1000;
-constexpr int listenBacklog = 16;
+// A client that connects and says nothing is dropped after this long; a program's own calls send
+// their request as soon as they are connected.
+constexpr int64_t silentClientNs = 1'000'000'000;
+// Beyond this many connections waiting for their request, the oldest goes: a flood of silent
+// clients costs the owner neither its descriptors nor its other callers.
+constexpr std::size_t maxClients = 256;
+constexpr int listenBacklog = 64;
 
 std::string vectorName(uint8_t n) {
     char name[12];
@@ -378,22 +382,64 @@ bool SocketExchange::read(const std::string& path, uint8_t n, uint16_t offset,
     return true;
 }
 
-void SocketExchange::serve(Machine& machine, int listener) {
+void SocketExchange::accept(int listener, int64_t nowNs) {
     const auto l = listeners_.find(listener);
     if (l == listeners_.end()) {
         return;
     }
-    const uint8_t n = l->second;
-    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) {
+    for (;;) {
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            return;
+        }
+        if (!peerIsUs(fd)) {
+            ::close(fd);
+            continue;
+        }
+        if (clients_.size() >= maxClients) {
+            const auto oldest = std::min_element(
+                clients_.begin(), clients_.end(), [](const auto& a, const auto& b) {
+                    return a.second.acceptedNs < b.second.acceptedNs;
+                });
+            drop(oldest->first);
+        }
+        clients_[fd] = {l->second, nowNs};
+    }
+}
+
+void SocketExchange::drop(int client) {
+    ::close(client);
+    clients_.erase(client);
+}
+
+void SocketExchange::dropSilent(int client, int64_t nowNs) {
+    const auto c = clients_.find(client);
+    if (c != clients_.end() && nowNs - c->second.acceptedNs >= silentClientNs) {
+        drop(client);
+    }
+}
+
+int64_t SocketExchange::nextDropNs() const {
+    int64_t first = 0;
+    for (const auto& [fd, c] : clients_) {
+        if (first == 0 || c.acceptedNs < first) {
+            first = c.acceptedNs;
+        }
+    }
+    return first == 0 ? 0 : first + silentClientNs;
+}
+
+void SocketExchange::serve(Machine& machine, int client) {
+    const auto c = clients_.find(client);
+    if (c == clients_.end()) {
         return;
     }
-    pollfd p{fd, POLLIN, 0};
+    const uint8_t n = c->second.vector;
+    clients_.erase(c);
+    const int fd = client;
     std::array<uint8_t, wire::maxRequest + 1> request{};
     Received r;
-    if (peerIsUs(fd) && ::poll(&p, 1, requestTimeoutMs) == 1) {
-        receive(fd, request.data(), request.size(), r);
-    }
+    receive(fd, request.data(), request.size(), r);
     wire::RequestHeader header{};
     std::memcpy(&header, request.data(), sizeof(header));
     const bool wellFormed =

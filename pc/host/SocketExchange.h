@@ -33,10 +33,22 @@ public:
     // Gives up every vector this program owns (its exit).
     void releaseAll();
 
+    // A connection taken from a listener, whose request has not come yet.
+    struct Client {
+        uint8_t vector;
+        int64_t acceptedNs; // CLOCK_MONOTONIC
+    };
     // The listening sockets, with the vector each one serves.
     const std::map<int, uint8_t>& listeners() const { return listeners_; }
-    // Takes one connection waiting on `listener` and serves it, or refuses it.
-    void serve(Machine& machine, int listener);
+    const std::map<int, Client>& clients() const { return clients_; }
+    // Takes every connection waiting on `listener`; nothing waits for their requests here.
+    void accept(int listener, int64_t nowNs);
+    // Serves the request that has come on a client's connection, or refuses it.
+    void serve(Machine& machine, int client);
+    // Drops a client that has said nothing for too long; `ready` clients have spoken.
+    void dropSilent(int client, int64_t nowNs);
+    // When the first client still silent is to be dropped; 0 when none waits.
+    int64_t nextDropNs() const;
 
     // The client side of a remote vector: the socket at `path`.
     bool call(const std::string& path, uint8_t n, Registers& regs, std::span<const uint8_t> data);
@@ -65,7 +77,10 @@ private:
     bool problemTold_ = false;
     bool allPublished_ = true;
     HostBackend& backend_;
+    void drop(int client);
+
     std::map<int, uint8_t> listeners_;
+    std::map<int, Client> clients_;
     std::map<uint8_t, std::pair<int, std::string>> own_; // vector: listener, socket name
     unsigned sequence_ = 0;
 };

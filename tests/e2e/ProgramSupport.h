@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -94,6 +97,31 @@ inline ProgramRun runIn(const fs::path& directory, const std::string& program,
                                 err.string() + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
+}
+
+// Connections to the socket of vector `n` in `runtime` that never say a word: as many of `count`
+// as could connect within a few seconds (an owner that took them one at a time would be slow).
+inline std::vector<int> silentClients(const fs::path& runtime, uint8_t n, int count) {
+    char link[8];
+    std::snprintf(link, sizeof(link), "int%02X", n);
+    std::error_code ec;
+    const fs::path socketPath = runtime / fs::read_symlink(runtime / link, ec);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof(addr.sun_path), "%s", socketPath.c_str());
+    std::vector<int> clients;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (static_cast<int>(clients.size()) < count && !ec &&
+           std::chrono::steady_clock::now() < deadline) {
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
+            clients.push_back(fd);
+            continue;
+        }
+        ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the backlog is full
+    }
+    return clients;
 }
 
 // A test with a runtime directory (root/run) and a working directory (root/work) of its own,

@@ -94,6 +94,26 @@ public:
         }
         return output;
     }
+    // The terminal of the last "device: /dev/pts/N" line once it is out; empty if none comes.
+    std::string device() {
+        std::string name;
+        eventually([&] {
+            const std::string& text = shown();
+            const std::size_t start = text.rfind("device: ");
+            const std::size_t end = start == std::string::npos ? start : text.find('\n', start);
+            if (end == std::string::npos) {
+                return false;
+            }
+            name = text.substr(start + 8, end - start - 8);
+            return true;
+        });
+        return name;
+    }
+    // Whether the line "link: LINK" comes.
+    bool showsLink(const std::string& link) {
+        return eventually(
+            [&] { return shown().find("link: " + link + "\n") != std::string::npos; });
+    }
     // The dial on the last complete display line: "A 145.898540 USB | B 435.904360 LSB | ...".
     Dial dial() {
         const std::string& text = shown();
@@ -122,11 +142,12 @@ class SerialStation : public ProgramDirectories {
 protected:
     void SetUp() override {
         ProgramDirectories::SetUp();
+        comDevice = (root / "radio").string();
         ::setenv("QVORB", "0", 1);
         writeConfig(config);
-        radio = std::make_unique<Simulator>(model, (root / "radio").string());
-        ASSERT_TRUE(eventually([&] { return radio->shown().find('\n') != std::string::npos; }));
-        ASSERT_EQ(radio->shown().substr(0, radio->shown().find('\n')), (root / "radio").string());
+        radio = std::make_unique<Simulator>(model, comDevice);
+        ASSERT_EQ(radio->device().rfind("/dev/pts/", 0), 0u) << radio->shown();
+        ASSERT_TRUE(radio->showsLink(comDevice));
     }
     void TearDown() override {
         radio.reset();
@@ -145,9 +166,8 @@ protected:
     }
     std::string commandLine(const std::string& program, const std::string& arguments,
                             const fs::path& out, const fs::path& err) const {
-        return "cd '" + (root / "work").string() + "' && QVCOM1='" + (root / "radio").string() +
-               "' '" + bin + "/" + program + "' " + arguments + " >'" + out.string() + "' 2>'" +
-               err.string() + "'";
+        return "cd '" + (root / "work").string() + "' && QVCOM1='" + comDevice + "' '" + bin + "/" +
+               program + "' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
     }
     // The dial once it shows `want`, or what it showed when the wait gave up.
     Dial dialBecomes(const Dial& want, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
@@ -163,7 +183,8 @@ protected:
     // The selection tunes both ends without Doppler; a velocity is taken once that is done.
     const Dial tunedAtSelection{onDial(downlink), onDial(translation - downlink)};
     std::unique_ptr<Simulator> radio;
-    std::string errors; // what the last quint command (and a resident it started) wrote there
+    std::string comDevice; // QVCOM1: the radio's link
+    std::string errors;    // what the last quint command (and a resident it started) wrote there
     std::string model = "kenwood";
     const char* config = station;
 };
@@ -298,6 +319,28 @@ TEST_F(SerialStation, TunerRunsOnWithoutATraceItCannotWrite) {
     ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
     EXPECT_EQ(dialBecomes(tunedAtSelection), tunedAtSelection);
     EXPECT_FALSE(fs::exists(root / "missing"));
+}
+
+// quinttsr named the terminal by its number: once that terminal has gone, the number may be
+// another program's terminal, and the radio is not looked for there.
+TEST_F(SerialStation, TerminalNamedByNumberIsNotReopenedOnceGone) {
+    radio = std::make_unique<Simulator>(model, "");
+    comDevice = radio->device();
+    ASSERT_EQ(comDevice.rfind("/dev/pts/", 0), 0u);
+    ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+    ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
+    ASSERT_EQ(dialBecomes(tunedAtSelection), tunedAtSelection);
+
+    radio->control("unplug");
+    ASSERT_TRUE(eventually([&] { return !fs::exists(comDevice); }));
+    radio->control("plug");
+    ASSERT_TRUE(
+        eventually([&] { return radio->shown().find("device: ", 10) != std::string::npos; }));
+    if (radio->device() != comDevice) {
+        GTEST_SKIP() << comDevice << " was not given out again";
+    }
+    EXPECT_EQ(quint("select FO-29"), "Set Satellite Failed\n");
+    EXPECT_EQ(radio->dial(), tunedAtSelection);
 }
 
 } // namespace
@@ -441,6 +484,40 @@ TEST_F(TrackedPass, DialFollowsDopplerFromRiseToLossOfSignal) {
     EXPECT_LE(dials.back(), ideal("2026-12-22T06:58:46Z") + step);
     EXPECT_GE(dials.back(), ideal("2026-12-22T07:00:26Z") - step);
     EXPECT_GT(dials.front() - dials.back(), 15000) << "most of the pass's Doppler swing";
+}
+
+using Quintsim = ProgramDirectories;
+
+TEST_F(Quintsim, HelpListsTheModelsAndTheControls) {
+    const fs::path out = root / "out";
+    const std::string command = "'" + bin + "/quintsim' --help >'" + out.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string help = readAll(out);
+    for (const char* word : {"kenwood", "ts790", "ts2000", "LINK", "dial", "txdial", "key",
+                             "silent", "unplug", "plug", "quit"}) {
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+}
+
+TEST_F(Quintsim, LinkIsRemovedWhenItIsStoppedOrQuits) {
+    const fs::path link = root / "radio";
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, 0}) {
+        SCOPED_TRACE(signal);
+        Simulator radio("kenwood", link.string());
+        ASSERT_TRUE(radio.showsLink(link.string()));
+        ASSERT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+        if (signal) {
+            ::kill(radio.pid, signal);
+        } else {
+            radio.control("quit");
+        }
+        int status = 0;
+        ASSERT_TRUE(
+            eventually([&] { return ::waitpid(radio.pid, &status, WNOHANG) == radio.pid; }));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        radio.pid = -1;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    }
 }
 
 } // namespace

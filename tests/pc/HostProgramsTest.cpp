@@ -337,6 +337,33 @@ TEST_F(HostPrograms, StoppedResidentGivesItsVectorUp) {
     EXPECT_TRUE(fs::is_empty(dir)); // neither its link nor its socket is left behind
 }
 
+TEST_F(HostPrograms, SilentClientsHoldNeitherTheTicksNorTheOtherCallers) {
+    startResident("pc_owner", {"64", "RadioDRV"}, api);
+    Registers regs;
+    regs.setAh(0x0A);
+    ASSERT_TRUE(dos::callInterrupt(api, regs));
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<int> silent = e2e::silentClients(dir, api, 500);
+    EXPECT_EQ(silent.size(), 500u);
+    // Past the time they are dropped at, and into a fresh flood of them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    const std::vector<int> more = e2e::silentClients(dir, api, 100);
+    regs = {};
+    regs.setAh(0x09);
+    ASSERT_TRUE(dos::callInterrupt(api, regs));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // A tick is 55 ms; a loaded machine may run one late now and then, never a second late.
+    EXPECT_LT(regs.bx, 250) << "longest time between ticks, ms";
+    EXPECT_NEAR(regs.ax, seconds * 18.2, 4) << "ticks in " << seconds << " s";
+    for (int fd : silent) {
+        ::close(fd);
+    }
+    for (int fd : more) {
+        ::close(fd);
+    }
+}
+
 int hostTicks = 0;
 void countTick(Registers&, std::span<const uint8_t>) {
     ++hostTicks;

@@ -1,4 +1,6 @@
 #include "sim/KenwoodSimulator.h"
+#include "sim/Ts2000Simulator.h"
+#include "sim/Ts790Simulator.h"
 
 #include "tests/sim/SimulatorFixture.h"
 
@@ -106,6 +108,43 @@ TEST_F(KenwoodSimulatorTest, OverlongCommandIsDroppedWholeAndTheNextOneWorks) {
 TEST_F(KenwoodSimulatorTest, RecordsEachCommandWithoutItsTerminator) {
     send("FR0;FT1;IF;");
     EXPECT_EQ(radio.commands(), (std::vector<std::string>{"FR0", "FT1", "IF"}));
+}
+
+} // namespace
+
+namespace {
+
+// What control programs ask these radios first, answered by every model as the radios do.
+template <typename Model> struct Identity;
+template <> struct Identity<sim::KenwoodSimulator> {
+    static constexpr const char* reply = "ID009;";
+};
+template <> struct Identity<sim::Ts790Simulator> { static constexpr const char* reply = "ID007;"; };
+template <> struct Identity<sim::Ts2000Simulator> {
+    static constexpr const char* reply = "ID019;";
+};
+
+template <typename Model> class KenwoodFamilyGreeting : public SimulatorFixture<Model> {};
+using KenwoodModels =
+    ::testing::Types<sim::KenwoodSimulator, sim::Ts790Simulator, sim::Ts2000Simulator>;
+TYPED_TEST_SUITE(KenwoodFamilyGreeting, KenwoodModels);
+
+TYPED_TEST(KenwoodFamilyGreeting, PowerIdentityAndAutoInformationAreAnswered) {
+    struct Case {
+        const char* command;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"PS;", "PS1;"}, {"PS1;", ""},    {"PS0;", ""},
+        {"PS;", "PS1;"}, {"PS2;", "?;"},  {"ID;", Identity<TypeParam>::reply},
+        {"ID1;", "?;"},  {"AI;", "AI0;"}, {"AI2;", ""},
+        {"AI;", "AI2;"}, {"AI0;", ""},    {"AI;", "AI0;"},
+        {"AI4;", "?;"},  {"AI12;", "?;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(this->send(c.command), c.reply);
+    }
 }
 
 } // namespace

@@ -4,14 +4,18 @@
 //   AH=05h  AX:DX = the resident's process id (low word in AX)
 //   AH=07h  copies probe.txt from the caller's directory to the caller's console
 //   AH=08h  calls vector BL with AH=01h and the same data, and returns what it returned
+//   AH=09h  AX = the timer ticks since AH=0Ah, BX = the longest time between two of them in ms
+//   AH=0Ah  starts counting ticks afresh
 #include "pc/Interrupts.h"
 #include "pc/Process.h"
 #include "pc/host/CallerDescriptors.h"
 #include "pc/host/HostMachine.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -41,6 +45,23 @@ void copyProbe() {
     }
 }
 
+uint16_t ticks = 0;
+int64_t lastTickNs = 0;
+int64_t longestGapNs = 0;
+
+int64_t monotonicNs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void countTick(pc::Registers&, std::span<const uint8_t>) {
+    const int64_t now = monotonicNs();
+    longestGapNs = std::max(longestGapNs, now - lastTickNs);
+    lastTickNs = now;
+    ++ticks;
+}
+
 void handler(pc::Registers& regs, std::span<const uint8_t> data) {
     switch (regs.ah()) {
     case 0x01: {
@@ -68,6 +89,16 @@ void handler(pc::Registers& regs, std::span<const uint8_t> data) {
         regs.bx = inner.bx;
         break;
     }
+    case 0x09:
+        regs.ax = ticks;
+        regs.bx =
+            static_cast<uint16_t>(std::max(longestGapNs, monotonicNs() - lastTickNs) / 1000000);
+        break;
+    case 0x0A:
+        ticks = 0;
+        lastTickNs = monotonicNs();
+        longestGapNs = 0;
+        break;
     default:
         break;
     }
@@ -87,5 +118,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     dos::setVector(n, pc::Vector(handler, record));
+    dos::setVector(0x1C, pc::Vector(countTick));
     dos::terminateAndStayResident(0);
 }
