@@ -62,8 +62,18 @@ void selectCommand(uint16_t interruptNumber, const char* name) {
     }
 }
 
+void writeError(const char* text) {
+    dos::write(dos::stderrHandle, text, static_cast<uint16_t>(std::strlen(text)));
+}
+
 void tuneCommand(uint16_t interruptNumber, const char* value) {
     const double velocity = value ? velocityFromText(value) : 0.0;
+    if (!isSatelliteVelocity(velocity)) {
+        writeError("quint: velocity ");
+        writeError(value);
+        writeError(" is no satellite's: it must be a number of magnitude below 1e-4\n");
+        return;
+    }
     callApi(interruptNumber, setVelocityFunction,
             {reinterpret_cast<const uint8_t*>(&velocity), sizeof(velocity)});
     char text[scientificTextSize];
@@ -78,10 +88,6 @@ std::string residentProgramPath() {
     const std::size_t slash = path.rfind('/');
     path.erase(slash == std::string::npos ? 0 : slash + 1);
     return path + residentProgram;
-}
-
-void writeError(const char* text) {
-    dos::write(dos::stderrHandle, text, static_cast<uint16_t>(std::strlen(text)));
 }
 
 void reportStartFailure(uint16_t error) {

@@ -5,7 +5,12 @@
 #include "pc/Interrupts.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
+
+bool isSatelliteVelocity(double v) {
+    return std::isfinite(v) && std::fabs(v) < velocityLimit;
+}
 
 uint16_t hexadecimalVariable(const char* name, uint16_t fallback) {
     const char* value = dos::environment(name);

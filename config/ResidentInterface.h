@@ -13,6 +13,12 @@ inline constexpr uint16_t signatureOffset = 10;
 inline constexpr const char* apiSignature = "RadioDRV";
 inline constexpr const char* orbitSignature = "RotorDRV+OrbitDRV";
 
+// A velocity the radio API takes: finite and below 1e-4 in magnitude (30 km/s, beyond any Earth
+// satellite). Anything else is a fault of the caller; it would move the radios far off the
+// satellite, or to an infinite or negative frequency.
+inline constexpr double velocityLimit = 1e-4;
+bool isSatelliteVelocity(double v);
+
 // The variable read as hexadecimal (text that is none gives 0), or `fallback` when it is not set.
 uint16_t hexadecimalVariable(const char* name, uint16_t fallback);
 

@@ -98,21 +98,29 @@ int runOrbitCommand(int argc, const char* const* argv, double now,
             }
         }
     }
-    if (argc < 3) {
+    if (argc < 2) {
         printUsage();
         return 0;
     }
+    const std::string word = argv[1];
+    if (word != "select" && word != "switch") {
+        orbit::printError("orbitdrv: unknown command \"" + word + "\"; orbitdrv alone lists them");
+        return 2;
+    }
+    if (argc < 3) {
+        orbit::printError("orbitdrv: " + word + " needs " +
+                          (word == "select" ? "a satellite name" : "a value"));
+        return 2;
+    }
     const char* argument = argv[2];
     pc::Registers regs;
-    if (std::strcmp(argv[1], "select") == 0) {
+    if (word == "select") {
         regs.setAh(orbit::selectFunction);
         call(regs, {reinterpret_cast<const uint8_t*>(argument), std::strlen(argument) + 1});
-    } else if (std::strcmp(argv[1], "switch") == 0) {
+    } else {
         regs.setAh(orbit::switchFunction);
         regs.setAl(static_cast<uint8_t>(config::decimalWord(argument)));
         call(regs);
-    } else {
-        printUsage();
     }
     return 0;
 }

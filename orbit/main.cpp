@@ -1,11 +1,13 @@
 // orbitdrv: the orbit-driver stand-in, resident or as a foreground command.
 #include "orbit/OrbitCommand.h"
 #include "orbit/OrbitDriver.h"
+#include "orbit/OrbitOptions.h"
 #include "pc/Dos.h"
 #include "pc/Process.h"
 #include "pc/host/HostMachine.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -21,6 +23,10 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "resident") == 0) {
         const uint8_t code = orbit::install();
         if (code != 0) {
+            char line[64];
+            std::snprintf(line, sizeof(line), "orbitdrv: INT %02Xh is taken already",
+                          orbit::orbitInterrupt());
+            orbit::printError(line);
             dos::exit(code);
         }
         dos::terminateAndStayResident(0);

@@ -39,6 +39,10 @@ uint16_t returnCode();
 // vectors are given up).
 [[noreturn]] void terminateAndStayResident(uint8_t code);
 
+// True when another program started this one through `execute` and reads its return code; false
+// when a person did (who gets no message but from this program itself).
+bool startedByProgram();
+
 // The full name of this program's own file, as DOS keeps it after the environment; empty when
 // it cannot be had. A program finds the programs installed beside it from here.
 const char* programPath();

@@ -3,12 +3,14 @@
 #include "config/ResidentInterface.h"
 #include "pc/Cpu.h"
 #include "pc/Dos.h"
+#include "pc/EventLog.h"
 #include "pc/Interrupts.h"
 #include "pc/Machine.h"
 #include "tsr/HandlerFrame.h"
 #include "tsr/Resident.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 namespace resident {
@@ -177,6 +179,22 @@ uint8_t install() {
     dos::setVector(pc::Machine::userTickVector, pc::Vector(timerHandler));
     pc::enableInterrupts();
     return 0;
+}
+
+void reportRefusal(uint8_t code) {
+    const uint16_t api = hexadecimalVariable("QVRAD", defaultApiInterrupt);
+    const uint16_t orbit = hexadecimalVariable("QVORB", defaultOrbitInterrupt);
+    char line[96];
+    if (code == noOrbitDriver) {
+        std::snprintf(line, sizeof(line), "no orbit driver at INT %02Xh (QVORB=0 for none)",
+                      vectorNumber(orbit));
+    } else if (hasSignature(vectorNumber(api), signatureOffset, apiSignature) != 0) {
+        std::snprintf(line, sizeof(line), "already resident at INT %02Xh", vectorNumber(api));
+    } else {
+        std::snprintf(line, sizeof(line), "INT %02Xh is in use (QVRAD names another)",
+                      vectorNumber(api));
+    }
+    pc::logEvent(line);
 }
 
 void uninstall() {

@@ -34,6 +34,9 @@ void registerExitActions();
 // the user timer tick. 0 when installed; otherwise the exit code, with nothing changed.
 uint8_t install();
 
+// One line to the event log on why install() refused with `code`.
+void reportRefusal(uint8_t code);
+
 // Leaving residence (the host can stop a resident): halts the tuner and puts back every vector
 // that is still this program's as it was found.
 void uninstall();

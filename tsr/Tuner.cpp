@@ -1,23 +1,10 @@
 #include "tsr/Tuner.h"
 
 #include "config/ConfigParser.h"
+#include "config/ResidentInterface.h"
 #include "pc/Cpu.h"
 
-#include <cmath>
 #include <utility>
-
-namespace {
-
-// 3,000 km/s, beyond any Earth satellite. Anything this fast or faster, or not a number, is a
-// fault of the caller; it would bring the factor to zero or below and send a radio to an infinite
-// or negative frequency.
-constexpr double velocityLimit = 0.01;
-
-bool isSatelliteVelocity(double v) {
-    return std::isfinite(v) && std::fabs(v) < velocityLimit;
-}
-
-} // namespace
 
 // The receiver's mode and frequency, then the transmitter's. rx2 is first tuned by the first
 // update.

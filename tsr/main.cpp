@@ -14,6 +14,10 @@ int main() {
     pc::host::traceWireFromEnvironment(pc::host::useHostMachine());
     const uint8_t code = resident::install();
     if (code != 0) {
+        // quint tells the operator itself; a person who ran this by hand hears it from here.
+        if (!dos::startedByProgram()) {
+            resident::reportRefusal(code);
+        }
         dos::exit(code);
     }
     // The exit processing a resident program runs before it stays: nothing is selected yet.

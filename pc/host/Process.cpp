@@ -161,6 +161,10 @@ const char* programPath() {
     return path.c_str();
 }
 
+bool startedByProgram() {
+    return std::getenv(statusVariable) != nullptr;
+}
+
 uint16_t returnCode() {
     return lastReturnCode;
 }

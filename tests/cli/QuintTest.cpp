@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +15,8 @@
 #include "cli/ApiInterrupt.h"
 #include "cli/Quint.h"
 #include "config/ConfigParser.h"
+#include "pc/Interrupts.h"
+#include "pc/Machine.h"
 #include "pc/host/ScratchContext.h"
 
 namespace {
@@ -121,6 +125,46 @@ TEST_F(QuintCommand, LocalCommandsPrintExactly) {
         arguments.insert(arguments.begin(), "quint");
         runQuint(static_cast<int>(arguments.size()), arguments.data());
         EXPECT_EQ(fresh.takeOutput(), c.printed) << c.what;
+    }
+}
+
+// A resident tuner at 64h that keeps the velocities it is sent.
+std::vector<double> sentVelocities;
+constexpr std::array<uint8_t, 19> tunerRecord{0x90, 0xEA, 0,   0,   0,   0,   0,   0,   0, 0,
+                                              'R',  'a',  'd', 'i', 'o', 'D', 'R', 'V', 0};
+void keepVelocity(pc::Registers& regs, std::span<const uint8_t> data) {
+    double v = 0;
+    if (regs.ah() == 0x03 && data.size() == sizeof(v)) {
+        std::memcpy(&v, data.data(), sizeof(v));
+        sentVelocities.push_back(v);
+    }
+}
+
+TEST_F(QuintCommand, TuneSendsOnlyASatellitesVelocity) {
+    pc::Machine machine;
+    pc::MachineScope scope(machine);
+    dos::setVector(0x64, pc::Vector(keepVelocity, tunerRecord));
+    const struct {
+        const char* value;
+        const char* printed;
+        const char* error;
+    } cases[] = {
+        {"-9.99e-5", "tune using velocity = -9.990000e-005\n", ""},
+        {"1e-4", "",
+         "quint: velocity 1e-4 is no satellite's: it must be a number of magnitude "
+         "below 1e-4\n"},
+        {"-0.01", "",
+         "quint: velocity -0.01 is no satellite's: it must be a number of magnitude "
+         "below 1e-4\n"},
+        {"1e400", "",
+         "quint: velocity 1e400 is no satellite's: it must be a number of "
+         "magnitude below 1e-4\n"},
+    };
+    for (const auto& c : cases) {
+        sentVelocities.clear();
+        EXPECT_EQ(run({"tune", c.value}), c.printed) << c.value;
+        EXPECT_EQ(scratch.takeErrorOutput(), c.error) << c.value;
+        EXPECT_EQ(sentVelocities.size(), *c.error ? 0u : 1u) << c.value;
     }
 }
 

@@ -87,6 +87,38 @@ TEST_F(ResidentPrograms, LoadWithoutTheTunerBesideQuintFails) {
     EXPECT_TRUE(adoptedChildren("quinttsr").empty());
 }
 
+TEST_F(ResidentPrograms, ProgramsRunByHandSayWhatIsWrongAndFail) {
+    const struct {
+        const char* program;
+        const char* arguments;
+        const char* environment;
+        int status;
+        const char* error;
+    } cases[] = {
+        {"quinttsr", "", "", 2, "quinttsr: no orbit driver at INT 63h (QVORB=0 for none)\n"},
+        {"quinttsr", "", "QVORB=0", 1, "quinttsr: already resident at INT 64h\n"},
+        {"quinttsr", "", "QVORB=0 QVRAD=63", 1,
+         "quinttsr: INT 63h is in use (QVRAD names another)\n"},
+        {"orbitdrv", "resident", "", 1, "orbitdrv: INT 63h is taken already\n"},
+        {"orbitdrv", "bogus", "", 2,
+         "orbitdrv: unknown command \"bogus\"; orbitdrv alone lists them\n"},
+        {"orbitdrv", "select", "", 2, "orbitdrv: select needs a satellite name\n"},
+    };
+    for (const auto& c : cases) {
+        if (c.status == 1 && adoptedChildren("").empty()) {
+            startOrbitDriver(); // the rest find the vectors taken
+            load();
+        }
+        const ProgramRun r =
+            runIn(root / "work", bin + "/" + c.program, c.arguments, c.environment);
+        EXPECT_EQ(r.status, c.status) << c.program << " " << c.environment;
+        EXPECT_EQ(r.out, "") << c.program << " " << c.environment;
+        EXPECT_EQ(r.err, c.error) << c.program << " " << c.environment;
+    }
+    EXPECT_EQ(adoptedChildren("quinttsr").size(), 1u);
+    EXPECT_EQ(adoptedChildren("orbitdrv").size(), 1u);
+}
+
 TEST_F(ResidentPrograms, OperatorSessionThroughTheRadioApi) {
     startOrbitDriver();
     load();

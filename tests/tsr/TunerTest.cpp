@@ -412,8 +412,9 @@ TEST_F(NullRadioTunerTest, VelocityBeyondAnySatelliteIsDropped) {
         bool accepted;
     };
     const Case cases[] = {
-        {0.0, true},  {0.0099, true}, {-0.0099, true}, {0.01, false}, {-0.01, false}, {1.0, false},
-        {2.0, false}, {-1.0, false},  {nan, false},    {inf, false},  {-inf, false},
+        {0.0, true},      {0.000099, true}, {-0.000099, true}, {0.0001, false},
+        {-0.0001, false}, {0.01, false},    {1.0, false},      {2.0, false},
+        {-1.0, false},    {nan, false},     {inf, false},      {-inf, false},
     };
     tuner.tick();
     for (const Case& c : cases) {
