@@ -50,5 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     editor.setSelection(name.c_str(), split % 2 ? "B" : "");
 
     context.takeOutput();
+    context.takeErrorOutput(); // a name that is not one word is refused there
     return 0;
 }

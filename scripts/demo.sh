@@ -106,7 +106,7 @@ radio_after() {
     local tries line
     for ((tries = 0; tries < 100; tries++)); do
         line=$(tail -n 1 "$work/radio.log" 2>/dev/null)
-        if [ -n "$line" ] && [ "$line" != "$1" ] && [ "$line" != "$work/ts2000" ]; then
+        if [ -n "$line" ] && [ "$line" != "$1" ] && [[ "$line" != device:* && "$line" != link:* ]]; then
             echo "$line"
             return 0
         fi
