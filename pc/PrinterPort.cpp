@@ -1,14 +1,21 @@
 #include "pc/PrinterPort.h"
 
+#include "pc/Machine.h"
+
 namespace pc {
 
-PrinterPort::PrinterPort(IoBus& bus, uint16_t base, PrinterLine& line)
-    : bus_(bus), base_(base), line_(line) {
-    bus_.attach(base_, registerCount, *this);
+namespace {
+// Data-line writes made in one go trace as one burst.
+constexpr Time traceQuiet = fromMicroseconds(1000);
+} // namespace
+
+PrinterPort::PrinterPort(Machine& machine, uint16_t base, PrinterLine& line)
+    : machine_(machine), base_(base), line_(line) {
+    machine_.bus().attach(base_, registerCount, *this);
 }
 
 PrinterPort::~PrinterPort() {
-    bus_.detach(*this);
+    machine_.bus().detach(*this);
 }
 
 // Both latches read back what was written to them.
@@ -27,6 +34,7 @@ void PrinterPort::write(uint16_t offset, uint8_t value) {
     switch (offset) {
     case data:
         data_ = value;
+        machine_.wireTrace().record(base_, WireTrace::Direction::sent, value, traceQuiet);
         line_.writeData(value);
         break;
     case control:

@@ -1,14 +1,16 @@
 // A PC printer port on the I/O bus at its LPT base: the data latch, the status lines and the
-// control latch. Its connector side is a PrinterLine.
+// control latch. Its connector side is a PrinterLine. What the data lines are set to shows in the
+// machine's wire trace.
 #pragma once
 
-#include "pc/IoBus.h"
 #include "pc/IoDevice.h"
 #include "pc/PrinterLine.h"
 
 #include <cstdint>
 
 namespace pc {
+
+class Machine;
 
 class PrinterPort : public IoDevice {
 public:
@@ -18,7 +20,7 @@ public:
     static constexpr uint16_t control = 2;
     static constexpr uint16_t registerCount = 3;
 
-    PrinterPort(IoBus& bus, uint16_t base, PrinterLine& line);
+    PrinterPort(Machine& machine, uint16_t base, PrinterLine& line);
     ~PrinterPort() override;
     PrinterPort(const PrinterPort&) = delete;
     PrinterPort& operator=(const PrinterPort&) = delete;
@@ -29,7 +31,7 @@ public:
     uint16_t base() const { return base_; }
 
 private:
-    IoBus& bus_;
+    Machine& machine_;
     uint16_t base_;
     PrinterLine& line_;
     uint8_t data_ = 0;

@@ -2,8 +2,6 @@
 
 #include "pc/Machine.h"
 
-#include <cstdio>
-
 namespace pc {
 
 namespace {
@@ -220,22 +218,9 @@ uint8_t Uart::readModemStatus() {
     return value;
 }
 
-// Named as the operator knows the port: by its COM number when the BIOS lists it.
 void Uart::trace(WireTrace::Direction direction, uint8_t byte) {
-    WireTrace& wire = machine_.wireTrace();
-    if (!wire.on()) {
-        return;
-    }
-    char name[16];
-    std::snprintf(name, sizeof name, "UART %04Xh", base_);
-    for (int n = 1; n <= 4; ++n) {
-        if (machine_.bios().comBase(n) == base_) {
-            std::snprintf(name, sizeof name, "COM%d", n);
-            break;
-        }
-    }
     // Two quiet characters end a burst.
-    wire.record(name, direction, byte, 2 * settings_.characterTime());
+    machine_.wireTrace().record(base_, direction, byte, 2 * settings_.characterTime());
 }
 
 } // namespace pc

@@ -31,10 +31,30 @@ bool WireTrace::continuesBurst(std::string_view port, Direction direction) const
     return !bytes_.empty() && bytes_.size() < maxBurst && direction == direction_ && port == port_;
 }
 
-void WireTrace::record(std::string_view port, Direction direction, uint8_t byte, Time quiet) {
+// Named as the operator knows the port: by its COM or LPT number when the BIOS lists it.
+std::string WireTrace::portName(uint16_t base) const {
+    for (int n = 1; n <= 4; ++n) {
+        if (bios_.comBase(n) == base) {
+            return "COM" + std::to_string(n);
+        }
+    }
+    for (int n = 1; n <= 3; ++n) {
+        if (bios_.lptBase(n) == base) {
+            return "LPT" + std::to_string(n);
+        }
+    }
+    std::string name = "port ";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        name += hexDigits[(base >> shift) & 0x0F];
+    }
+    return name + 'h';
+}
+
+void WireTrace::record(uint16_t base, Direction direction, uint8_t byte, Time quiet) {
     if (!on()) {
         return;
     }
+    const std::string port = portName(base);
     if (!continuesBurst(port, direction)) {
         flush();
         port_ = port;

@@ -43,8 +43,9 @@ public:
     void stop();
     bool on() const { return sink_ != nullptr; }
 
-    // One byte on `port`'s line. The burst ends when the line stays quiet for `quiet`.
-    void record(std::string_view port, Direction direction, uint8_t byte, Time quiet);
+    // One byte on the line of the port at `base`. The burst ends when the line stays quiet for
+    // `quiet`.
+    void record(uint16_t base, Direction direction, uint8_t byte, Time quiet);
     // Writes the burst in progress (at exit, or when a test looks).
     void flush();
 
@@ -53,6 +54,7 @@ public:
                                  std::string_view bytes);
 
 private:
+    std::string portName(uint16_t base) const;
     bool continuesBurst(std::string_view port, Direction direction) const;
     void writeLine(std::string_view line);
 

@@ -5,6 +5,7 @@
 # stopped), then a simulated TS-2000 through an overhead pass. It prints what each command prints.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
+source scripts/residents.sh
 log=$(mktemp)
 if ! build build >"$log" 2>&1; then
     cat "$log"
@@ -19,30 +20,8 @@ runtime=$(mktemp -d)
 export QUINT_RUNTIME_DIR=$runtime
 unset QVRAD QVORB
 
-# The resident copy of a program of ours that works in this demo's runtime directory.
-resident_pid() {
-    local environ pid
-    for environ in /proc/[0-9]*/environ; do
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
-        [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$bin/$1" ] || continue
-        if tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "QUINT_RUNTIME_DIR=$runtime"; then
-            echo "$pid"
-        fi
-    done
-}
-
 stop() {
-    local pid tries
-    for pid in $(resident_pid "$1"); do
-        kill -TERM "$pid"
-        for ((tries = 0; tries < 100; tries++)); do
-            kill -0 "$pid" 2>/dev/null || return 0
-            sleep 0.05
-        done
-        echo "$1 did not stop" >&2
-        return 1
-    done
+    stop_resident "$bin/$1" "$runtime"
 }
 
 finish() {

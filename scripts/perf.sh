@@ -8,6 +8,7 @@
 # (libhamlib-utils) when the machine lacks it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/residents.sh
 seconds=${1:-20}
 bin=$PWD/build/bin
 for program in quint quinttsr quintsim; do
@@ -61,19 +62,6 @@ memory_kib() { # VmRSS or VmHWM
 }
 now_ns() { date +%s%N; }
 
-# The resident's process: the newest quinttsr that works in this run's runtime directory.
-resident_pid() {
-    local environ pid
-    for environ in /proc/[0-9]*/environ; do
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
-        [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$bin/quinttsr" ] || continue
-        if tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "QUINT_RUNTIME_DIR=$QUINT_RUNTIME_DIR"; then
-            echo "$pid"
-        fi
-    done
-}
-
 # CPU microseconds per second of $1 while $2 runs once a second for the phase.
 cpu_per_second() {
     local pid=$1 action=$2 begin end t0 t1 i
@@ -118,7 +106,7 @@ export QVCOM2=$work/quint
 
 cd "$work"
 "$bin/quint" load >/dev/null
-tuner=$(resident_pid)
+tuner=$(resident_pid "$bin/quinttsr" "$QUINT_RUNTIME_DIR")
 [ -n "$tuner" ] || { echo "perf.sh: quinttsr did not load" >&2; exit 1; }
 rigctld -m 2014 -r "$work/hamlib" -s 9600 -t 0 -T 127.0.0.1 >"$work/rigctld.log" 2>&1 &
 rigctld_pid=$!

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, the build under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time when clang is there.
+# UndefinedBehaviorSanitizer, the Debian package installed, run and removed (scripts/package.sh),
+# and the fuzz targets for a bounded time when clang is there.
 set -euo pipefail
 QUINT_FUZZ_TOOLS=1
 source "$(dirname "$0")/setup.sh"
@@ -12,6 +13,8 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 build build-sanitize -DQUINT_SANITIZE=ON -DQUINT_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+./scripts/package.sh
 
 if command -v clang++ >/dev/null && [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ]; then
     CXX=clang++ build build-fuzz -DQUINT_FUZZ=ON -DQUINT_BENCH=OFF

@@ -2,6 +2,8 @@
 // trace that is off or cannot be written.
 #include "pc/WireTrace.h"
 #include "pc/Machine.h"
+#include "pc/PrinterPort.h"
+#include "pc/RecordedPrinterLine.h"
 #include "pc/SimulatedLine.h"
 #include "pc/Uart.h"
 
@@ -120,7 +122,27 @@ TEST_F(WireTraceTest, PortsThatTheBiosDoesNotListGoByTheirAddress) {
     send("?");
     machine.wireTrace().flush();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], WireTrace::burstLine(tick(), "UART 02F8h", Direction::sent, "?"));
+    EXPECT_EQ(lines[1], WireTrace::burstLine(tick(), "port 02F8h", Direction::sent, "?"));
+}
+
+TEST_F(WireTraceTest, PrinterDataLinesShowWithTheSerialBytes) {
+    constexpr uint16_t lpt1 = 0x378;
+    machine.bios().setLptBase(1, lpt1);
+    pc::RecordedPrinterLine printer(machine.bios());
+    pc::PrinterPort port(machine, lpt1, printer);
+    start();
+    const uint32_t at = tick();
+    // A button pressed and let go in one go, the control latch untouched in the trace.
+    machine.bus().out(lpt1 + pc::PrinterPort::data, 0x01);
+    machine.bus().out(lpt1 + pc::PrinterPort::control, 0x0C);
+    machine.bus().out(lpt1 + pc::PrinterPort::data, 0x00);
+    machine.runTicks(1);
+    send("FA;");
+    machine.wireTrace().stop();
+    EXPECT_EQ(lines,
+              (Lines{std::string(WireTrace::header),
+                     WireTrace::burstLine(at, "LPT1", Direction::sent, std::string("\x01\x00", 2)),
+                     WireTrace::burstLine(tick(), "COM2", Direction::sent, "FA;")}));
 }
 
 TEST_F(WireTraceTest, ATraceThatCannotBeWrittenStopsAndTheLineRunsOn) {
