@@ -122,6 +122,8 @@ void Machine::setVector(uint8_t n, const Vector& vector) {
     vectors_[n] = vector;
     if (isShared(n)) {
         backend_->publish(*this, n, vector);
+    } else {
+        backend_->ownVectorSet(*this, n);
     }
 }
 

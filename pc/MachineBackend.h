@@ -28,6 +28,13 @@ public:
     // What the program sees at shared vector n; null when nobody owns it or its owner is gone.
     virtual Vector lookup(Machine& machine, uint8_t n) = 0;
 
+    // The program set one of its own vectors (a hardware interrupt's, say): a backend may start
+    // what the vector's device needs only now, for the programs that use it.
+    virtual void ownVectorSet(Machine& machine, uint8_t n) {
+        (void)machine;
+        (void)n;
+    }
+
     // A line of the event log (pc/EventLog.h), after the machine kept it.
     virtual void logEvent(const char* line) { (void)line; }
 };

@@ -79,7 +79,6 @@ void KenwoodRadio::poll() {
     if (link.timedOut()) {
         watch.timedOut();
         link.reset();
-        untrusted = 1; // the replies to the queries given up on may still come
         requestReadback();
     }
 }
@@ -102,7 +101,7 @@ bool KenwoodRadio::takeFrequencyReply(uint16_t length) {
         return false;
     }
     const int32_t units = nearestSteps(hz, lRxStep);
-    if (untrusted) {
+    if (untrusted || watch.inDoubt()) {
         untrusted = 0;
         rxWholeDue = 1;
         lRxUnits = units;

@@ -56,9 +56,8 @@ private:
     int32_t lRxUnits = 0;
     uint16_t rxMode = 0;
     uint16_t changed = 0;
-    // The next frequency reply may answer a query given up on, or follow a set-up: it tells
-    // where the dial is, not that the operator moved it, and the next receive frequency goes out
-    // whole.
+    // A read-back after a set-up, or while the watch is in doubt after a time-out, tells where
+    // the dials are, not that the operator moved them; the next receive frequency goes out whole.
     uint16_t untrusted = 0;
     uint16_t rxWholeDue = 0;
     int32_t lTxStep = 10;

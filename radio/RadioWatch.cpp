@@ -10,6 +10,8 @@ RadioWatch::RadioWatch(const char* radioName, const SerialPort& port)
 
 void RadioWatch::timedOut() {
     lookAtLine();
+    hasTimedOut = 1;
+    lastTimeout = resident::tickCount;
     if (timeoutsInRow < silentTimeouts) {
         ++timeoutsInRow;
     }
@@ -28,6 +30,10 @@ void RadioWatch::answered() {
     if (silent_) {
         becomeAnswering("answering again at tick");
     }
+}
+
+uint16_t RadioWatch::inDoubt() const {
+    return hasTimedOut && resident::tickCount - lastTimeout < lateAnswerTicks ? 1 : 0;
 }
 
 uint16_t RadioWatch::setupDue() {

@@ -11,6 +11,8 @@ class RadioWatch {
 public:
     // Time-outs in a row that make a radio silent: longer than a busy radio ever takes.
     static constexpr uint16_t silentTimeouts = 3;
+    // Ticks after a time-out in which an answer may still be a late one to a query given up on.
+    static constexpr uint32_t lateAnswerTicks = 5 * 18;
 
     // `radioName` as the configuration names the radio ("ts2000"); the COM number is the port's.
     RadioWatch(const char* radioName, const SerialPort& port);
@@ -25,6 +27,9 @@ public:
     uint16_t setupDue();
     // One debug-console line: answering, or silent since tick N.
     void dump() const;
+    // 1 while a reply may answer a query given up on: it shows where the dial was, not that the
+    // operator moved it.
+    uint16_t inDoubt() const;
 
     uint16_t silent() const { return silent_; }
     uint32_t silentSince() const { return silentSince_; }
@@ -42,6 +47,8 @@ private:
     uint16_t silent_ = 0;
     uint32_t silentSince_ = 0;
     uint16_t setupPending = 0;
+    uint16_t hasTimedOut = 0;
+    uint32_t lastTimeout = 0;
     uint16_t dropsSeen = 0;
     uint16_t returnsSeen = 0;
 };

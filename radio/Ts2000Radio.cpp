@@ -194,7 +194,6 @@ void Ts2000Radio::poll() {
     }
     if (lDeadline != 0 && resident::tickCount >= lDeadline) {
         watch.timedOut();
-        untrusted = 1; // the answers to the queries given up on may still come
         if (pendingReply == setupReply) {
             setUp();
         } else {
@@ -244,7 +243,7 @@ void Ts2000Radio::takeReply() {
     const int32_t f = (hz + 5) / 10;
     if (!readback) {
         // What the operator added on the transmit VFO since it was last set.
-        if (!untrusted) {
+        if (!untrusted && !watch.inDoubt()) {
             lTxCorrection += f - lTxFreq;
         }
         untrusted = 0;
@@ -252,7 +251,7 @@ void Ts2000Radio::takeReply() {
         ready = 1;
         return;
     }
-    if (untrusted) {
+    if (untrusted || watch.inDoubt()) {
         rxWholeDue = 1;
     } else if (f != lRxFreq) {
         changed = 1;

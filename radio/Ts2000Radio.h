@@ -98,8 +98,8 @@ private:
     uint8_t reply[bufferSize];
     uint16_t replyCount = 0;
     uint16_t replyLength = 0;
-    // The next replies may answer a query given up on, or follow a set-up: they tell where the
-    // dials are, not that the operator moved them, and the next receive frequency goes out.
+    // A read-back after a set-up, or while the watch is in doubt after a time-out, tells where
+    // the dials are, not that the operator moved them; the next receive frequency goes out whole.
     uint16_t untrusted = 0;
     uint16_t rxWholeDue = 0;
     RadioWatch watch{"ts2000", serial};

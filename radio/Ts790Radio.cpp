@@ -103,7 +103,6 @@ void Ts790Radio::poll() {
     if (link.timedOut()) {
         watch.timedOut();
         link.reset();
-        untrusted = 1; // the answers to the queries given up on may still come
         requestReadback();
     }
 }
@@ -119,7 +118,7 @@ bool Ts790Radio::takeStatus(uint16_t length) {
     }
     if (xcvr && reply[sideColumn] != receiveSide) {
         txShown = 1;
-        if (!untrusted) {
+        if (!untrusted && !watch.inDoubt()) {
             lTxOffset = nearestSteps(hz, lTxStep) - lTxNominal;
         }
     } else {
@@ -131,7 +130,7 @@ bool Ts790Radio::takeStatus(uint16_t length) {
         rxMode = statusModes[digit];
         lRxStep = rxStepFor(rxMode);
         const int32_t units = nearestSteps(hz, lRxStep);
-        if (untrusted) {
+        if (untrusted || watch.inDoubt()) {
             rxWholeDue = 1;
         } else if (units != lRxUnits) {
             changed = 1;

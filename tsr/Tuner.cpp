@@ -4,6 +4,8 @@
 #include "config/ResidentInterface.h"
 #include "pc/Cpu.h"
 
+#include <functional>
+#include <iterator>
 #include <utility>
 
 // The receiver's mode and frequency, then the transmitter's. rx2 is first tuned by the first
@@ -108,6 +110,20 @@ void Tuner::tick() {
     while (state == Running && (*step)(*this) != 0) {
         ++step;
     }
+}
+
+bool Tuner::inInitialTable() const {
+    // The tables are separate arrays: only the library's order compares their addresses.
+    const std::less<const Step*> before;
+    return !before(step, initialSteps) && before(step, initialSteps + std::size(initialSteps));
+}
+
+uint16_t Tuner::stepIndex() const {
+    return static_cast<uint16_t>(step - (inInitialTable() ? initialSteps : updateSteps));
+}
+
+uint16_t Tuner::stepCount(bool initialTable) {
+    return static_cast<uint16_t>(initialTable ? std::size(initialSteps) : std::size(updateSteps));
 }
 
 uint16_t Tuner::isEnabled() const {

@@ -42,6 +42,10 @@ public:
     void dumpRadios();
 
     State currentState() const { return state; }
+    // Where the running table stands: which table, and the entry that runs (or waits) now.
+    bool inInitialTable() const;
+    uint16_t stepIndex() const;
+    static uint16_t stepCount(bool initialTable);
 
 private:
     static uint16_t waitRx(Tuner& tuner);

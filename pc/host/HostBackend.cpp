@@ -1,5 +1,6 @@
 #include "pc/host/HostBackend.h"
 
+#include "pc/EventLog.h"
 #include "pc/Machine.h"
 #include "pc/host/RuntimeDirectory.h"
 
@@ -77,6 +78,7 @@ void HostBackend::start(Machine& machine) {
     startNs_ = monotonicNs();
     nextTickNs_ = startNs_ + tickNs;
     comPorts_ = std::make_unique<HostComPorts>(machine, *this);
+    printerPorts_ = std::make_unique<HostPrinterPorts>(machine);
 }
 
 Time HostBackend::hostNow() const {
@@ -234,6 +236,24 @@ void HostBackend::publish(Machine& machine, uint8_t n, const Vector& vector) {
 
 Vector HostBackend::lookup(Machine& machine, uint8_t n) {
     return exchange_.lookup(machine, n);
+}
+
+void HostBackend::ownVectorSet(Machine& machine, uint8_t n) {
+    if (n == KeyboardController::biosVector && !keyboardStarted_) {
+        keyboardStarted_ = true;
+        startKeyboard(machine);
+    }
+}
+
+void HostBackend::startKeyboard(Machine& machine) {
+    const char* device = std::getenv("QVKBD");
+    if (device && *device) {
+        evdevKeyboard_ =
+            std::make_unique<EvdevKeyboard>(*this, machine.events(), machine.keyboard(), device);
+        return;
+    }
+    pc::logEvent(machine, "No keyboard device (QVKBD is not set): quintkeys sends the tuning keys");
+    keySocket_ = std::make_unique<KeySocket>(*this, machine.keyboard(), exchange_.directory());
 }
 
 void HostBackend::watch(int fd, short events, std::function<void(short)> ready) {

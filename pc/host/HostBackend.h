@@ -5,8 +5,11 @@
 
 #include "pc/EventQueue.h"
 #include "pc/MachineBackend.h"
+#include "pc/host/EvdevKeyboard.h"
 #include "pc/host/HostComPorts.h"
 #include "pc/host/HostEventLog.h"
+#include "pc/host/HostPrinterPorts.h"
+#include "pc/host/KeySocket.h"
 #include "pc/host/RuntimeDirectory.h"
 #include "pc/host/SocketExchange.h"
 
@@ -36,6 +39,8 @@ public:
     void catchUp(Machine& machine) override;
     bool wait(Machine& machine) override;
     void publish(Machine& machine, uint8_t n, const Vector& vector) override;
+    // The keyboard's input starts when the program takes the keyboard interrupt.
+    void ownVectorSet(Machine& machine, uint8_t n) override;
     Vector lookup(Machine& machine, uint8_t n) override;
     void logEvent(const char* line) override { eventLog_.write(line); }
 
@@ -86,6 +91,12 @@ private:
     int64_t nextTickNs_ = 0;
     int64_t startNs_ = 0;
     std::unique_ptr<HostComPorts> comPorts_;
+    std::unique_ptr<HostPrinterPorts> printerPorts_;
+    // The keyboard: a device QVKBD names, or else quintkeys through the runtime directory.
+    void startKeyboard(Machine& machine);
+    bool keyboardStarted_ = false;
+    std::unique_ptr<EvdevKeyboard> evdevKeyboard_;
+    std::unique_ptr<KeySocket> keySocket_;
 };
 
 } // namespace pc::host

@@ -5,6 +5,7 @@
 #include "pc/host/CallerDescriptors.h"
 #include "pc/host/HostBackend.h"
 #include "pc/host/InterruptMessage.h"
+#include "pc/host/UnixSocket.h"
 
 #include <algorithm>
 #include <array>
@@ -54,22 +55,6 @@ private:
     std::string name_;
     uint8_t n_;
 };
-
-bool fillAddress(sockaddr_un& addr, const std::string& path) {
-    addr = {};
-    addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof(addr.sun_path)) {
-        return false;
-    }
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
-
-bool peerIsUs(int fd) {
-    ucred cred{};
-    socklen_t len = sizeof(cred);
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::geteuid();
-}
 
 std::string readLink(const std::string& path) {
     std::array<char, 256> buf{};

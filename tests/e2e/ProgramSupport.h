@@ -141,12 +141,16 @@ protected:
         ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     }
     void TearDown() override {
-        for (pid_t pid : adoptedChildren("")) {
+        stopChildren("");
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    // Stops the children of `program` ("" for all) this test started or adopted.
+    static void stopChildren(const std::string& program) {
+        for (pid_t pid : adoptedChildren(program)) {
             ::kill(pid, SIGTERM);
             ends(pid);
         }
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     void writeConfig(const std::string& text) {
         std::ofstream(root / "work" / "quint.cfg") << text;

@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -80,6 +81,12 @@ public:
             ::kill(pid, SIGTERM);
             ::waitpid(pid, nullptr, 0);
         }
+    }
+    // Killed without a chance to tidy up: its link is left pointing at a terminal that is gone.
+    void kill() {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
     }
 
     void control(const std::string& line) {
@@ -149,7 +156,10 @@ protected:
         ASSERT_EQ(radio->device().rfind("/dev/pts/", 0), 0u) << radio->shown();
         ASSERT_TRUE(radio->showsLink(comDevice));
     }
+    // The tuner first: a radio gone before it would leave it reopening a terminal that another
+    // test's simulator may get next.
     void TearDown() override {
+        stopChildren("quinttsr");
         radio.reset();
         ProgramDirectories::TearDown();
     }
@@ -178,6 +188,21 @@ protected:
         char text[64];
         std::snprintf(text, sizeof text, "tune %.10g", v);
         return quint(text);
+    }
+    // Velocity v, given again each second (a busy tuner drops it) until the dial shows `want`.
+    Dial tunedTo(double v, const Dial& want, int seconds = 15) {
+        for (int s = 0; s < seconds && radio->dial() != want; ++s) {
+            tune(v);
+            eventually([&] { return radio->dial() == want; }, std::chrono::seconds(1));
+        }
+        return radio->dial();
+    }
+    // The last display line: the radio as it is now.
+    std::string panel() {
+        const std::string& text = radio->shown();
+        const std::size_t end = text.rfind('\n');
+        const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+        return text.substr(start == std::string::npos ? 0 : start + 1, end - start - 1);
     }
 
     // The selection tunes both ends without Doppler; a velocity is taken once that is done.
@@ -264,6 +289,57 @@ TEST_F(SerialStation, TunerSurvivesTheRadioBeingUnpluggedAndResumes) {
     tune(4e-6);
     EXPECT_EQ(dialBecomes(expected(4e-6)), expected(4e-6));
     EXPECT_EQ(adoptedChildren("quinttsr").size(), 1u);
+}
+
+const auto dopplerDial = [](double v) {
+    const double k = 1.0 - v;
+    return Dial{onDial(k * downlink), onDial((translation - downlink) / k)};
+};
+
+// A radio that hangs for three seconds answers every query asked meanwhile at once when it goes
+// on: none of those answers passes for the operator's dial, and the dials come back.
+TEST_F(SerialStation, DialsComeBackAfterTheRadioHung) {
+    ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+    ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
+    ASSERT_EQ(dialBecomes(tunedAtSelection), tunedAtSelection);
+    ASSERT_EQ(tunedTo(1e-5, dopplerDial(1e-5)), dopplerDial(1e-5));
+
+    ::kill(radio->pid, SIGSTOP);
+    for (const double v : {9e-6, 8e-6, 7e-6}) {
+        tune(v);
+        EXPECT_EQ(quint("check"), "Tuning enabled\n");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    ::kill(radio->pid, SIGCONT);
+    for (const double v : {6e-6, 5e-6, 4e-6}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(tunedTo(v, dopplerDial(v)), dopplerDial(v));
+    }
+}
+
+// The radio replaced while selected: a fresh one (split off, dials elsewhere) on the same link
+// is set up as at selection, and no old correction survives.
+TEST_F(SerialStation, FreshRadioOnTheSameLinkIsSetUpAgain) {
+    ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+    ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
+    ASSERT_EQ(dialBecomes(tunedAtSelection), tunedAtSelection);
+    ASSERT_EQ(tunedTo(1e-5, dopplerDial(1e-5)), dopplerDial(1e-5));
+
+    radio->kill();
+    tune(9e-6);
+    EXPECT_EQ(quint("check"), "Tuning enabled\n");
+    EXPECT_TRUE(eventually([&] { return quint("debug").find("silent since") != std::string::npos; },
+                           std::chrono::seconds(10)))
+        << quint("debug");
+    radio = std::make_unique<Simulator>(model, comDevice);
+    ASSERT_TRUE(radio->showsLink(comDevice));
+    ASSERT_NE(panel().find("tx A"), std::string::npos) << panel(); // a radio fresh from the box
+    for (const double v : {8e-6, 7e-6}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(tunedTo(v, dopplerDial(v)), dopplerDial(v));
+    }
+    EXPECT_NE(panel().find("rx A tx B"), std::string::npos) << panel();
+    EXPECT_NE(quint("debug").find("kenwood COM1 answering"), std::string::npos);
 }
 
 // The bytes a wire trace shows going to (`direction` ">") or coming from ("<") COM1, read from

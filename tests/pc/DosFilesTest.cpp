@@ -85,7 +85,9 @@ TEST_F(DosFiles, ClosedHandleIsInvalidAndReused) {
     EXPECT_TRUE(dos::close(first.value).ok);
     char byte;
     EXPECT_FALSE(dos::read(first.value, &byte, 1).ok);
-    EXPECT_EQ(dos::open("a", dos::readOnly).value, first.value);
+    const dos::Result again = dos::open("a", dos::readOnly);
+    EXPECT_EQ(again.value, first.value);
+    dos::close(again.value);
 }
 
 TEST_F(DosFiles, RunsOutOfHandles) {

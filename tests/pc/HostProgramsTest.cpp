@@ -370,6 +370,7 @@ void countTick(Registers&, std::span<const uint8_t>) {
 }
 
 TEST_F(HostPrograms, HostTimerTicksThroughTheBiosPath) {
+    hostTicks = 0;
     dos::setVector(0x1C, pc::Vector(countTick));
     const uint32_t before = machine->bios().dword(pc::BiosDataArea::tickCount);
     while (hostTicks < 3) {

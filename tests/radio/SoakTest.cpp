@@ -4,15 +4,9 @@
 // behind grows from one pass to the next: heap use of a selection, pending machine events, the
 // event log.
 #include "SimulatedStation.h"
+#include "StationRadios.h"
 
-#include "radio/Ft736Radio.h"
-#include "radio/KenwoodText.h"
-#include "radio/Ts2000Radio.h"
-#include "sim/Ft736Simulator.h"
-#include "sim/KenwoodSimulator.h"
 #include "sim/SerialConnection.h"
-#include "sim/Ts2000Simulator.h"
-#include "sim/Ts790Simulator.h"
 #include "tsr/Tuner.h"
 
 #include <gtest/gtest.h>
@@ -31,58 +25,6 @@ constexpr uint32_t ticksPerSecond = 18;
 constexpr uint32_t passSeconds = 600;
 constexpr uint32_t pauseSeconds = 120;
 constexpr uint32_t daySeconds = 24 * 3600;
-
-// A simulated radio as the soak works it: bytes from the PC in, the receive dial's knob.
-struct Device {
-    std::function<void(uint8_t)> receive;
-    std::function<void(int32_t)> turnDial;
-    std::shared_ptr<void> owner;
-};
-using Transmit = std::function<void(std::string_view)>;
-
-// One driver of the soak: how its station is configured, its line, and its simulated radio.
-struct SoakRadio {
-    const char* name;
-    uint16_t type;
-    uint16_t xcvr;
-    uint32_t baud;
-    Device (*make)(Transmit transmit);
-};
-
-template <typename S> Device kenwoodFamily(Transmit transmit) {
-    auto radio = std::make_shared<S>(std::move(transmit));
-    return {[radio](uint8_t b) { radio->receive(b); }, [radio](int32_t hz) { radio->turnDial(hz); },
-            radio};
-}
-
-// A command-only radio: it has no dial the tuner could see turned.
-Device ft736(Transmit) {
-    auto radio = std::make_shared<sim::Ft736Simulator>();
-    return {[radio](uint8_t b) { radio->receive(b); }, [](int32_t) {}, radio};
-}
-
-// Every driver on a serial line joins this table.
-const std::vector<SoakRadio> soakRadios = {
-    {"kenwood", radioKenwood, 0, kenwood::lineBaud, kenwoodFamily<sim::KenwoodSimulator>},
-    {"kenwood xcvr", radioKenwood, 1, kenwood::lineBaud, kenwoodFamily<sim::KenwoodSimulator>},
-    {"ts790", radioTs790, 0, kenwood::lineBaud, kenwoodFamily<sim::Ts790Simulator>},
-    {"ts790 xcvr", radioTs790, 1, kenwood::lineBaud, kenwoodFamily<sim::Ts790Simulator>},
-    {"ts2000", radioTs2000, 0, Ts2000Radio::defaultBaud, kenwoodFamily<sim::Ts2000Simulator>},
-    {"ts2000 xcvr", radioTs2000, 1, Ts2000Radio::defaultBaud, kenwoodFamily<sim::Ts2000Simulator>},
-    {"ft736", radioFt736, 0, Ft736Radio::lineBaud, ft736},
-    {"ft736 xcvr", radioFt736, 1, Ft736Radio::lineBaud, ft736},
-};
-
-ModeConfig stationOf(const SoakRadio& radio) {
-    ModeConfig mode{};
-    mode.mainPlanConfig = {planInvertingTransponder, 435.64e6, 581.605e6, modeUsb, 0};
-    mode.secondPlanConfig = {planInvertingTransponder, 0, 581.605e6, 0, 0};
-    mode.rx.type = radio.type;
-    mode.rx.xcvr = radio.xcvr;
-    mode.rx.port = 1;
-    mode.rx.baud = static_cast<uint16_t>(radio.baud);
-    return mode;
-}
 
 // The velocity of an overhead pass of a low satellite, second s of the pass: receding fastest
 // at the ends, zero at the closest approach.
@@ -108,7 +50,7 @@ protected:
     }
 
     // One pass worked with `radio`; the heap's use while it was selected.
-    std::size_t workPass(const SoakRadio& radio) {
+    std::size_t workPass(const StationRadio& radio) {
         sim::SerialConnection* wire = nullptr;
         Device device = radio.make([&wire](std::string_view reply) { wire->line().send(reply); });
         sim::SerialConnection connection(machine, 1, pc::LineSettings::of(radio.baud, 0x07),
@@ -134,11 +76,11 @@ protected:
 };
 
 TEST_F(Soak, ADayOfPassesLeavesNothingBehind) {
-    std::map<const SoakRadio*, std::size_t> selectionUse;
+    std::map<const StationRadio*, std::size_t> selectionUse;
     std::size_t pendingAfterFirst = 0;
     uint32_t elapsed = 0;
     for (std::size_t pass = 0; elapsed < daySeconds; ++pass) {
-        const SoakRadio& radio = soakRadios[pass % soakRadios.size()];
+        const StationRadio& radio = stationRadios[pass % stationRadios.size()];
         SCOPED_TRACE(testing::Message() << "pass " << pass << " with " << radio.name);
         const std::size_t used = workPass(radio);
         ASSERT_EQ(resident::heap.liveCount(), 0);

@@ -1,0 +1,355 @@
+// Every driver under every fault, the fault starting at every step of the initial and the update
+// table, in virtual time: the radio goes silent, answers garbage, half a reply, late (after the
+// time-out) or twice, or its cable is pulled and put back. In every cell the tuner answers each
+// call at once, the heap holds no more than before the fault, and within a few updates after the
+// fault the dials stand where a station that never had the fault has them.
+#include "StationRadios.h"
+
+#include "pc/Machine.h"
+#include "pc/UartLine.h"
+#include "pc/host/ScratchContext.h"
+#include "radio/RadioFactory.h"
+#include "sim/SerialConnection.h"
+#include "tsr/Resident.h"
+#include "tsr/Tuner.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <tuple>
+
+namespace {
+
+constexpr uint32_t ticksPerSecond = 18;
+// Longer than any driver's reply time-out.
+constexpr uint32_t lateTicks = 40;
+constexpr uint32_t garbageBurst = 120;
+// Seconds after the fault ends in which the dials must have come back.
+constexpr uint32_t recoverySeconds = 10;
+// Longest a selection or an update may keep the tuner from waiting for the next velocity.
+constexpr uint32_t settleSeconds = 10;
+
+enum class Fault { silent, garbage, halfReply, late, twice, unplugged };
+
+struct FaultCase {
+    const char* name;
+    Fault fault;
+    uint32_t ticks; // how long it lasts
+};
+
+const FaultCase faultCases[] = {
+    // Long enough for three time-outs in a row of the slowest driver.
+    {"silent", Fault::silent, 8 * ticksPerSecond},
+    {"garbage", Fault::garbage, 3 * ticksPerSecond},
+    {"half_reply", Fault::halfReply, 3 * ticksPerSecond},
+    {"late", Fault::late, 3 * ticksPerSecond},
+    {"twice", Fault::twice, 3 * ticksPerSecond},
+    {"unplugged", Fault::unplugged, 8 * ticksPerSecond},
+};
+
+constexpr uint8_t allLines =
+    pc::UartLine::clearToSend | pc::UartLine::dataSetReady | pc::UartLine::carrierDetect;
+
+// Line noise with every byte a Kenwood or CAT parser looks for.
+std::string garbage(std::size_t length, uint32_t& seed) {
+    static constexpr char bytes[] = "0123456789;FAIFMDB? \t\x00\xff\x05\x88";
+    std::string noise;
+    for (std::size_t i = 0; i < length; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise.push_back(bytes[(seed >> 16) % (sizeof bytes - 1)]);
+    }
+    return noise;
+}
+
+// The driver as the factory makes it, with every operation the tuner calls (not poll) reported
+// first, so that a fault can start in the middle of a step.
+class StepTrap final : public Radio {
+public:
+    StepTrap(Radio* inner, const std::function<void()>& onCall) : inner(inner), onCall(onCall) {
+        ok = inner->ok;
+    }
+    ~StepTrap() override { delete inner; }
+
+    uint16_t isReady() override { return called().isReady(); }
+    void poll() override { inner->poll(); }
+    void dumpDebug() override { inner->dumpDebug(); }
+    void setTxFrequency(double hz) override { called().setTxFrequency(hz); }
+    void setTxMode(uint16_t mode) override { called().setTxMode(mode); }
+    uint16_t readbackChanged() override { return called().readbackChanged(); }
+    void requestReadback() override { called().requestReadback(); }
+    double readbackFrequency() override { return called().readbackFrequency(); }
+    uint16_t readbackMode() override { return called().readbackMode(); }
+    void setRxFrequency(double hz) override { called().setRxFrequency(hz); }
+    void setRxMode(uint16_t mode) override { called().setRxMode(mode); }
+
+private:
+    Radio& called() {
+        onCall();
+        return *inner;
+    }
+
+    Radio* inner;
+    const std::function<void()>& onCall;
+};
+
+class TrapFactory final : public RadioFactory {
+public:
+    explicit TrapFactory(std::function<void()> onCall) : onCall(std::move(onCall)) {}
+
+    Radio* construct(const RadioConfig& config) const override {
+        Radio* inner = RadioFactory::construct(config);
+        if (inner == nullptr) {
+            return nullptr;
+        }
+        Radio* trap = new StepTrap(inner, onCall);
+        if (trap == nullptr) {
+            delete inner;
+        }
+        return trap;
+    }
+
+private:
+    std::function<void()> onCall;
+};
+
+// Where in the tables a fault starts; `step` past the table's last entry means once it is done.
+struct Start {
+    bool initialTable;
+    uint16_t step;
+};
+
+// One station, its radio on a line that can be made to fail, worked by a tuner of its own.
+class FaultBench {
+public:
+    FaultBench(const StationRadio& radio, const FaultCase* fault, Start start)
+        : radio(radio), fault(fault), start(start) {
+        resident::reset();
+        current = this;
+        machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
+        machine.bus().out(0x21, 0xFA);
+        machine.bus().out(0xA1, 0xFF);
+    }
+    ~FaultBench() {
+        tuner.halt();
+        current = nullptr;
+    }
+
+    // A station that never had the fault: dials after two last updates.
+    std::vector<uint32_t> reference() {
+        EXPECT_EQ(tuner.selectMode(stationOf(radio)), 1);
+        return finalDials();
+    }
+
+    // The same with the fault; the dials are compared by the caller.
+    std::vector<uint32_t> withFault() {
+        if (tuner.selectMode(stationOf(radio)) != 1) {
+            ADD_FAILURE() << "not selected";
+            return {};
+        }
+        selected = true; // the constructors have talked to the radio: faults may start now
+        if (!start.initialTable) {
+            waitForTuner();
+        }
+        heapBefore = resident::heap.used();
+        for (uint32_t s = 0; !(started && resident::tickCount >= faultEnd); ++s) {
+            if (s > settleSeconds + 2 * fault->ticks / ticksPerSecond) {
+                ADD_FAILURE() << "the fault never started";
+                return {};
+            }
+            second(1.0e-5 + 2.0e-7 * s);
+        }
+        for (uint32_t s = 0; s < recoverySeconds; ++s) {
+            second(-1.0e-5 - 2.0e-7 * s);
+        }
+        std::vector<uint32_t> dials = finalDials();
+        EXPECT_LE(resident::heap.used(), heapBefore) << "the heap grew";
+        return dials;
+    }
+
+private:
+    static void onTick(pc::Registers&, std::span<const uint8_t>) {
+        ++resident::tickCount;
+        current->tick();
+    }
+
+    void tick() {
+        beginIfDue();
+        if (started && active && resident::tickCount >= faultEnd) {
+            end();
+        }
+        while (!held.empty() && held.front().first <= resident::tickCount) {
+            connection.line().send(held.front().second);
+            held.pop_front();
+        }
+        tuner.tick();
+    }
+
+    void beginIfDue() {
+        if (fault != nullptr && selected && !started && startPassed()) {
+            begin();
+        }
+    }
+
+    // The step the fault starts at is running, or the table it belongs to is over.
+    bool startPassed() {
+        if (start.initialTable) {
+            return !tuner.inInitialTable() ||
+                   (tuner.currentState() == Tuner::Running && tuner.stepIndex() >= start.step);
+        }
+        if (!updating) {
+            return false;
+        }
+        return tuner.currentState() != Tuner::Running ||
+               (!tuner.inInitialTable() && tuner.stepIndex() >= start.step);
+    }
+
+    void begin() {
+        started = true;
+        active = true;
+        faultEnd = resident::tickCount + fault->ticks;
+        if (fault->fault == Fault::garbage) {
+            connection.line().send(garbage(garbageBurst, seed));
+        }
+        if (fault->fault == Fault::unplugged) {
+            connection.line().setDeviceStatus(0);
+        }
+    }
+
+    void end() {
+        active = false;
+        if (fault->fault == Fault::unplugged) {
+            connection.line().setDeviceStatus(allLines);
+        }
+    }
+
+    bool cutOff() const {
+        return active && (fault->fault == Fault::silent || fault->fault == Fault::unplugged);
+    }
+
+    void toDevice(uint8_t byte) {
+        if (!cutOff()) {
+            device.receive(byte);
+        }
+    }
+
+    void fromDevice(std::string_view reply) {
+        if (!active) {
+            connection.line().send(reply);
+            return;
+        }
+        switch (fault->fault) {
+        case Fault::silent:
+        case Fault::unplugged:
+            break;
+        case Fault::garbage:
+            connection.line().send(garbage(reply.size(), seed));
+            break;
+        case Fault::halfReply:
+            connection.line().send(reply.substr(0, reply.size() / 2));
+            break;
+        case Fault::late:
+            held.emplace_back(resident::tickCount + lateTicks, std::string(reply));
+            break;
+        case Fault::twice:
+            connection.line().send(reply);
+            connection.line().send(reply);
+            break;
+        }
+    }
+
+    // One second of the station: a velocity if the tuner takes one, and the API called meanwhile
+    // answering at once.
+    void second(double v) {
+        const uint32_t before = resident::tickCount;
+        if (tuner.currentState() == Tuner::Waiting) {
+            updating = true;
+        }
+        tuner.setVelocity(v);
+        EXPECT_NE(tuner.isEnabled(), 0);
+        tuner.dumpRadios();
+        console.takeConsole();
+        EXPECT_EQ(resident::tickCount, before) << "the tuner kept a caller waiting";
+        machine.runTicks(ticksPerSecond);
+    }
+
+    void waitForTuner() {
+        for (uint32_t t = 0; t < settleSeconds * ticksPerSecond; ++t) {
+            if (tuner.currentState() == Tuner::Waiting) {
+                return;
+            }
+            machine.runTicks(1);
+        }
+        ADD_FAILURE() << "the tuner never waited for a velocity";
+    }
+
+    std::vector<uint32_t> finalDials() {
+        for (const double v : {-1.1e-5, -1.2e-5}) {
+            waitForTuner();
+            tuner.setVelocity(v);
+        }
+        waitForTuner();
+        machine.runTicks(2); // the last command's bytes reach the radio
+        return device.panel();
+    }
+
+    static inline FaultBench* current = nullptr;
+
+    const StationRadio& radio;
+    const FaultCase* fault;
+    Start start;
+    pc::Machine machine;
+    pc::MachineScope scope{machine};
+    pc::host::ScratchContext console;
+    Device device{radio.make([this](std::string_view reply) { fromDevice(reply); })};
+    sim::SerialConnection connection{machine, 1, pc::LineSettings::of(radio.baud, 0x07),
+                                     [this](uint8_t b) { toDevice(b); }};
+    TrapFactory factory{[this] { beginIfDue(); }};
+    Tuner tuner{factory};
+
+    bool selected = false;
+    bool updating = false;
+    bool started = false;
+    bool active = false;
+    uint32_t faultEnd = 0;
+    uint32_t seed = 1;
+    std::size_t heapBefore = 0;
+    std::deque<std::pair<uint32_t, std::string>> held;
+};
+
+using Cell = std::tuple<std::size_t, std::size_t>; // radio, fault
+
+class FaultMatrix : public testing::TestWithParam<Cell> {};
+
+TEST_P(FaultMatrix, DialsComeBackAfterTheFaultAtEveryStep) {
+    const StationRadio& radio = stationRadios[std::get<0>(GetParam())];
+    const FaultCase& fault = faultCases[std::get<1>(GetParam())];
+    const std::vector<uint32_t> expected = FaultBench(radio, nullptr, {true, 0}).reference();
+    for (const bool initialTable : {true, false}) {
+        for (uint16_t step = 0; step <= Tuner::stepCount(initialTable); ++step) {
+            SCOPED_TRACE(testing::Message()
+                         << radio.name << ", " << fault.name << " from "
+                         << (initialTable ? "initial" : "update") << " step " << step);
+            EXPECT_EQ(FaultBench(radio, &fault, {initialTable, step}).withFault(), expected);
+            if (HasFailure()) {
+                return; // one failing cell says enough
+            }
+        }
+    }
+}
+
+std::string cellName(const testing::TestParamInfo<Cell>& info) {
+    std::string name = stationRadios[std::get<0>(info.param)].name;
+    for (char& c : name) {
+        c = c == ' ' ? '_' : c;
+    }
+    return name + "_" + faultCases[std::get<1>(info.param)].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDriver, FaultMatrix,
+                         testing::Combine(testing::Range<std::size_t>(0, stationRadios.size()),
+                                          testing::Range<std::size_t>(0, std::size(faultCases))),
+                         cellName);
+
+} // namespace

@@ -1,0 +1,93 @@
+// Every driver on a serial line with its simulated radio, as the station tests work them: the
+// soak's day of passes and the fault matrix. A new driver joins by adding its row to
+// `stationRadios`.
+#pragma once
+
+#include "config/ModeConfig.h"
+#include "radio/Ft736Radio.h"
+#include "radio/KenwoodText.h"
+#include "radio/Ts2000Radio.h"
+#include "sim/Ft736Simulator.h"
+#include "sim/KenwoodSimulator.h"
+#include "sim/Ts2000Simulator.h"
+#include "sim/Ts790Simulator.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+// A simulated radio as the station tests work it: bytes from the PC in, the receive dial's knob,
+// and every frequency its front panel shows.
+struct Device {
+    std::function<void(uint8_t)> receive;
+    std::function<void(int32_t)> turnDial;
+    std::function<std::vector<uint32_t>()> panel;
+    std::shared_ptr<void> owner;
+};
+using Transmit = std::function<void(std::string_view)>;
+
+// One driver: how its station is configured, its line, and its simulated radio.
+struct StationRadio {
+    const char* name;
+    uint16_t type;
+    uint16_t xcvr;
+    uint32_t baud;
+    Device (*make)(Transmit transmit);
+};
+
+inline std::vector<uint32_t> vfos(const sim::KenwoodSimulator::Dial& dial) {
+    return {dial.a.hz, dial.b.hz};
+}
+
+template <typename S> std::vector<uint32_t> panelOf(const S& radio) {
+    return vfos(radio.dial());
+}
+
+template <> inline std::vector<uint32_t> panelOf(const sim::Ts790Simulator& radio) {
+    std::vector<uint32_t> shown = vfos(radio.band(sim::Ts790Simulator::transmitBand));
+    for (const uint32_t hz : vfos(radio.band(sim::Ts790Simulator::receiveBand))) {
+        shown.push_back(hz);
+    }
+    return shown;
+}
+
+template <typename S> Device kenwoodFamily(Transmit transmit) {
+    auto radio = std::make_shared<S>(std::move(transmit));
+    return {[radio](uint8_t b) { radio->receive(b); }, [radio](int32_t hz) { radio->turnDial(hz); },
+            [radio] { return panelOf(*radio); }, radio};
+}
+
+// A command-only radio: it has no dial the tuner could see turned.
+inline Device ft736(Transmit) {
+    auto radio = std::make_shared<sim::Ft736Simulator>();
+    return {[radio](uint8_t b) { radio->receive(b); }, [](int32_t) {},
+            [radio] {
+                return std::vector<uint32_t>{radio->receiver().hz, radio->transmitter().hz};
+            },
+            radio};
+}
+
+inline const std::vector<StationRadio> stationRadios = {
+    {"kenwood", radioKenwood, 0, kenwood::lineBaud, kenwoodFamily<sim::KenwoodSimulator>},
+    {"kenwood xcvr", radioKenwood, 1, kenwood::lineBaud, kenwoodFamily<sim::KenwoodSimulator>},
+    {"ts790", radioTs790, 0, kenwood::lineBaud, kenwoodFamily<sim::Ts790Simulator>},
+    {"ts790 xcvr", radioTs790, 1, kenwood::lineBaud, kenwoodFamily<sim::Ts790Simulator>},
+    {"ts2000", radioTs2000, 0, Ts2000Radio::defaultBaud, kenwoodFamily<sim::Ts2000Simulator>},
+    {"ts2000 xcvr", radioTs2000, 1, Ts2000Radio::defaultBaud, kenwoodFamily<sim::Ts2000Simulator>},
+    {"ft736", radioFt736, 0, Ft736Radio::lineBaud, ft736},
+    {"ft736 xcvr", radioFt736, 1, Ft736Radio::lineBaud, ft736},
+};
+
+// An inverting linear transponder worked with the radio alone, on COM1.
+inline ModeConfig stationOf(const StationRadio& radio) {
+    ModeConfig mode{};
+    mode.mainPlanConfig = {planInvertingTransponder, 435.64e6, 581.605e6, modeUsb, 0};
+    mode.secondPlanConfig = {planInvertingTransponder, 0, 581.605e6, 0, 0};
+    mode.rx.type = radio.type;
+    mode.rx.xcvr = radio.xcvr;
+    mode.rx.port = 1;
+    mode.rx.baud = static_cast<uint16_t>(radio.baud);
+    return mode;
+}
