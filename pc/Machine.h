@@ -67,6 +67,13 @@ public:
     // Vectors between programs: all but the cpu's, the BIOS's, DOS's and the hardware IRQs'.
     static bool isShared(uint8_t n);
 
+    // Whether the program can do without each tick on time just now (a resident with nothing to
+    // do); a host machine then wakes seldom and delivers the ticks owed when it does, before
+    // anything else runs. Asked at every wait; null means never.
+    using TickPolicy = bool (*)();
+    void setTickPolicy(TickPolicy mayWait) { tickPolicy_ = mayWait; }
+    bool ticksMayWait() const { return tickPolicy_ != nullptr && tickPolicy_(); }
+
     // A test moves virtual time: events run at their times, and each may interrupt the
     // program where it stands, as it would while the program idles.
     void advance(Time duration);
@@ -84,6 +91,7 @@ private:
     EventQueue events_;
     std::array<Vector, 256> vectors_{};
     EventLog eventLog_;
+    TickPolicy tickPolicy_ = nullptr;
     WireTrace wireTrace_{events_, bios_};
     bool interruptFlag_ = true;
     int hardwareDepth_ = 0;

@@ -8,7 +8,6 @@
 # (libhamlib-utils) when the machine lacks it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/residents.sh
 seconds=${1:-20}
 bin=$PWD/build/bin
 for program in quint quinttsr quintsim; do
@@ -26,27 +25,8 @@ export QUINT_RUNTIME_DIR=$work/run
 mkdir -m 700 "$QUINT_RUNTIME_DIR"
 unset QVRAD QVCOM1 QVCOM2 QVCOM3 QVCOM4 QVFAST
 export QVORB=0
-pids=()
-finish() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill -TERM "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap finish EXIT
-
-# A simulated TS-2000 on a pseudo-terminal under the link $1, its controls held open on fd $2.
-start_radio() {
-    mkfifo "$work/$1.controls"
-    "$bin/quintsim" ts2000 "$work/$1" <"$work/$1.controls" >"$work/$1.log" 2>&1 &
-    pids+=($!)
-    eval "exec $2>\"$work/$1.controls\""
-    until [ -e "$work/$1" ]; do sleep 0.05; done
-}
+source scripts/station.sh
+trap finish_station EXIT
 
 # CPU time of a process and all its threads, in nanoseconds.
 cpu_ns() {
@@ -56,9 +36,6 @@ cpu_ns() {
         total=$((total + run))
     done
     echo "$total"
-}
-memory_kib() { # VmRSS or VmHWM
-    awk -v key="$2:" '$1 == key { print $2 }' /proc/"$1"/status
 }
 now_ns() { date +%s%N; }
 
@@ -100,8 +77,8 @@ transponder 581.605 invert
 downlink 435.640 usb
 xcvr ts2000 2
 EOF
-start_radio quint 3
-start_radio hamlib 4
+start_radio ts2000 quint 3
+start_radio ts2000 hamlib 4
 export QVCOM2=$work/quint
 
 cd "$work"

@@ -141,6 +141,11 @@ void haltTuner() {
     tuner.halt();
 }
 
+// With nothing selected no tick has work: the host may let them wait and deliver them later.
+bool ticksMayWait() {
+    return tuner.currentState() == Tuner::Idle;
+}
+
 uint8_t vectorNumber(uint16_t value) {
     return static_cast<uint8_t>(value);
 }
@@ -177,6 +182,7 @@ uint8_t install() {
     pc::disableInterrupts();
     previousTimerHandler = dos::getVector(pc::Machine::userTickVector);
     dos::setVector(pc::Machine::userTickVector, pc::Vector(timerHandler));
+    pc::machine().setTickPolicy(ticksMayWait);
     pc::enableInterrupts();
     return 0;
 }
@@ -199,6 +205,7 @@ void reportRefusal(uint8_t code) {
 
 void uninstall() {
     tuner.halt();
+    pc::machine().setTickPolicy(nullptr);
     pc::disableInterrupts();
     if (stillOwns(pc::Machine::userTickVector, pc::Vector(timerHandler))) {
         dos::setVector(pc::Machine::userTickVector, previousTimerHandler);

@@ -5,13 +5,14 @@
 #include "pc/host/RuntimeDirectory.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <poll.h>
 #include <string>
+#include <sys/epoll.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@ namespace {
 
 // 65536 / 1193182 s, to the nanosecond.
 constexpr int64_t tickNs = 54925439;
+// How long ticks may wait while nothing needs them: the idle program wakes once a second.
+constexpr int64_t slowTickNs = 1000000000;
 
 int stopPipe[2] = {-1, -1};
 volatile std::sig_atomic_t stopSignalled = 0;
@@ -56,7 +59,8 @@ HostBackend::HostBackend(RuntimeDirectory dir)
     : HostBackend(std::move(dir.path), std::move(dir.problem)) {}
 
 HostBackend::HostBackend(std::string runtimeDirectory, std::string problem)
-    : exchange_(runtimeDirectory, std::move(problem), *this) {
+    : exchange_(runtimeDirectory, std::move(problem), *this),
+      epoll_(::epoll_create1(EPOLL_CLOEXEC)) {
     if (exchange_.usable()) {
         eventLog_.setDirectory(std::move(runtimeDirectory));
     }
@@ -67,6 +71,9 @@ HostBackend::~HostBackend() {
     if (timerFd_ >= 0) {
         ::close(timerFd_);
     }
+    if (epoll_ >= 0) {
+        ::close(epoll_);
+    }
 }
 
 void HostBackend::start(Machine& machine) {
@@ -76,6 +83,7 @@ void HostBackend::start(Machine& machine) {
     const itimerspec period{{0, tickNs}, {0, tickNs}};
     ::timerfd_settime(timerFd_, 0, &period, nullptr);
     startNs_ = monotonicNs();
+    lastTicksNs_ = startNs_;
     nextTickNs_ = startNs_ + tickNs;
     comPorts_ = std::make_unique<HostComPorts>(machine, *this);
     printerPorts_ = std::make_unique<HostPrinterPorts>(machine);
@@ -100,6 +108,7 @@ void HostBackend::deliverTicks(uint64_t expirations) {
     // was stopped) the owed ticks are seconds of them; replaying that burst would fire every
     // radio command and time-out at once, so they are skipped and the clock goes on from now.
     const uint64_t ticks = expirations > maxLateTicks ? 1 : expirations;
+    ticksDelivered_ += ticks;
     for (uint64_t i = 0; i < ticks; ++i) {
         machine_->pics().pulse(Machine::timerIrq);
         machine_->deliverInterrupts();
@@ -118,6 +127,7 @@ void HostBackend::catchUp(Machine&) {
         uint64_t expirations = 0;
         if (::read(timerFd_, &expirations, sizeof(expirations)) == sizeof(expirations)) {
             nextTickNs_ = now + tickNs - (now - startNs_) % tickNs;
+            lastTicksNs_ = now;
             deliverTicks(expirations);
         }
     }
@@ -125,96 +135,97 @@ void HostBackend::catchUp(Machine&) {
     catchingUp_ = false;
 }
 
-int HostBackend::pollTimeoutMs(bool mayServe) const {
+bool HostBackend::ticksMayWait(bool mayServe) const {
+    // Only at the top level, with nothing due: a call being served or a device's event keeps
+    // every tick on time.
+    return mayServe && machine_->interruptsEnabled() && machine_->ticksMayWait() &&
+           !machine_->events().nextDeadline();
+}
+
+int HostBackend::waitTimeoutMs(bool mayServe, bool slowTicks) const {
     int64_t waitNs = -1;
+    const int64_t now = monotonicNs();
+    const auto sooner = [&waitNs](int64_t ns) {
+        ns = std::max<int64_t>(ns, 0);
+        waitNs = waitNs < 0 ? ns : std::min(waitNs, ns);
+    };
     if (auto next = machine_->events().nextDeadline()) {
-        const Time now = hostNow();
-        waitNs = *next <= now ? 0 : static_cast<int64_t>((*next - now) * 1000000000 / pitHz);
+        const Time t = hostNow();
+        sooner(*next <= t ? 0 : static_cast<int64_t>((*next - t) * 1000000000 / pitHz));
     }
     if (const int64_t drop = exchange_.nextDropNs(); mayServe && drop != 0) {
-        const int64_t untilDrop = std::max<int64_t>(drop - monotonicNs(), 0);
-        waitNs = waitNs < 0 ? untilDrop : std::min(waitNs, untilDrop);
+        sooner(drop - now);
+    }
+    if (slowTicks) {
+        sooner(lastTicksNs_ + slowTickNs - now);
     }
     return waitNs < 0 ? -1 : static_cast<int>(waitNs / 1000000 + 1);
 }
 
+void HostBackend::setWaitedOn(int fd, bool wanted, bool& registered) {
+    if (fd < 0 || wanted == registered) {
+        return;
+    }
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    ::epoll_ctl(epoll_, wanted ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, fd, &event);
+    registered = wanted;
+}
+
 HostBackend::PollResult HostBackend::pollOnce(int extraFd, bool mayServe) {
-    std::vector<pollfd> fds;
+    const bool slowTicks = ticksMayWait(mayServe);
     // With interrupts off a tick cannot be taken; it waits in the timerfd until they are on.
-    fds.push_back({machine_->interruptsEnabled() ? timerFd_ : -1, POLLIN, 0});
-    if (stopPipe[0] >= 0) {
-        fds.push_back({stopPipe[0], POLLIN, 0});
-    }
-    for (const auto& [fd, w] : watches_) {
-        fds.push_back({fd, w.events, 0});
-    }
+    // While ticks may wait, the timerfd counts them and the next wake delivers them all.
+    setWaitedOn(timerFd_, machine_->interruptsEnabled() && !slowTicks, timerWaited_);
+    setWaitedOn(stopPipe[0], true, stopWaited_);
     // Calls are taken only where one may be served; a client waits on nothing but its request.
-    const std::size_t firstListener = fds.size();
-    if (mayServe) {
-        for (const auto& [fd, n] : exchange_.listeners()) {
-            fds.push_back({fd, POLLIN, 0});
-        }
-    }
-    const std::size_t firstClient = fds.size();
-    if (mayServe) {
-        for (const auto& [fd, client] : exchange_.clients()) {
-            fds.push_back({fd, POLLIN, 0});
-        }
-    }
-    const std::size_t extra = fds.size();
-    if (extraFd >= 0) {
-        fds.push_back({extraFd, POLLIN, 0});
-    }
+    setWaitedOn(exchange_.callsReady(), mayServe, callsWaited_);
+    bool extraWaited = false;
+    setWaitedOn(extraFd, true, extraWaited);
+
     PollResult result;
-    if (::poll(fds.data(), fds.size(), pollTimeoutMs(mayServe)) < 0) {
-        return result; // a signal: the caller looks again
+    std::array<epoll_event, 32> ready{};
+    const int count = ::epoll_wait(epoll_, ready.data(), static_cast<int>(ready.size()),
+                                   waitTimeoutMs(mayServe, slowTicks));
+    setWaitedOn(extraFd, false, extraWaited);
+    bool callsReady = false;
+    if (slowTicks && count != 0) {
+        // Whatever woke the program sees the tick count of now.
+        nextTickNs_ = 0;
+        catchUp(*machine_);
     }
-    if (fds[0].revents) {
-        nextTickNs_ = 0; // catchUp reads the timerfd now
-        result.over = true;
-    }
-    for (std::size_t i = 1; i < firstListener; ++i) {
-        if (!fds[i].revents) {
-            continue;
-        }
-        if (fds[i].fd == stopPipe[0]) {
+    for (int i = 0; i < count; ++i) {
+        const int fd = ready[static_cast<std::size_t>(i)].data.fd;
+        const short revents = static_cast<short>(ready[static_cast<std::size_t>(i)].events);
+        if (fd == timerFd_) {
+            nextTickNs_ = 0; // catchUp reads the timerfd now
+            result.over = true;
+        } else if (fd == stopPipe[0]) {
             char drain[16];
             [[maybe_unused]] ssize_t n = ::read(stopPipe[0], drain, sizeof(drain));
             result.over = true;
-        } else if (auto w = watches_.find(fds[i].fd); w != watches_.end()) {
-            auto ready = w->second.ready; // the callback may unwatch itself
-            ready(fds[i].revents);
+        } else if (fd == extraFd) {
+            result.extraReady = true;
+        } else if (fd == exchange_.callsReady()) {
+            callsReady = true;
+        } else if (auto w = watches_.find(fd); w != watches_.end()) {
+            auto onReady = w->second.ready; // the callback may unwatch itself
+            onReady(revents);
         }
     }
-    serveClients(std::span(fds).subspan(firstClient, extra - firstClient), result);
-    const int64_t now = monotonicNs();
-    for (std::size_t i = firstListener; i < firstClient; ++i) {
-        if (fds[i].revents) {
-            exchange_.accept(fds[i].fd, now);
-        }
+    if (mayServe && (callsReady || exchange_.nextDropNs() != 0)) {
+        result.over = exchange_.takeCalls(*machine_, monotonicNs()) || result.over;
     }
-    result.extraReady = extraFd >= 0 && fds[extra].revents;
     return result;
-}
-
-void HostBackend::serveClients(std::span<const pollfd> clients, PollResult& result) {
-    const int64_t now = monotonicNs();
-    bool served = false;
-    for (const pollfd& p : clients) {
-        if (p.revents && !served) {
-            exchange_.serve(*machine_, p.fd);
-            served = result.over = true; // one call at a time; the rest wait for the next poll
-        } else if (!p.revents) {
-            exchange_.dropSilent(p.fd, now);
-        }
-    }
 }
 
 bool HostBackend::wait(Machine& machine) {
     const bool mayServe = machine.hardwareDepth() == 0 && servingDepth_ == 0;
+    const uint64_t ticksBefore = ticksDelivered_;
     const bool over = pollOnce(-1, mayServe).over;
     catchUp(machine);
-    return over || stopRequested();
+    return over || ticksDelivered_ != ticksBefore || stopRequested();
 }
 
 void HostBackend::waitReadable(int fd) {
@@ -257,11 +268,18 @@ void HostBackend::startKeyboard(Machine& machine) {
 }
 
 void HostBackend::watch(int fd, short events, std::function<void(short)> ready) {
+    epoll_event event{};
+    event.events = static_cast<uint32_t>(static_cast<unsigned short>(events));
+    event.data.fd = fd;
+    const bool known = watches_.contains(fd);
+    ::epoll_ctl(epoll_, known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &event);
     watches_[fd] = {events, std::move(ready)};
 }
 
 void HostBackend::unwatch(int fd) {
-    watches_.erase(fd);
+    if (watches_.erase(fd) != 0) {
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+    }
 }
 
 void HostBackend::stopOnSignals() {

@@ -17,11 +17,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
-
-struct pollfd;
 
 namespace pc::host {
 
@@ -75,8 +72,11 @@ private:
     // One poll on everything this program waits for; `extraFd` is a call's reply (-1: none).
     explicit HostBackend(RuntimeDirectory dir);
     PollResult pollOnce(int extraFd, bool mayServe);
-    int pollTimeoutMs(bool mayServe) const;
-    void serveClients(std::span<const pollfd> clients, PollResult& result);
+    // The program asked to be woken only when needed, and nothing is pending.
+    bool ticksMayWait(bool mayServe) const;
+    int waitTimeoutMs(bool mayServe, bool slowTicks) const;
+    // Adds `fd` to the descriptors waited on, or takes it out, when that changes.
+    void setWaitedOn(int fd, bool wanted, bool& registered);
     void deliverTicks(uint64_t expirations);
     void runDueEvents();
     Time hostNow() const;
@@ -85,6 +85,13 @@ private:
     HostEventLog eventLog_;
     SocketExchange exchange_;
     int timerFd_ = -1;
+    // Every descriptor the program waits on stays registered here between wakes.
+    int epoll_ = -1;
+    bool timerWaited_ = false;
+    bool stopWaited_ = false;
+    bool callsWaited_ = false;
+    int64_t lastTicksNs_ = 0;
+    uint64_t ticksDelivered_ = 0;
     std::map<int, Watch> watches_;
     int servingDepth_ = 0;
     bool catchingUp_ = false;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -141,7 +142,8 @@ bool sendPlain(int fd, const void* data, std::size_t size) {
 } // namespace
 
 SocketExchange::SocketExchange(std::string directory, std::string problem, HostBackend& backend)
-    : directory_(std::move(directory)), problem_(std::move(problem)), backend_(backend) {}
+    : directory_(std::move(directory)), problem_(std::move(problem)), backend_(backend),
+      calls_(::epoll_create1(EPOLL_CLOEXEC)) {}
 
 bool SocketExchange::checkUsable(Machine& machine) {
     if (!problem_.empty() && !problemTold_) {
@@ -153,6 +155,23 @@ bool SocketExchange::checkUsable(Machine& machine) {
 
 SocketExchange::~SocketExchange() {
     releaseAll();
+    for (const auto& [fd, client] : clients_) {
+        ::close(fd);
+    }
+    if (calls_ >= 0) {
+        ::close(calls_);
+    }
+}
+
+void SocketExchange::track(int fd) const {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    ::epoll_ctl(calls_, EPOLL_CTL_ADD, fd, &event);
+}
+
+void SocketExchange::untrack(int fd) const {
+    ::epoll_ctl(calls_, EPOLL_CTL_DEL, fd, nullptr);
 }
 
 std::string SocketExchange::linkPath(uint8_t n) const {
@@ -201,6 +220,7 @@ int SocketExchange::listen(Machine& machine, uint8_t n) {
     }
     own_[n] = {fd, name};
     listeners_[fd] = n;
+    track(fd);
     return fd;
 }
 
@@ -228,6 +248,7 @@ void SocketExchange::closeOwn(uint8_t n) {
         ::unlink(linkPath(n).c_str());
     }
     ::unlink((directory_ + "/" + name).c_str());
+    untrack(fd);
     ::close(fd);
     listeners_.erase(fd);
     own_.erase(o);
@@ -389,18 +410,54 @@ void SocketExchange::accept(int listener, int64_t nowNs) {
             drop(oldest->first);
         }
         clients_[fd] = {l->second, nowNs};
+        track(fd);
     }
 }
 
 void SocketExchange::drop(int client) {
+    untrack(client);
     ::close(client);
     clients_.erase(client);
 }
 
-void SocketExchange::dropSilent(int client, int64_t nowNs) {
-    const auto c = clients_.find(client);
-    if (c != clients_.end() && nowNs - c->second.acceptedNs >= silentClientNs) {
-        drop(client);
+bool SocketExchange::takeCalls(Machine& machine, int64_t nowNs) {
+    std::array<epoll_event, 64> ready{};
+    const int count = ::epoll_wait(calls_, ready.data(), static_cast<int>(ready.size()), 0);
+    bool served = false;
+    std::vector<int> spoken;
+    for (int i = 0; i < count; ++i) {
+        const int fd = ready[static_cast<std::size_t>(i)].data.fd;
+        if (!clients_.contains(fd)) {
+            continue;
+        }
+        spoken.push_back(fd);
+        if (!served) {
+            serve(machine, fd);
+            served = true; // one call at a time; the rest wait for the next wake
+        }
+    }
+    if (nextDropNs() != 0 && nextDropNs() <= nowNs) {
+        dropSilent(nowNs, spoken);
+    }
+    for (int i = 0; i < count; ++i) {
+        const int fd = ready[static_cast<std::size_t>(i)].data.fd;
+        if (listeners_.contains(fd)) {
+            accept(fd, nowNs);
+        }
+    }
+    return served;
+}
+
+void SocketExchange::dropSilent(int64_t nowNs, const std::vector<int>& spoken) {
+    std::vector<int> silent;
+    for (const auto& [fd, c] : clients_) {
+        if (nowNs - c.acceptedNs >= silentClientNs &&
+            std::find(spoken.begin(), spoken.end(), fd) == spoken.end()) {
+            silent.push_back(fd);
+        }
+    }
+    for (const int fd : silent) {
+        drop(fd);
     }
 }
 
@@ -421,6 +478,7 @@ void SocketExchange::serve(Machine& machine, int client) {
     }
     const uint8_t n = c->second.vector;
     clients_.erase(c);
+    untrack(client);
     const int fd = client;
     std::array<uint8_t, wire::maxRequest + 1> request{};
     Received r;

@@ -38,15 +38,12 @@ public:
         uint8_t vector;
         int64_t acceptedNs; // CLOCK_MONOTONIC
     };
-    // The listening sockets, with the vector each one serves.
-    const std::map<int, uint8_t>& listeners() const { return listeners_; }
-    const std::map<int, Client>& clients() const { return clients_; }
-    // Takes every connection waiting on `listener`; nothing waits for their requests here.
-    void accept(int listener, int64_t nowNs);
-    // Serves the request that has come on a client's connection, or refuses it.
-    void serve(Machine& machine, int client);
-    // Drops a client that has said nothing for too long; `ready` clients have spoken.
-    void dropSilent(int client, int64_t nowNs);
+    // Readable while a listener has a connection or a client has sent its request: the one
+    // descriptor the event loop waits on for calls.
+    int callsReady() const { return calls_; }
+    // Without waiting: serves one request that has come, takes the connections waiting, and
+    // drops clients silent for too long. True when a call was served.
+    bool takeCalls(Machine& machine, int64_t nowNs);
     // When the first client still silent is to be dropped; 0 when none waits.
     int64_t nextDropNs() const;
 
@@ -78,6 +75,15 @@ private:
     bool allPublished_ = true;
     HostBackend& backend_;
     void drop(int client);
+    // Takes every connection waiting on `listener`; nothing waits for their requests here.
+    void accept(int listener, int64_t nowNs);
+    // Serves the request that has come on a client's connection, or refuses it.
+    void serve(Machine& machine, int client);
+    // Drops the clients that have said nothing for too long, but those that just spoke.
+    void dropSilent(int64_t nowNs, const std::vector<int>& spoken);
+    void track(int fd) const;
+    void untrack(int fd) const;
+    int calls_;
 
     std::map<int, uint8_t> listeners_;
     std::map<int, Client> clients_;
