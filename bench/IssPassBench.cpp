@@ -4,6 +4,7 @@
 // against the ideal Doppler-corrected frequency; the counters are the worst and the RMS
 // difference, in Hz, next to half the radio's step. With gnuplot installed it also draws the
 // pass (ideal and dial over time, and the error) into iss-pass.png in the current directory.
+#include "bench/TunerTicks.h"
 #include "config/ModeConfig.h"
 #include "orbit/RadioLatency.h"
 #include "orbit/SatelliteSky.h"
@@ -30,7 +31,6 @@ namespace {
 
 constexpr double downlink = 437.8e6;
 constexpr double uplink = 145.99e6;
-constexpr double speedOfLight = 299792458.0;
 constexpr double dialStep = 10.0; // the TS-2000's resolution
 const double tickSeconds =
     static_cast<double>(pc::Machine::tickPeriod) / static_cast<double>(pc::pitHz);
@@ -49,15 +49,6 @@ ModeConfig fmStation() {
     mode.rx.xcvr = 1;
     mode.rx.port = 1;
     return mode;
-}
-
-Tuner* ticking = nullptr;
-
-void onTick(pc::Registers&, std::span<const uint8_t>) {
-    ++resident::tickCount;
-    if (ticking) {
-        ticking->tick();
-    }
 }
 
 struct Sample {
@@ -89,7 +80,7 @@ PassResult runPass(double leadSeconds, benchmark::State& state) {
     resident::reset();
     pc::Machine machine;
     pc::MachineScope scope(machine);
-    machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
+    machine.setVector(pc::Machine::userTickVector, pc::Vector(bench::onTick));
     sim::SerialConnection* wire = nullptr;
     sim::Ts2000Simulator radio([&](std::string_view reply) { wire->line().send(reply); });
     sim::SerialConnection connection(machine, 1,
@@ -97,7 +88,7 @@ PassResult runPass(double leadSeconds, benchmark::State& state) {
                                      [&](uint8_t b) { radio.receive(b); });
     wire = &connection;
     Tuner tuner;
-    ticking = &tuner;
+    bench::ticking = &tuner;
     if (!tuner.selectMode(fmStation())) {
         state.SkipWithError("the radio was not taken");
         return result;
@@ -111,15 +102,15 @@ PassResult runPass(double leadSeconds, benchmark::State& state) {
             break;
         }
         const orbit::SkyPosition ahead = sky.at(now + leadSeconds);
-        tuner.setVelocity(ahead.look.rangeRate * 1000.0 / speedOfLight);
+        tuner.setVelocity(orbit::velocityOf(ahead.look));
         machine.runTicks(1);
         const double heard = now + tickSeconds;
-        const double v = sky.at(heard).look.rangeRate * 1000.0 / speedOfLight;
+        const double v = orbit::velocityOf(sky.at(heard).look);
         result.samples.push_back(
             {heard - pass->rise, downlink * (1.0 - v), static_cast<double>(radio.dial().a.hz)});
     }
     tuner.halt();
-    ticking = nullptr;
+    bench::ticking = nullptr;
     return result;
 }
 

@@ -130,11 +130,12 @@ echo
 echo "\$ orbitdrv resident"
 "$bin/orbitdrv" resident
 run load
-track_args=(--tle amateur.tle --sat "ISS (ZARYA)" --station 51.56,3.0,20 --min-el 10)
-echo "\$ orbitdrv passes ${track_args[*]} --start 2026-12-22T06:00:00Z --hours 3"
-"$bin/orbitdrv" passes "${track_args[@]}" --start 2026-12-22T06:00:00Z --hours 3
-echo "\$ orbitdrv track ${track_args[*]} --as ISS --clock 2026-12-22T06:53:30Z,20"
-"$bin/orbitdrv" track "${track_args[@]}" --as ISS --clock 2026-12-22T06:53:30Z,20
+iss=(--tle amateur.tle --sat "ISS (ZARYA)" --station 51.56,3.0,20 --min-el 10)
+shown_iss="--tle amateur.tle --sat 'ISS (ZARYA)' --station 51.56,3.0,20 --min-el 10"
+echo "\$ orbitdrv passes $shown_iss --start 2026-12-22T06:00:00Z --hours 3"
+"$bin/orbitdrv" passes "${iss[@]}" --start 2026-12-22T06:00:00Z --hours 3
+echo "\$ orbitdrv track $shown_iss --as ISS --clock 2026-12-22T06:53:30Z,20"
+"$bin/orbitdrv" track "${iss[@]}" --as ISS --clock 2026-12-22T06:53:30Z,20
 echo "radio: $(tail -n 1 "$work/radio.log")"
 run check
 echo "\$ kill -TERM quinttsr"
