@@ -1,6 +1,9 @@
 #include "radio/RadioFactory.h"
 
+#include "radio/Ft100Radio.h"
 #include "radio/Ft736Radio.h"
+#include "radio/Ft817Radio.h"
+#include "radio/Ft847Radio.h"
 #include "radio/KenwoodRadio.h"
 #include "radio/MicButtonRadio.h"
 #include "radio/NullRadio.h"
@@ -20,6 +23,12 @@ Radio* RadioFactory::construct(const RadioConfig& config) const {
         return new MicButtonRadio(config);
     case radioFt736:
         return new Ft736Radio(config);
+    case radioFt847:
+        return new Ft847Radio(config);
+    case radioFt100:
+        return new Ft100Radio(config);
+    case radioFt817:
+        return new Ft817Radio(config);
     case radioTs790:
         return new Ts790Radio(config);
     case radioTs2000:

@@ -4,6 +4,9 @@
 // It ends on "quit" or on SIGTERM, SIGINT or SIGHUP, and then removes the LINK, so that nothing is
 // left that names a terminal which is no longer the radio.
 #include "pc/host/PseudoTerminal.h"
+#include "sim/Ft100Simulator.h"
+#include "sim/Ft817Simulator.h"
+#include "sim/Ft847Simulator.h"
 #include "sim/KenwoodSimulator.h"
 #include "sim/Ts2000Simulator.h"
 #include "sim/Ts790Simulator.h"
@@ -21,21 +24,27 @@
 
 namespace {
 
+using sim::Ft100Simulator;
+using sim::Ft817Simulator;
+using sim::Ft847Simulator;
 using sim::KenwoodSimulator;
 using sim::Ts2000Simulator;
 using sim::Ts790Simulator;
 
 constexpr const char* usage =
-    "usage: quintsim kenwood|ts790|ts2000 [LINK]\n"
+    "usage: quintsim kenwood|ts790|ts2000|ft847|ft817|ft100 [LINK]\n"
     "A simulated radio on a pseudo-terminal: give quinttsr its LINK, or the device without one\n"
     "(QVCOM1=LINK).\n"
     "models:\n"
     "  kenwood        a Kenwood transceiver (TS-850): VFO A and B, split\n"
     "  ts790          the TS-790: two bands, the first transmits\n"
     "  ts2000         the TS-2000, with satellite mode\n"
+    "  ft847          the FT-847: main VFO, and satellite mode with its receive and transmit VFOs\n"
+    "  ft817          the FT-817: VFO A and B, split, an answer to every command\n"
+    "  ft100          the FT-100: VFO A and B, split, answering only its status reads\n"
     "controls, one a line on standard input:\n"
     "  dial <Hz>      turn the receive dial by Hz (negative: down)\n"
-    "  txdial <Hz>    turn the transmit VFO by Hz (ts790, ts2000)\n"
+    "  txdial <Hz>    turn the transmit VFO by Hz (all but kenwood)\n"
     "  key on|off     transmit or receive\n"
     "  silent on|off  the radio stops or starts answering\n"
     "  unplug         pull the cable: the pseudo-terminal goes away\n"
@@ -63,9 +72,16 @@ bool stopOnSignals() {
     return true;
 }
 
-// The radio of a model with what the operator sees of it and the transmit VFO's knob.
+using Transmit = std::function<void(std::string_view reply)>;
+
+// The radio of a model: the bytes it takes, the operator's controls, what the operator sees of
+// it and the transmit VFO's knob.
 struct Station {
-    std::unique_ptr<KenwoodSimulator> radio;
+    std::shared_ptr<void> radio;
+    std::function<void(uint8_t)> receive;
+    std::function<void(int32_t)> turnDial;
+    std::function<void(bool)> key;
+    std::function<void(bool)> setSilent;
     std::function<std::string()> view;
     std::function<void(int32_t)> turnTransmitDial;
 };
@@ -108,16 +124,28 @@ std::string dialView(const KenwoodSimulator::Dial& d) {
            " tx " + (d.transmitVfo ? 'B' : 'A') + (d.transmitting ? " TRANSMIT" : "");
 }
 
-template <typename Radio> Radio& make(Station& station, KenwoodSimulator::Transmit transmit) {
-    auto radio = std::make_unique<Radio>(std::move(transmit));
+template <typename Radio> Radio& make(Station& station, Transmit transmit) {
+    auto radio = std::make_shared<Radio>(std::move(transmit));
     Radio& made = *radio;
     station.radio = std::move(radio);
+    station.receive = [&made](uint8_t byte) { made.receive(byte); };
+    station.turnDial = [&made](int32_t hz) { made.turnDial(hz); };
+    station.key = [&made](bool on) { made.key(on); };
+    station.setSilent = [&made](bool on) { made.setSilent(on); };
     return made;
+}
+
+// A CAT radio shows itself and has a transmit knob of its own.
+template <typename Radio> Radio& makeCat(Station& station, Transmit transmit) {
+    Radio& radio = make<Radio>(station, std::move(transmit));
+    station.view = [&radio] { return radio.view(); };
+    station.turnTransmitDial = [&radio](int32_t hz) { radio.turnTransmitDial(hz); };
+    return radio;
 }
 
 // The model's radio as the operator left it before the computer took over; false for a model
 // that is not simulated.
-bool makeStation(const std::string& model, Station& station, KenwoodSimulator::Transmit transmit) {
+bool makeStation(const std::string& model, Station& station, Transmit transmit) {
     KenwoodSimulator::Dial start;
     if (model == "kenwood") {
         KenwoodSimulator& radio = make<KenwoodSimulator>(station, std::move(transmit));
@@ -148,6 +176,17 @@ bool makeStation(const std::string& model, Station& station, KenwoodSimulator::T
                    (radio.transmitting() ? " TRANSMIT" : "");
         };
         station.turnTransmitDial = [&radio](int32_t hz) { radio.turnTransmitDial(hz); };
+    } else if (model == "ft847") {
+        Ft847Simulator& radio = makeCat<Ft847Simulator>(station, std::move(transmit));
+        radio.setPanel({{145900000, Ft847Simulator::modeUsb},
+                        {435850000, Ft847Simulator::modeUsb},
+                        {145950000, Ft847Simulator::modeLsb}});
+    } else if (model == "ft817") {
+        Ft817Simulator& radio = makeCat<Ft817Simulator>(station, std::move(transmit));
+        radio.setDial({{145900000, Ft817Simulator::modeFm}, {435800000, Ft817Simulator::modeFm}});
+    } else if (model == "ft100") {
+        Ft100Simulator& radio = makeCat<Ft100Simulator>(station, std::move(transmit));
+        radio.setDial({{145900000, Ft100Simulator::modeFm}, {435800000, Ft100Simulator::modeFm}});
     } else {
         return false;
     }
@@ -168,19 +207,18 @@ void showDevice(const pc::host::PseudoTerminal& tty) {
 
 // One control line; false when it asks to quit.
 bool control(const std::string& line, Station& station, pc::host::PseudoTerminal& tty) {
-    KenwoodSimulator& radio = *station.radio;
     std::istringstream words(line);
     std::string word, value;
     words >> word >> value;
     const auto hz = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
     if (word == "dial") {
-        radio.turnDial(hz);
+        station.turnDial(hz);
     } else if (word == "txdial" && station.turnTransmitDial) {
         station.turnTransmitDial(hz);
     } else if (word == "key") {
-        radio.key(value == "on");
+        station.key(value == "on");
     } else if (word == "silent") {
-        radio.setSilent(value == "on");
+        station.setSilent(value == "on");
     } else if (word == "unplug") {
         tty.unplug();
     } else if (word == "plug") {
@@ -209,7 +247,6 @@ int main(int argc, char** argv) {
         std::fputs(usage, stderr);
         return 2;
     }
-    KenwoodSimulator& radio = *station.radio;
     if (!stopOnSignals()) {
         std::perror("quintsim: no pipe for the stop signals");
         return 1;
@@ -250,7 +287,7 @@ int main(int argc, char** argv) {
                 }
             } else if (fd == tty.fd()) {
                 for (const char c : tty.read()) {
-                    radio.receive(static_cast<uint8_t>(c));
+                    station.receive(static_cast<uint8_t>(c));
                 }
             }
         }

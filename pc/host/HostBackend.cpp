@@ -22,8 +22,9 @@ namespace {
 
 // 65536 / 1193182 s, to the nanosecond.
 constexpr int64_t tickNs = 54925439;
-// How long ticks may wait while nothing needs them: the idle program wakes once a second.
-constexpr int64_t slowTickNs = 1000000000;
+// How long ticks may wait while nothing needs them: short enough that the ticks owed are never
+// taken for a suspension and skipped.
+constexpr int64_t slowTickNs = static_cast<int64_t>(HostBackend::maxLateTicks - 4) * tickNs;
 
 int stopPipe[2] = {-1, -1};
 volatile std::sig_atomic_t stopSignalled = 0;

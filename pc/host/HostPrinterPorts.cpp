@@ -16,7 +16,7 @@ HostPrinterPorts::HostPrinterPorts(Machine& machine) {
         }
         Port port;
         port.line = std::make_unique<PpdevLine>(machine.events(), device);
-        port.port = std::make_unique<PrinterPort>(machine.bus(), base, *port.line);
+        port.port = std::make_unique<PrinterPort>(machine, base, *port.line);
         ports_.push_back(std::move(port));
     }
 }

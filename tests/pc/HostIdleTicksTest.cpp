@@ -1,4 +1,4 @@
-// The host machine of a program with nothing to do: it wakes about once a second instead of on
+// The host machine of a program with nothing to do: it wakes every few seconds instead of on
 // every tick, and whatever wakes it first sees every tick owed up to then.
 #include "pc/Machine.h"
 #include "pc/host/HostBackend.h"
@@ -54,12 +54,13 @@ protected:
     pc::MachineScope scope{machine};
 };
 
-TEST_F(HostIdleTicks, IdleProgramWakesOnceASecondAndKeepsItsTickCount) {
+TEST_F(HostIdleTicks, IdleProgramWakesSeldomAndKeepsItsTickCount) {
     const auto begun = Clock::now();
-    const int wakes = idleFor(std::chrono::milliseconds(2500));
+    const int wakes = idleFor(std::chrono::milliseconds(3000));
     const auto spent = Clock::now() - begun;
-    EXPECT_LE(wakes, 4);
-    EXPECT_GE(ticks + 1, ticksIn(spent) - ticksIn(std::chrono::seconds(1)));
+    EXPECT_LE(wakes, 3);
+    // Every tick owed was delivered at the last wake, and none twice.
+    EXPECT_GE(ticks + 1, ticksIn(spent) - ticksIn(std::chrono::milliseconds(200)));
     EXPECT_LE(ticks, ticksIn(spent) + 1);
 }
 

@@ -1,0 +1,63 @@
+// A serial port for a Yaesu CAT radio: the command frame shared by all commands (a byte the
+// driver does not write keeps what the previous command left in it), the reply being counted
+// in, byte by byte, up to the length the driver awaits, and the reply time-out in ticks.
+#pragma once
+
+#include "config/ModeConfig.h"
+#include "radio/SerialPort.h"
+#include "radio/YaesuCat.h"
+
+#include <cstdint>
+
+class CatLink : public SerialPort {
+public:
+    // What one look at the port found: nothing (and the time-out has not passed), a byte of the
+    // awaited reply, its last byte, or nothing after the time-out.
+    enum class Take { nothing, partial, complete, timedOut };
+
+    CatLink(uint8_t* replyBuffer, uint16_t capacity);
+
+    // The radio line's port at its baud rate, or the family's, with the family's framing.
+    uint16_t openFor(const RadioConfig& config);
+
+    // P1 to P4 are bytes 0 to 3.
+    void setParameter(uint16_t index, uint8_t value) { command_[index] = value; }
+    void setFrequency(int32_t tenHz, yaesu::ByteOrder order);
+    // The frame with `opcode` in one write; arms the time-out.
+    void send(uint8_t opcode);
+
+    // The next `length` bytes make the awaited reply; nothing collected so far counts.
+    void expect(uint16_t length);
+    // Takes at most one byte toward the awaited reply; the time-out counts only when no byte
+    // came. When the reply is complete it stands at the start of `reply()` and counting starts
+    // over. Before a reply's first byte, older
+    // complete replies of that length still waiting are dropped: the newest tells the radio as
+    // it is now.
+    Take takeByte();
+    // 1 when the armed time-out has passed.
+    uint16_t timedOut() const;
+    void disarm() { deadline_ = 0; }
+    // Drops the collected bytes and everything in both rings.
+    void reset();
+
+    // For constructors and destructors only, which may wait: idles until `length` bytes have
+    // come (1) or the time-out has passed (0); then until the time-out has passed; then takes
+    // and drops whatever has come.
+    uint16_t awaitReply(uint16_t length);
+    void awaitTimeout();
+    void drain();
+
+    uint32_t deadline() const { return deadline_; }
+    const uint8_t* reply() const { return reply_; }
+    const uint8_t* command() const { return command_; }
+    uint16_t collected() const { return count; }
+    uint16_t awaited() const { return length_; }
+
+private:
+    uint8_t command_[yaesu::frameLength] = {};
+    uint8_t* reply_;
+    uint16_t capacity_;
+    uint16_t length_ = 0;
+    uint16_t count = 0;
+    uint32_t deadline_ = 0;
+};

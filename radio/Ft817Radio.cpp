@@ -1,0 +1,208 @@
+#include "radio/Ft817Radio.h"
+
+namespace {
+
+constexpr uint8_t setFrequency = 0x01;
+constexpr uint8_t setMode = 0x07;
+constexpr uint8_t splitOnCommand = 0x02;
+constexpr uint8_t splitOffCommand = 0x82;
+constexpr uint8_t switchVfo = 0x81;
+constexpr uint8_t readFrequency = 0x03;
+constexpr uint8_t readTransmitStatus = 0xF7;
+constexpr uint8_t receiving = 0xFF;
+
+constexpr yaesu::ModeBytes modeBytes = {0x01, 0x00, 0x01, 0x02, 0x08, 0x04, 0x0C};
+// By the low four bits of the reply's mode byte.
+constexpr uint16_t replyModes[16] = {modeLsb, modeUsb,  modeCw,   modeCw,   modeAm,  modeNone,
+                                     modeFm,  modeNone, modeFm,   modeNone, modeFsk, modeNone,
+                                     modeFsk, modeNone, modeNone, modeNone};
+constexpr uint16_t bandByteAt = 0;
+constexpr uint16_t modeByteAt = 4;
+
+} // namespace
+
+Ft817Radio::Ft817Radio(const RadioConfig& config) {
+    ok = serial.openFor(config);
+    if (!ok) {
+        return;
+    }
+    // Whatever the radio answers to this is passed over.
+    serial.send(splitOffCommand);
+    serial.awaitTimeout();
+    serial.drain();
+    serial.send(readFrequency);
+    if (!serial.awaitReply(yaesu::frameLength)) {
+        ok = 0;
+        return;
+    }
+    split = config.xcvr ? 1 : 0;
+    // Ready when this is answered, or after the read-back its time-out starts.
+    send(split ? splitOnCommand : splitOffCommand, lastAnswer);
+}
+
+Ft817Radio::~Ft817Radio() {
+    if (serial.isOpen()) {
+        serial.send(splitOffCommand);
+        serial.awaitTimeout();
+    }
+    serial.close();
+}
+
+void Ft817Radio::send(uint8_t opcode, uint16_t next, uint16_t length) {
+    serial.send(opcode);
+    serial.expect(length);
+    phase = next;
+}
+
+void Ft817Radio::sendFrequency(int32_t tenHz, uint16_t next) {
+    serial.setFrequency(tenHz, yaesu::ByteOrder::mostSignificantFirst);
+    send(setFrequency, next);
+}
+
+void Ft817Radio::sendMode(uint16_t mode, uint16_t next) {
+    uint8_t byte = 0;
+    yaesu::commandModeByte(modeBytes, mode, byte);
+    serial.setParameter(0, byte);
+    send(setMode, next);
+}
+
+uint16_t Ft817Radio::isReady() {
+    return phase == idle ? 1 : 0;
+}
+
+void Ft817Radio::poll() {
+    if (phase == idle) {
+        return;
+    }
+    switch (serial.takeByte()) {
+    case CatLink::Take::complete:
+        takeReply();
+        break;
+    case CatLink::Take::timedOut:
+        forgetInFlight();
+        serial.reset();
+        requestReadback();
+        break;
+    default:
+        break;
+    }
+}
+
+void Ft817Radio::forgetInFlight() {
+    if (inFlight == frequencyInFlight) {
+        state.forgetTxFrequency();
+    } else if (inFlight == modeInFlight) {
+        state.forgetTxMode();
+    }
+    inFlight = nothingInFlight;
+}
+
+void Ft817Radio::takeReply() {
+    if (phase == frequencyReply) {
+        takeFrequency();
+        return;
+    }
+    serial.disarm();
+    switch (phase) {
+    case statusBeforeRead:
+        takeStatus(0);
+        break;
+    case statusAfterRead:
+        takeStatus(1);
+        break;
+    case switchBeforeFrequency:
+        sendFrequency(state.lTxFreq * 10, transmitFrequency);
+        break;
+    case switchBeforeMode:
+        sendMode(state.txMode, transmitMode);
+        break;
+    case transmitFrequency:
+    case transmitMode:
+        send(switchVfo, lastAnswer);
+        break;
+    default: // lastAnswer
+        inFlight = nothingInFlight;
+        phase = idle;
+        break;
+    }
+}
+
+void Ft817Radio::takeStatus(uint16_t afterRead) {
+    if (reply[0] != receiving) {
+        state.transmitting();
+        phase = idle;
+    } else if (!afterRead) {
+        state.txActive = 0;
+        send(readFrequency, frequencyReply, yaesu::frameLength);
+    } else {
+        state.accept(lReadFreq, replyModes[readModeByte & 0x0F]);
+        phase = idle;
+    }
+}
+
+void Ft817Radio::takeFrequency() {
+    int32_t f = 0;
+    if (!yaesu::readFrequency(reply, f)) {
+        return; // corrupt: as if it had not come, so the time-out asks again
+    }
+    serial.disarm();
+    if (!state.sameBand(reply[bandByteAt])) {
+        phase = idle;
+        return;
+    }
+    readModeByte = reply[modeByteAt];
+    lReadFreq = f;
+    send(readTransmitStatus, statusAfterRead);
+}
+
+void Ft817Radio::setTxFrequency(double hz) {
+    if (!state.wantsTxFrequency(hz)) {
+        return;
+    }
+    inFlight = frequencyInFlight;
+    if (split) {
+        send(switchVfo, switchBeforeFrequency);
+    } else {
+        sendFrequency(state.lTxFreq * 10, lastAnswer);
+    }
+}
+
+void Ft817Radio::setTxMode(uint16_t mode) {
+    if (!state.wantsTxMode(mode)) {
+        return;
+    }
+    inFlight = modeInFlight;
+    if (split) {
+        send(switchVfo, switchBeforeMode);
+    } else {
+        sendMode(mode, lastAnswer);
+    }
+}
+
+uint16_t Ft817Radio::readbackChanged() {
+    return state.changed;
+}
+
+void Ft817Radio::requestReadback() {
+    send(readTransmitStatus, statusBeforeRead);
+}
+
+double Ft817Radio::readbackFrequency() {
+    return state.takeFrequency();
+}
+
+uint16_t Ft817Radio::readbackMode() {
+    return state.rxMode;
+}
+
+void Ft817Radio::setRxFrequency(double hz) {
+    if (state.wantsRxFrequency(hz)) {
+        sendFrequency(state.lRxFreq, lastAnswer);
+    }
+}
+
+void Ft817Radio::setRxMode(uint16_t mode) {
+    if (state.wantsRxMode(mode)) {
+        sendMode(mode, lastAnswer);
+    }
+}

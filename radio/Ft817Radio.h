@@ -1,0 +1,75 @@
+// A Yaesu FT-817. The radio answers every command with one byte, and the driver sends the next
+// command only when the answer has come or its time-out has passed. As a transceiver ("xcvr")
+// it works in split: receiving on the VFO in use and transmitting on the other, which a
+// transmit frequency or mode reaches by switching VFOs there and back. A read-back takes the
+// frequency only when the transmit status before and after it shows the radio receiving; while
+// the radio transmits, or the operator has just retuned it, transmit commands are held back.
+#pragma once
+
+#include "config/ModeConfig.h"
+#include "radio/CatLink.h"
+#include "radio/HeldReadback.h"
+#include "radio/Radio.h"
+
+#include <cstdint>
+
+class Ft817Radio : public Radio {
+public:
+    // What the driver awaits; `idle` when nothing.
+    enum Phase : uint16_t {
+        statusBeforeRead = 1,
+        frequencyReply = 2,
+        statusAfterRead = 3,
+        lastAnswer = 4,
+        switchBeforeFrequency = 5,
+        transmitFrequency = 6,
+        switchBeforeMode = 7,
+        transmitMode = 8,
+        idle = 9,
+    };
+
+    explicit Ft817Radio(const RadioConfig& config);
+    // Turns split off and gives the bytes time to leave.
+    ~Ft817Radio() override;
+
+    uint16_t isReady() override;
+    void poll() override;
+    void setTxFrequency(double hz) override;
+    void setTxMode(uint16_t mode) override;
+    uint16_t readbackChanged() override;
+    void requestReadback() override;
+    double readbackFrequency() override;
+    uint16_t readbackMode() override;
+    void setRxFrequency(double hz) override;
+    void setRxMode(uint16_t mode) override;
+
+    const CatLink& port() const { return serial; }
+    uint16_t currentPhase() const { return phase; }
+    uint16_t splitOn() const { return split; }
+    uint16_t transmitting() const { return state.txActive; }
+    uint16_t holding() const { return state.hold; }
+    uint8_t band() const { return state.bandByte; }
+
+private:
+    // The transmit value a command sequence is carrying to the radio.
+    enum InFlight : uint16_t { nothingInFlight, frequencyInFlight, modeInFlight };
+
+    void send(uint8_t opcode, uint16_t next, uint16_t length = 1);
+    void sendFrequency(int32_t tenHz, uint16_t next);
+    void sendMode(uint16_t mode, uint16_t next);
+    void takeReply();
+    void takeStatus(uint16_t afterRead);
+    void takeFrequency();
+    // A transmit sequence the time-out cut short may have left the radio anywhere: the value it
+    // carried is forgotten, so that the next call sends it again.
+    void forgetInFlight();
+
+    uint16_t phase = idle;
+    uint16_t split = 0;
+    int32_t lReadFreq = 0;
+    uint8_t readModeByte = 0;
+    HeldReadback state;
+    uint16_t inFlight = nothingInFlight;
+    uint8_t reply[yaesu::frameLength];
+    CatLink serial{reply, yaesu::frameLength};
+};

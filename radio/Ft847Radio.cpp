@@ -1,0 +1,180 @@
+#include "radio/Ft847Radio.h"
+
+namespace {
+
+constexpr uint8_t catOn = 0x00;
+constexpr uint8_t catOff = 0x80;
+constexpr uint8_t satelliteOn = 0x4E;
+constexpr uint8_t satelliteOff = 0x8E;
+constexpr uint8_t readMain = 0x03;
+constexpr uint8_t readSatelliteTransmit = 0x23;
+
+constexpr yaesu::ModeBytes modeBytes = {0x01, 0x00, 0x01, 0x02, 0x08, 0x04, 0x01};
+// By the reply's mode byte without its narrow-filter bit 7; 0x05 to 0x07 and anything above
+// 0x08 are modes the tuner has no code for.
+constexpr uint16_t replyModes[9] = {modeLsb,  modeUsb,  modeCw,   modeCw, modeAm,
+                                    modeNone, modeNone, modeNone, modeFm};
+constexpr uint16_t modeByteAt = 4;
+
+uint16_t replyMode(uint8_t byte) {
+    const uint8_t index = byte & 0x7F;
+    if (index >= sizeof replyModes / sizeof replyModes[0]) {
+        return modeNone;
+    }
+    return replyModes[index];
+}
+
+} // namespace
+
+Ft847Radio::Ft847Radio(const RadioConfig& config) {
+    ok = serial.openFor(config);
+    if (!ok) {
+        return;
+    }
+    send(catOn);
+    send(readMain);
+    if (!serial.awaitReply(yaesu::frameLength)) {
+        ok = 0;
+        return;
+    }
+    if (config.xcvr) {
+        satellite = 1;
+        opRxFreq = 0x11;
+        opRxMode = 0x17;
+        opTxFreq = 0x21;
+        opTxMode = 0x27;
+        opRead = 0x13;
+        send(satelliteOn);
+    } else {
+        satellite = 0;
+        send(satelliteOff);
+    }
+    serial.disarm();
+}
+
+Ft847Radio::~Ft847Radio() {
+    if (serial.isOpen()) {
+        send(satelliteOff);
+        send(catOff);
+        serial.awaitTimeout();
+    }
+    serial.close();
+}
+
+void Ft847Radio::send(uint8_t opcode) {
+    serial.send(opcode);
+    pendingReply = noReply;
+}
+
+void Ft847Radio::sendFrequency(int32_t tenHz, uint8_t opcode) {
+    serial.setFrequency(tenHz, yaesu::ByteOrder::mostSignificantFirst);
+    send(opcode);
+}
+
+bool Ft847Radio::sendMode(uint16_t mode, uint8_t opcode) {
+    uint8_t byte = 0;
+    if (!yaesu::commandModeByte(modeBytes, mode, byte)) {
+        return false;
+    }
+    serial.setParameter(0, byte);
+    send(opcode);
+    return true;
+}
+
+void Ft847Radio::awaitRead(uint8_t opcode, uint16_t kind) {
+    send(opcode);
+    serial.expect(yaesu::frameLength);
+    pendingReply = kind;
+}
+
+uint16_t Ft847Radio::isReady() {
+    return ready;
+}
+
+void Ft847Radio::poll() {
+    if (ready) {
+        return; // what comes now waits in the ring for the next read-back
+    }
+    if (serial.takeByte() == CatLink::Take::complete) {
+        takeReply();
+    }
+    if (serial.timedOut()) {
+        serial.reset();
+        requestReadback();
+    }
+}
+
+void Ft847Radio::takeReply() {
+    int32_t f = 0;
+    if (pendingReply == noReply || !yaesu::readFrequency(reply, f)) {
+        return; // corrupt or not asked for: as if it had not come, so the time-out asks again
+    }
+    serial.disarm();
+    if (pendingReply == transmitReply) {
+        // What the operator added on the transmit VFO since it was last set.
+        lTxCorrection += f - lTxFreq;
+        pendingReply = noReply;
+        ready = 1;
+        return;
+    }
+    if (f != lRxFreq) {
+        changed = 1;
+        lRxFreq = f;
+    }
+    rxMode = replyMode(reply[modeByteAt]);
+    if (satellite) {
+        awaitRead(readSatelliteTransmit, transmitReply);
+    } else {
+        pendingReply = noReply;
+        ready = 1;
+    }
+}
+
+void Ft847Radio::setTxFrequency(double hz) {
+    const int32_t value = yaesu::round10(hz) + lTxCorrection;
+    if (value == lTxFreq) {
+        return;
+    }
+    lTxFreq = value;
+    sendFrequency(value, opTxFreq);
+}
+
+void Ft847Radio::setTxMode(uint16_t mode) {
+    if (mode != txMode && sendMode(mode, opTxMode)) {
+        txMode = mode;
+    }
+}
+
+uint16_t Ft847Radio::readbackChanged() {
+    return changed;
+}
+
+void Ft847Radio::requestReadback() {
+    ready = 0;
+    awaitRead(opRead, receiveReply);
+}
+
+double Ft847Radio::readbackFrequency() {
+    changed = 0;
+    return static_cast<double>(lRxFreq) * 10.0;
+}
+
+uint16_t Ft847Radio::readbackMode() {
+    return rxMode;
+}
+
+void Ft847Radio::setRxFrequency(double hz) {
+    changed = 0;
+    const int32_t value = yaesu::round10(hz);
+    if (value == lRxFreq) {
+        return;
+    }
+    lRxFreq = value;
+    sendFrequency(value, opRxFreq);
+}
+
+void Ft847Radio::setRxMode(uint16_t mode) {
+    if (mode != rxMode && sendMode(mode, opRxMode)) {
+        rxMode = mode;
+    }
+}

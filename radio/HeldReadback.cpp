@@ -1,0 +1,77 @@
+#include "radio/HeldReadback.h"
+
+#include "radio/YaesuCat.h"
+
+bool HeldReadback::wantsRxFrequency(double hz) {
+    changed = 0;
+    if (txActive) {
+        return false;
+    }
+    const int32_t value = yaesu::round10(hz);
+    if (value == lRxFreq) {
+        return false;
+    }
+    lRxFreq = value;
+    return true;
+}
+
+bool HeldReadback::wantsRxMode(uint16_t mode) {
+    if (txActive || mode == rxMode || mode >= yaesu::modeCodes) {
+        return false;
+    }
+    rxMode = mode;
+    return true;
+}
+
+bool HeldReadback::wantsTxFrequency(double hz) {
+    const int32_t value = yaesu::round100(hz);
+    if (hold || value == lTxFreq) {
+        return false;
+    }
+    lTxFreq = value;
+    return true;
+}
+
+bool HeldReadback::wantsTxMode(uint16_t mode) {
+    if (hold || mode == txMode || mode >= yaesu::modeCodes) {
+        return false;
+    }
+    txMode = mode;
+    return true;
+}
+
+void HeldReadback::transmitting() {
+    txActive = 1;
+    hold = 1;
+}
+
+void HeldReadback::accept(int32_t tenHz, uint16_t mode) {
+    txActive = 0;
+    rxMode = mode;
+    if (tenHz != lRxFreq) {
+        lRxFreq = tenHz;
+        changed = 1;
+        hold = 1;
+    } else {
+        hold = 0;
+    }
+}
+
+bool HeldReadback::sameBand(uint8_t band) {
+    if (bandByte == 0xFF) {
+        bandByte = band;
+    }
+    if (band == bandByte) {
+        return true;
+    }
+    lRxFreq = 0;
+    lTxFreq = 0;
+    rxMode = 0;
+    txMode = 0;
+    return false;
+}
+
+double HeldReadback::takeFrequency() {
+    changed = 0;
+    return static_cast<double>(lRxFreq) * 10.0;
+}

@@ -1,0 +1,42 @@
+// What a CAT radio that reports its transmit status keeps of its receiver and transmitter: the
+// values last commanded or accepted from a read-back, whether the radio transmits, and the hold
+// that keeps transmit commands back while the radio transmits or the operator has just retuned
+// it. The FT-817 and FT-100 drivers read a frequency between two transmit statuses and differ
+// only in their bytes; this is what they share.
+#pragma once
+
+#include <cstdint>
+
+class HeldReadback {
+public:
+    // Each is true when the driver is to send the value; it is then remembered as sent.
+    // Receive values are not sent while the radio transmits; a receive frequency takes back
+    // the change a read-back reported, sent or not.
+    bool wantsRxFrequency(double hz);
+    bool wantsRxMode(uint16_t mode);
+    // Transmit values are not sent while held; the frequency goes in 100 Hz units.
+    bool wantsTxFrequency(double hz);
+    bool wantsTxMode(uint16_t mode);
+
+    // The radio transmits: the read-back ends here and transmit commands wait.
+    void transmitting();
+    // A read between two receiving statuses gave `tenHz` and `mode`.
+    void accept(int32_t tenHz, uint16_t mode);
+    // False for a reply from another band than the first one: every remembered value is
+    // forgotten then, so that the next commands send again whatever they are given.
+    bool sameBand(uint8_t band);
+    void forgetTxFrequency() { lTxFreq = 0; }
+    void forgetTxMode() { txMode = 0; }
+
+    // The receive frequency in hertz, which takes the reported change back.
+    double takeFrequency();
+
+    uint16_t changed = 0;
+    uint16_t txActive = 0;
+    uint16_t hold = 0;
+    int32_t lRxFreq = 0;
+    uint16_t rxMode = 0;
+    int32_t lTxFreq = 0;
+    uint16_t txMode = 0;
+    uint8_t bandByte = 0xFF;
+};

@@ -1,0 +1,317 @@
+// The FT-100 driver against the simulated radio in virtual time: commands that are never
+// answered, the least-significant-first frequency field, VFO framing in split, and the
+// read-back of short status, status record and short status again.
+#include "CatStation.h"
+
+#include "radio/Ft100Radio.h"
+#include "sim/Ft100Simulator.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using sim::Ft100Simulator;
+
+class Ft100RadioTest : public CatStation<Ft100Simulator, Ft100Radio> {
+protected:
+    // Enough for a time-out and a read-back at one byte a tick.
+    static constexpr uint32_t readBackTicks = 2 * replyTicks + 60;
+
+    Ft100RadioTest() {
+        simulator.setDial(
+            {{145900000, Ft100Simulator::modeFm}, {435800000, Ft100Simulator::modeFm}});
+    }
+
+    Ft100Radio& made(uint16_t xcvr) { return madeAs(radioFt100, xcvr); }
+
+    // Tuned to 145.9 MHz receive and, in split, 435.8 MHz transmit, fm, and read back once.
+    Ft100Radio& tuned(uint16_t xcvr) {
+        Ft100Radio& radio = made(xcvr);
+        radio.setRxFrequency(145900000.0);
+        radio.setRxMode(modeFm);
+        if (xcvr) {
+            radio.setTxFrequency(435800000.0);
+            radio.setTxMode(modeFm);
+        }
+        readBack(radio, readBackTicks);
+        EXPECT_EQ(radio.readbackChanged(), 0);
+        sent();
+        return radio;
+    }
+
+    // A status record of the radio's layout: band, count of 1.25 Hz, mode byte.
+    static std::string record(const char* bandCountMode) {
+        return bytes(bandCountMode) + std::string(Ft100Radio::recordLength - 6, '\0');
+    }
+};
+
+TEST_F(Ft100RadioTest, ConstructionSelectsVfoAReadsStatusThenSetsSplit) {
+    struct Case {
+        uint16_t xcvr;
+        const char* wire;
+        bool split;
+    };
+    const Case cases[] = {
+        {1, "00 00 00 00 05 | 00 00 00 00 F7 | 00 00 00 00 05 | 00 00 00 01 01", true},
+        {0, "00 00 00 00 05 | 00 00 00 00 F7 | 00 00 00 00 01", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xcvr);
+        const uint32_t before = resident::tickCount;
+        Ft100Radio* radio = make(configFor(radioFt100, c.xcvr));
+        ASSERT_NE(radio, nullptr);
+        EXPECT_GE(resident::tickCount - before, replyTicks); // after selecting VFO A
+        EXPECT_EQ(radio->isReady(), 1);
+        settle();
+        EXPECT_EQ(sentFrames(), c.wire);
+        EXPECT_EQ(radio->splitOn(), c.split);
+        EXPECT_EQ(simulator.dial().split, c.split);
+
+        const uint32_t leaving = resident::tickCount;
+        destroy();
+        EXPECT_EQ(resident::tickCount - leaving, replyTicks);
+        EXPECT_EQ(sentFrames(), "00 00 00 00 01");
+        EXPECT_FALSE(simulator.dial().split);
+    }
+}
+
+TEST_F(Ft100RadioTest, FrequenciesGoOutLeastSignificantByteFirstFramedByVfoSelections) {
+    struct Case {
+        uint16_t xcvr;
+        bool transmit;
+        double hz;
+        const char* wire;
+    };
+    const Case cases[] = {
+        {0, false, 145900004.9, "00 00 59 14 0A"},
+        {0, false, 145900005.0, "01 00 59 14 0A"},
+        {1, false, 145900004.9, "00 00 00 00 05 | 00 00 59 14 0A"},
+        {0, true, 435300050.0, "10 00 53 43 0A"},
+        {0, true, 435300049.9, "00 00 53 43 0A"},
+        {1, true, 435300050.0, "00 00 00 01 05 | 10 00 53 43 0A | 10 00 53 00 05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.xcvr << " " << c.transmit << " " << c.hz);
+        Ft100Radio& radio = made(c.xcvr);
+        if (c.transmit) {
+            radio.setTxFrequency(c.hz);
+        } else {
+            radio.setRxFrequency(c.hz);
+        }
+        // Nothing is waited for.
+        EXPECT_EQ(radio.isReady(), 1);
+        settle();
+        EXPECT_EQ(sentFrames(), c.wire);
+        destroy();
+        sent();
+    }
+    // The radio took them: VFO B transmits, A is in use again.
+    EXPECT_EQ(simulator.dial().b.hz, 435300100u);
+    EXPECT_EQ(simulator.dial().inUse, 0);
+}
+
+TEST_F(Ft100RadioTest, ModesGoOutAndReadBackThroughTheirTables) {
+    const uint8_t commandBytes[] = {0x01, 0x00, 0x01, 0x02, 0x06, 0x04, 0x05};
+    for (uint16_t mode = modeNone; mode <= modeFsk; ++mode) {
+        SCOPED_TRACE(mode);
+        Ft100Radio& radio = made(1);
+        radio.setRxMode(mode);
+        radio.setTxMode(mode);
+        settle();
+        char expected[80];
+        std::snprintf(expected, sizeof expected,
+                      "00 00 00 %02X 0C | 00 00 00 01 05 | 00 00 00 %02X 0C | 00 00 00 00 05",
+                      commandBytes[mode], commandBytes[mode]);
+        // The initial modes are none: setting none sends nothing.
+        EXPECT_EQ(sentFrames(), mode == modeNone ? "" : expected);
+        destroy();
+        sent();
+    }
+
+    const uint16_t replyModes[8] = {modeLsb, modeUsb, modeCw, modeCw,
+                                    modeAm,  modeFsk, modeFm, modeFm};
+    Ft100Radio& radio = tuned(0);
+    for (uint8_t byte = 0; byte < 0x10; ++byte) {
+        SCOPED_TRACE(static_cast<int>(byte));
+        Ft100Simulator::Dial dial = simulator.dial();
+        dial.a.mode = byte;
+        simulator.setDial(dial);
+        readBack(radio, readBackTicks);
+        EXPECT_EQ(radio.readbackMode(), replyModes[byte & 0x07]);
+    }
+}
+
+TEST_F(Ft100RadioTest, ReadBackReadsStatusRecordAndStatusAgain) {
+    Ft100Radio& radio = tuned(1);
+    simulator.setSilent(true);
+    radio.requestReadback();
+    settle();
+    // A status read carries the parameter of the command before it.
+    EXPECT_EQ(sentFrames(), "00 00 58 00 05 | 00 00 58 00 F7");
+    answer(std::string(Ft100Radio::statusLength, '\0'));
+    settle();
+    EXPECT_EQ(sentFrames(), "00 00 58 00 10");
+    answer(record("0A 06 F5 04 80 06")); // 116,720,768 counts of 1.25 Hz
+    machine.runTicks(Ft100Radio::recordLength);
+    EXPECT_EQ(sentFrames(), "00 00 58 00 F7");
+    EXPECT_EQ(radio.isReady(), 0);
+    answer(std::string(Ft100Radio::statusLength, '\0'));
+    untilReady(radio);
+    ASSERT_EQ(radio.isReady(), 1);
+    EXPECT_EQ(radio.readbackChanged(), 1);
+    EXPECT_EQ(radio.readbackFrequency(), 145900960.0);
+    EXPECT_EQ(radio.readbackMode(), modeFm);
+    EXPECT_EQ(radio.holding(), 1);
+}
+
+TEST_F(Ft100RadioTest, ReadBackTakesAtLeastOnePollPerByte) {
+    Ft100Radio& radio = tuned(0);
+    radio.requestReadback();
+    EXPECT_GE(untilReady(radio, readBackTicks), 9u + 32u + 9u);
+    EXPECT_EQ(radio.isReady(), 1);
+}
+
+TEST_F(Ft100RadioTest, TransmittingStatusEndsTheReadBackAndHoldsTransmitCommands) {
+    struct Case {
+        const char* what;
+        int keyedAfter; // replies the radio gives before its key goes down
+    };
+    for (const Case c : {Case{"before the read", 0}, Case{"after the read", 2}}) {
+        SCOPED_TRACE(c.what);
+        Ft100Radio& radio = tuned(1);
+        simulator.setSilent(true);
+        radio.requestReadback();
+        settle();
+        if (c.keyedAfter) {
+            answer(std::string(Ft100Radio::statusLength, '\0'));
+            settle();
+            answer(record("0A 06 F5 04 80 06"));
+            settle();
+        }
+        answer(bytes("38") + std::string(Ft100Radio::statusLength - 1, '\0'));
+        untilReady(radio);
+        ASSERT_EQ(radio.isReady(), 1);
+        EXPECT_EQ(radio.transmitting(), 1);
+        EXPECT_EQ(radio.holding(), 1);
+        EXPECT_EQ(radio.readbackChanged(), 0);
+        EXPECT_EQ(radio.readbackFrequency(), 145900000.0);
+        sent();
+        // Neither side is commanded now; the receive change is taken back all the same.
+        radio.setTxFrequency(435801000.0);
+        radio.setTxMode(modeUsb);
+        radio.setRxFrequency(145800000.0);
+        radio.setRxMode(modeUsb);
+        EXPECT_EQ(radio.readbackChanged(), 0);
+        settle();
+        EXPECT_EQ(sentFrames(), "");
+
+        // Receiving and unchanged: the hold ends, and the held values were not kept.
+        simulator.setSilent(false);
+        readBack(radio, readBackTicks);
+        EXPECT_EQ(radio.holding(), 0);
+        sent();
+        radio.setTxFrequency(435801000.0);
+        settle();
+        EXPECT_EQ(sentFrames(), "00 00 58 01 05 | 00 01 58 43 0A | 00 01 58 00 05");
+        destroy();
+        sent();
+    }
+}
+
+TEST_F(Ft100RadioTest, RecordFromAnotherBandForgetsEverythingSent) {
+    Ft100Radio& radio = tuned(1);
+    EXPECT_EQ(radio.band(), Ft100Simulator::bandOf(145900000));
+    simulator.turnDial(290000000);
+    readBack(radio, readBackTicks);
+    EXPECT_EQ(radio.readbackChanged(), 0);
+    EXPECT_EQ(radio.readbackFrequency(), 0.0);
+    EXPECT_EQ(radio.band(), Ft100Simulator::bandOf(145900000));
+    sent();
+    radio.setRxFrequency(145900000.0);
+    radio.setRxMode(modeFm);
+    radio.setTxFrequency(435800000.0);
+    radio.setTxMode(modeFm);
+    settle();
+    EXPECT_EQ(sentFrames(), "00 00 58 00 05 | 00 00 59 14 0A | 00 00 59 06 0C | 00 00 59 01 05 | "
+                            "00 00 58 43 0A | 00 00 58 00 05 | 00 00 58 01 05 | 00 00 58 06 0C | "
+                            "00 00 58 00 05");
+}
+
+TEST_F(Ft100RadioTest, TimeoutRestartsTheReadBackFromTheShortStatus) {
+    struct Case {
+        const char* what;
+        int replies; // whole replies before the radio falls silent
+        std::size_t part;
+    };
+    const Case cases[] = {
+        {"silent at once", 0, 0},
+        {"half the first status", 0, 4},
+        {"half the record", 1, 20},
+        {"half the last status", 2, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ft100Radio& radio = tuned(1);
+        simulator.setSilent(true);
+        radio.requestReadback();
+        const std::string replies[] = {std::string(Ft100Radio::statusLength, '\0'),
+                                       record("0A 06 F5 04 80 06")};
+        settle();
+        for (int i = 0; i < c.replies; ++i) {
+            answer(replies[i]);
+            for (int tick = 0; tick < 30 && radio.currentPhase() != i + 2; ++tick) {
+                machine.runTicks(1);
+            }
+        }
+        answer(std::string(c.part, '\0'));
+        settle();
+        ASSERT_GT(radio.port().deadline(), resident::tickCount);
+        machine.runTicks(radio.port().deadline() - 1 - resident::tickCount);
+        EXPECT_EQ(radio.isReady(), 0);
+        sent();
+        machine.runTicks(1);
+        EXPECT_EQ(radio.currentPhase(), Ft100Radio::statusBeforeRead);
+        settle();
+        EXPECT_EQ(opcodes(sent()), "05 F7");
+        EXPECT_EQ(radio.currentPhase(), Ft100Radio::statusBeforeRead);
+        EXPECT_EQ(radio.port().collected(), 0);
+        EXPECT_EQ(radio.port().waitingToRead(), 0);
+        simulator.setSilent(false);
+        untilReady(radio, readBackTicks);
+        EXPECT_EQ(radio.isReady(), 1);
+        EXPECT_EQ(radio.readbackChanged(), 0);
+        destroy();
+        sent();
+    }
+}
+
+TEST_F(Ft100RadioTest, TimeoutIsNotTakenWhileBytesKeepComing) {
+    Ft100Radio& radio = tuned(0);
+    simulator.setSilent(true);
+    radio.requestReadback();
+    settle();
+    answer(std::string(Ft100Radio::statusLength, '\0'));
+    for (int tick = 0; tick < 20 && radio.currentPhase() != Ft100Radio::statusRecord; ++tick) {
+        machine.runTicks(1);
+    }
+    // The record trickles in, one byte a tick, past the time-out.
+    const uint32_t deadline = radio.port().deadline();
+    const std::string full = record("0A 06 F5 04 80 06");
+    std::size_t at = 0;
+    while (resident::tickCount < deadline - 1) {
+        machine.runTicks(1);
+    }
+    for (; at < 3; ++at) {
+        answer(full.substr(at, 1));
+        machine.runTicks(1);
+    }
+    sent();
+    EXPECT_EQ(radio.currentPhase(), Ft100Radio::statusRecord);
+    // Now nothing comes: the time-out that was due is taken.
+    machine.runTicks(1);
+    EXPECT_EQ(radio.currentPhase(), Ft100Radio::statusBeforeRead);
+    settle();
+    EXPECT_EQ(opcodes(sent()), "F7");
+}
+
+} // namespace

@@ -1,0 +1,303 @@
+// The FT-847 driver against the simulated radio in virtual time: the frames it sends, the
+// read-back of the receive and transmit VFOs, and replies that are late, cut short or corrupt.
+#include "CatStation.h"
+
+#include "radio/Ft847Radio.h"
+#include "sim/Ft847Simulator.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using sim::Ft847Simulator;
+
+class Ft847RadioTest : public CatStation<Ft847Simulator, Ft847Radio> {
+protected:
+    Ft847RadioTest() {
+        simulator.setPanel({{145900000, Ft847Simulator::modeUsb},
+                            {435850000, Ft847Simulator::modeUsb},
+                            {145950000, Ft847Simulator::modeLsb}});
+    }
+
+    Ft847Radio& made(uint16_t xcvr) { return madeAs(radioFt847, xcvr); }
+
+    // In satellite mode, tuned to 435.85 MHz down and 145.95 MHz up.
+    Ft847Radio& tunedSatellite() {
+        Ft847Radio& radio = made(1);
+        radio.setRxFrequency(435850000.0);
+        radio.setTxFrequency(145950000.0);
+        settle();
+        sent();
+        return radio;
+    }
+};
+
+TEST_F(Ft847RadioTest, ConstructionTurnsCatOnReadsThenSetsSatelliteModeOrLeavesIt) {
+    struct Case {
+        uint16_t xcvr;
+        const char* wire;
+        bool satellite;
+    };
+    const Case cases[] = {
+        {1, "00 00 00 00 00 | 00 00 00 00 03 | 00 00 00 00 4E", true},
+        {0, "00 00 00 00 00 | 00 00 00 00 03 | 00 00 00 00 8E", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xcvr);
+        Ft847Radio* radio = make(configFor(radioFt847, c.xcvr));
+        ASSERT_NE(radio, nullptr);
+        settle();
+        EXPECT_EQ(sentFrames(), c.wire);
+        EXPECT_EQ(radio->satelliteMode(), c.satellite);
+        EXPECT_EQ(radio->isReady(), 1);
+        EXPECT_TRUE(simulator.catOn());
+        EXPECT_EQ(simulator.satellite(), c.satellite);
+
+        // Leaving: satellite mode off even if it never was on, CAT off, time for the bytes.
+        const uint32_t before = resident::tickCount;
+        destroy();
+        EXPECT_EQ(resident::tickCount - before, replyTicks);
+        EXPECT_EQ(sentFrames(), "00 00 00 00 8E | 00 00 00 00 80");
+        EXPECT_FALSE(simulator.catOn());
+        EXPECT_FALSE(simulator.satellite());
+    }
+}
+
+TEST_F(Ft847RadioTest, FrequenciesGoOutAsBcdTo10HzOnTheVfoOfTheirSide) {
+    struct Case {
+        uint16_t xcvr;
+        bool transmit;
+        double hz;
+        const char* frame;
+    };
+    const Case cases[] = {
+        {0, false, 145900000.0, "14 59 00 00 01"}, {0, false, 145900004.9, "14 59 00 00 01"},
+        {0, false, 145900005.0, "14 59 00 01 01"}, {0, false, 144999995.0, "14 50 00 00 01"},
+        {0, false, 144999994.9, "14 49 99 99 01"}, {0, true, 29450000.0, "02 94 50 00 01"},
+        {1, false, 435850000.0, "43 58 50 00 11"}, {1, true, 145950000.0, "14 59 50 00 21"},
+        {1, true, 1296000000.0, "99 99 99 99 21"}, // beyond the digits: held at the top
+        {1, false, -100.0, "00 00 00 00 11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.xcvr << " " << c.transmit << " " << c.hz);
+        Ft847Radio& radio = made(c.xcvr);
+        if (c.transmit) {
+            radio.setTxFrequency(c.hz);
+        } else {
+            radio.setRxFrequency(c.hz);
+        }
+        settle();
+        EXPECT_EQ(sentFrames(), c.frame);
+        destroy();
+        sent();
+    }
+}
+
+TEST_F(Ft847RadioTest, FrequencyOrModeAlreadySentIsNotSentAgain) {
+    Ft847Radio& radio = tunedSatellite();
+    radio.setRxFrequency(435850004.0);
+    radio.setTxFrequency(145950000.0);
+    radio.setRxMode(modeUsb);
+    radio.setRxMode(modeUsb);
+    radio.setTxMode(modeLsb);
+    radio.setTxMode(modeLsb);
+    settle();
+    // A mode frame keeps the digits of the frequency frame before it.
+    EXPECT_EQ(sentFrames(), "01 59 50 00 17 | 00 59 50 00 27");
+    EXPECT_EQ(simulator.panel().satelliteRx.mode, Ft847Simulator::modeUsb);
+    EXPECT_EQ(simulator.panel().satelliteTx.mode, Ft847Simulator::modeLsb);
+}
+
+TEST_F(Ft847RadioTest, ModesGoOutAndReadBackThroughTheirTables) {
+    const uint8_t commandBytes[] = {0x01, 0x00, 0x01, 0x02, 0x08, 0x04, 0x01};
+    for (uint16_t mode = modeNone; mode <= modeFsk; ++mode) {
+        SCOPED_TRACE(mode);
+        Ft847Radio& radio = made(0);
+        radio.setRxMode(mode);
+        radio.setTxMode(mode);
+        settle();
+        const std::string frame = frames(std::string(1, static_cast<char>(commandBytes[mode])));
+        // A receive mode equal to the initial none is not sent.
+        EXPECT_EQ(sentFrames(),
+                  mode == modeNone ? "" : frame + " 00 00 00 07 | " + frame + " 00 00 00 07");
+        destroy();
+        sent();
+    }
+
+    struct Reply {
+        uint8_t modeByte;
+        uint16_t mode;
+    };
+    const Reply replies[] = {{0x00, modeLsb}, {0x01, modeUsb},  {0x02, modeCw},   {0x03, modeCw},
+                             {0x04, modeAm},  {0x05, modeNone}, {0x06, modeNone}, {0x07, modeNone},
+                             {0x08, modeFm},  {0x88, modeFm},   {0x82, modeCw},   {0x83, modeCw},
+                             {0x80, modeLsb}, {0x09, modeNone}, {0xFF, modeNone}};
+    Ft847Radio& radio = tunedSatellite();
+    for (const Reply& r : replies) {
+        SCOPED_TRACE(static_cast<int>(r.modeByte));
+        Ft847Simulator::Panel panel = simulator.panel();
+        panel.satelliteRx.mode = r.modeByte;
+        simulator.setPanel(panel);
+        readBack(radio);
+        EXPECT_EQ(radio.readbackMode(), r.mode);
+    }
+    // The mode just read back is not sent again.
+    sent();
+    radio.setRxMode(modeNone);
+    settle();
+    EXPECT_EQ(sentFrames(), "");
+}
+
+TEST_F(Ft847RadioTest, ReadBackReportsTheReceiveDialOnlyWhenItMoved) {
+    struct Case {
+        uint16_t xcvr;
+        const char* reads;
+    };
+    for (const Case c : {Case{0, "00 00 00 00 03"}, Case{1, "00 00 00 00 13 | 00 00 00 00 23"}}) {
+        SCOPED_TRACE(c.xcvr);
+        Ft847Radio& radio = made(c.xcvr);
+        // Before any frequency was sent, the first read-back is a change.
+        readBack(radio);
+        EXPECT_EQ(radio.readbackChanged(), 1);
+        const double shown = c.xcvr ? 435850000.0 : 145900000.0;
+        EXPECT_EQ(radio.readbackFrequency(), shown);
+        EXPECT_EQ(radio.readbackChanged(), 0);
+        radio.setRxFrequency(shown);
+        settle();
+        sent();
+
+        readBack(radio);
+        EXPECT_EQ(sentFrames(), c.reads);
+        EXPECT_EQ(radio.readbackChanged(), 0);
+
+        simulator.turnDial(-1230);
+        readBack(radio);
+        EXPECT_EQ(radio.readbackChanged(), 1);
+        // An equal read-back leaves the change standing until it is taken.
+        readBack(radio);
+        EXPECT_EQ(radio.readbackChanged(), 1);
+        EXPECT_EQ(radio.readbackFrequency(), shown - 1230.0);
+        simulator.turnDial(500);
+        readBack(radio);
+        // Commanding the receiver takes the change back, even with nothing to send.
+        radio.setRxFrequency(shown - 730.0);
+        EXPECT_EQ(radio.readbackChanged(), 0);
+        settle();
+        EXPECT_EQ(sent().size() % 5, 0u);
+        destroy();
+        sent();
+    }
+}
+
+TEST_F(Ft847RadioTest, ReplyWaitingFromBeforeIsTakenOneBytePerPoll) {
+    Ft847Radio& radio = made(0);
+    // It came while the driver was idle: it stays in the ring for the next read-back.
+    answerBytes("14 59 12 34 02");
+    settle();
+    EXPECT_EQ(radio.port().waitingToRead(), 5);
+    simulator.setSilent(true);
+    radio.requestReadback();
+    EXPECT_EQ(untilReady(radio), 5u);
+    EXPECT_EQ(radio.readbackFrequency(), 145912340.0);
+    EXPECT_EQ(radio.readbackMode(), modeCw);
+}
+
+TEST_F(Ft847RadioTest, TransmitVfoMovedByTheOperatorRidesOnEveryLaterUplink) {
+    Ft847Radio& radio = made(1);
+    radio.setRxFrequency(145950000.0);
+    radio.setTxFrequency(435100000.0);
+    settle();
+    readBack(radio);
+    EXPECT_EQ(radio.txCorrection(), 0);
+
+    simulator.turnTransmitDial(1000); // 435.10000 to 435.10100 MHz
+    readBack(radio);
+    EXPECT_EQ(radio.txCorrection(), 100);
+    sent();
+    // The correction alone makes the same uplink go out again, 1 kHz higher.
+    radio.setTxFrequency(435100000.0);
+    radio.setTxFrequency(435200000.0);
+    settle();
+    EXPECT_EQ(sentFrames(), "43 51 01 00 21 | 43 52 01 00 21");
+    // A transmit VFO that still shows what was sent leaves the correction.
+    readBack(radio);
+    EXPECT_EQ(radio.txCorrection(), 100);
+    EXPECT_EQ(simulator.panel().satelliteTx.hz, 435201000u);
+}
+
+TEST_F(Ft847RadioTest, TimeoutDropsWhatCameAndStartsOverFromTheReceiveRead) {
+    struct Case {
+        const char* what;
+        const char* before; // what the radio answers before it falls silent
+        const char* asked;  // the reads that went out for it
+    };
+    const Case cases[] = {
+        {"silent at once", "", "14 59 50 00 13"},
+        {"half the receive reply", "43 58", "14 59 50 00 13"},
+        {"the receive reply, then silent", "43 58 50 00 01", "14 59 50 00 13 | 14 59 50 00 23"},
+        {"the receive reply and half the transmit reply", "43 58 50 00 01 14 59",
+         "14 59 50 00 13 | 14 59 50 00 23"},
+    };
+    Ft847Radio& radio = tunedSatellite();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        simulator.setSilent(true);
+        radio.requestReadback();
+        answerBytes(c.before);
+        settle();
+        EXPECT_EQ(sentFrames(), c.asked);
+        // 18 ticks after the last read, the receive VFO is asked again, with nothing kept.
+        const uint32_t deadline = radio.port().deadline();
+        machine.runTicks(deadline - 1 - resident::tickCount);
+        EXPECT_EQ(sentFrames(), "");
+        EXPECT_EQ(radio.isReady(), 0);
+        machine.runTicks(1);
+        EXPECT_EQ(sentFrames(), "14 59 50 00 13");
+        EXPECT_EQ(radio.port().waitingToRead(), 0);
+        EXPECT_EQ(radio.port().collected(), 0);
+        EXPECT_EQ(radio.pending(), Ft847Radio::receiveReply);
+
+        // Without a retry limit: asked again at every time-out, and done once it answers.
+        machine.runTicks(replyTicks);
+        EXPECT_EQ(sentFrames(), "14 59 50 00 13");
+        simulator.setSilent(false);
+        untilReady(radio);
+        EXPECT_EQ(radio.isReady(), 1);
+        EXPECT_EQ(radio.readbackChanged(), 0);
+        EXPECT_EQ(radio.txCorrection(), 0);
+        sent();
+    }
+}
+
+TEST_F(Ft847RadioTest, ReplyWithDigitsThatAreNotDigitsIsDroppedAndAskedAgain) {
+    Ft847Radio& radio = tunedSatellite();
+    simulator.setSilent(true);
+    struct Case {
+        const char* what;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"a high nibble above 9", "A3 58 50 00 01"},
+        {"a low nibble above 9", "43 58 5F 00 01"},
+        {"the last digit", "43 58 50 0A 01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        radio.requestReadback();
+        answerBytes(c.reply);
+        machine.runTicks(replyTicks - 1);
+        EXPECT_EQ(radio.isReady(), 0);
+        EXPECT_EQ(radio.readbackChanged(), 0);
+        EXPECT_EQ(radio.readbackFrequency(), 435850000.0);
+        sent();
+        machine.runTicks(1);
+        EXPECT_EQ(sentFrames(), "14 59 50 00 13"); // the time-out asked again
+        answerBytes("43 58 50 00 01 14 59 50 00 00");
+        untilReady(radio);
+        EXPECT_EQ(radio.readbackChanged(), 0);
+        EXPECT_EQ(radio.txCorrection(), 0);
+        sent();
+    }
+}
+
+} // namespace
