@@ -222,7 +222,7 @@ int PassTracker::run(StopRequested stopRequested) {
 
 int track(const OrbitOptions& options, StopRequested stopRequested) {
     std::optional<SatelliteSky> sky = loadSatellite(options);
-    if (!sky || !notBeforeEpoch(*sky, options.start, options.clockGiven ? "clock" : "start")) {
+    if (!sky || !notBeforeEpoch(*sky, options.start, "clock")) {
         return 1;
     }
     ConfigParser parser;
