@@ -2,7 +2,8 @@
 # The demo station: builds the programs and runs the example station end to end, in a private
 # runtime directory and a scratch working directory: first on null radios (the orbit driver
 # stand-in resident, quint loading the tuner, a satellite selected and tuned, both residents
-# stopped), then a simulated TS-2000 and a simulated FT-847, each through an overhead pass. It
+# stopped), then a simulated TS-2000 through an overhead pass, fed by hand and then by orbitdrv
+# tracking the ISS on a simulated clock, and a simulated FT-847 through the pass by hand. It
 # prints what each command prints.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
@@ -37,7 +38,7 @@ finish() {
 }
 trap finish EXIT
 
-cp examples/quint.cfg "$work/"
+cp examples/quint.cfg examples/amateur.tle "$work/"
 pass=$(awk -f examples/overhead-pass.awk)
 cd "$work"
 
@@ -95,26 +96,36 @@ radio_after() {
     echo "${last:-$1}"
 }
 
-# A satellite-mode station: a simulated MODEL on a pseudo-terminal as COM2, an overhead pass of
-# RS-44 fed to the tuner in quint.cfg's transponder mode MODE, the receive dial turned once at
-# the closest approach.
-satellite_pass() {
-    local model=$1 mode=$2 seconds velocity
+# A simulated MODEL on a pseudo-terminal as COM2.
+start_radio() {
     echo
-    echo "\$ quintsim $model &"
+    echo "\$ quintsim $1 &"
     rm -f "$work/controls"
     mkfifo "$work/controls"
-    "$bin/quintsim" "$model" "$work/$model" <"$work/controls" >"$work/radio.log" &
+    "$bin/quintsim" "$1" "$work/$1" <"$work/controls" >"$work/radio.log" &
     radio_pid=$!
     exec 3>"$work/controls"
-    export QVCOM2=$work/$model
+    export QVCOM2=$work/$1
     shown=$(radio_after "")
     echo "radio: $shown"
+}
 
+stop_radio() {
+    echo "quit" >&3
+    exec 3>&-
+    wait "$radio_pid"
+    radio_pid=
+    echo "radio: $(tail -n 1 "$work/radio.log")"
+}
+
+# An overhead pass of RS-44 fed to the tuner in quint.cfg's transponder mode $1, the receive dial
+# turned once at the closest approach.
+hand_pass() {
+    local seconds velocity
     echo "\$ orbitdrv resident"
     "$bin/orbitdrv" resident
     run load
-    run mode RS-44 "$mode"
+    run mode RS-44 "$1"
     run select RS-44
     shown=$(radio_after "$shown")
     echo "radio: $shown"
@@ -135,12 +146,35 @@ satellite_pass() {
     stop quinttsr
     echo "\$ kill -TERM orbitdrv"
     stop orbitdrv
-    echo "quit" >&3
-    exec 3>&-
-    wait "$radio_pid"
-    radio_pid=
-    echo "radio: $(tail -n 1 "$work/radio.log")"
 }
 
-satellite_pass ts2000 SAT
-satellite_pass ft847 FT847
+# The TS-2000 station: the pass by hand, then tracked.
+start_radio ts2000
+hand_pass SAT
+
+# The tracked pass: orbitdrv follows the ISS over a station on the Belgian coast on a clock
+# twenty times real time, announces it through the orbit interrupt, feeds the tuner a velocity
+# on every tick while it is above 10 degrees and switches tuning off at loss of signal; the
+# TS-2000 on COM2 follows it.
+echo
+echo "\$ orbitdrv resident"
+"$bin/orbitdrv" resident
+run load
+iss=(--tle amateur.tle --sat "ISS (ZARYA)" --station 51.56,3.0,20 --min-el 10)
+shown_iss="--tle amateur.tle --sat 'ISS (ZARYA)' --station 51.56,3.0,20 --min-el 10"
+echo "\$ orbitdrv passes $shown_iss --start 2026-12-22T06:00:00Z --hours 3"
+"$bin/orbitdrv" passes "${iss[@]}" --start 2026-12-22T06:00:00Z --hours 3
+echo "\$ orbitdrv track $shown_iss --as ISS --clock 2026-12-22T06:53:30Z,20"
+"$bin/orbitdrv" track "${iss[@]}" --as ISS --clock 2026-12-22T06:53:30Z,20
+echo "radio: $(tail -n 1 "$work/radio.log")"
+run check
+echo "\$ kill -TERM quinttsr"
+stop quinttsr
+echo "\$ kill -TERM orbitdrv"
+stop orbitdrv
+stop_radio
+
+# The same pass on an FT-847 in satellite mode.
+start_radio ft847
+hand_pass FT847
+stop_radio
