@@ -28,12 +28,12 @@ void CatLink::expect(uint16_t length) {
 }
 
 CatLink::Take CatLink::takeByte() {
-    if (count == 0 && length_ != 0) {
-        while (waitingToRead() >= 2 * length_) {
-            for (uint16_t i = 0; i < length_; ++i) {
-                getByte();
-            }
+    // A whole reply waiting behind the one being collected: the collected one is older.
+    while (length_ != 0 && count + waitingToRead() >= 2 * length_) {
+        for (; count < length_; ++count) {
+            getByte();
         }
+        count = 0;
     }
     const int16_t byte = getByte();
     if (byte < 0) {
@@ -49,12 +49,24 @@ CatLink::Take CatLink::takeByte() {
     return Take::complete;
 }
 
+CatLink::Take CatLink::takeWaiting() {
+    Take taken = takeByte();
+    for (uint16_t n = 1; n < resident::bytesPerPoll && taken == Take::partial; ++n) {
+        const Take next = takeByte();
+        if (next == Take::nothing || next == Take::timedOut) {
+            break; // a byte came in this poll: no time-out yet
+        }
+        taken = next;
+    }
+    return taken;
+}
+
 uint16_t CatLink::timedOut() const {
     return deadline_ != 0 && resident::tickCount >= deadline_ ? 1 : 0;
 }
 
 void CatLink::reset() {
-    flush();
+    drain();
     count = 0;
 }
 
