@@ -22,6 +22,12 @@ void CatLink::send(uint8_t opcode) {
     deadline_ = resident::tickCount + yaesu::replyTicks;
 }
 
+void CatLink::ask(uint8_t opcode, uint16_t length) {
+    reset();
+    send(opcode);
+    expect(length);
+}
+
 void CatLink::expect(uint16_t length) {
     length_ = length <= capacity_ ? length : capacity_;
     count = 0;

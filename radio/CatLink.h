@@ -25,6 +25,9 @@ public:
     void setFrequency(int32_t tenHz, yaesu::ByteOrder order);
     // The frame with `opcode` in one write; arms the time-out.
     void send(uint8_t opcode);
+    // Sends a command whose `length`-byte reply is awaited. What waits unread answers earlier
+    // commands, given up on or answered twice, and is dropped: the reply counted in is this one's.
+    void ask(uint8_t opcode, uint16_t length);
 
     // The next `length` bytes make the awaited reply; nothing collected so far counts.
     void expect(uint16_t length);

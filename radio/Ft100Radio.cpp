@@ -102,8 +102,7 @@ void Ft100Radio::sendMode(uint16_t mode) {
 }
 
 void Ft100Radio::read(uint8_t opcode, uint16_t length, uint16_t next) {
-    send(opcode);
-    serial.expect(length);
+    serial.ask(opcode, length);
     phase = next;
 }
 
@@ -151,7 +150,8 @@ void Ft100Radio::takeStatus(uint16_t afterRead) {
         state.txActive = 0;
         read(readRecord, recordLength, statusRecord);
     } else {
-        state.accept(tenHertzOf(lReadFreq), replyModes[readModeByte & 0x07], !untrusted);
+        state.accept(tenHertzOf(lReadFreq), replyModes[readModeByte & 0x07],
+                     !untrusted && !watch.inDoubt());
         untrusted = 0;
         phase = idle;
     }

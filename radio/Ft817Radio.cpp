@@ -65,8 +65,7 @@ Ft817Radio::~Ft817Radio() {
 }
 
 void Ft817Radio::send(uint8_t opcode, uint16_t next, uint16_t length) {
-    serial.send(opcode);
-    serial.expect(length);
+    serial.ask(opcode, length); // every command is answered
     phase = next;
 }
 
@@ -157,7 +156,7 @@ void Ft817Radio::takeStatus(uint16_t afterRead) {
         state.txActive = 0;
         send(readFrequency, frequencyReply, yaesu::frameLength);
     } else {
-        state.accept(lReadFreq, replyModes[readModeByte & 0x0F], !untrusted);
+        state.accept(lReadFreq, replyModes[readModeByte & 0x0F], !untrusted && !watch.inDoubt());
         untrusted = 0;
         phase = idle;
     }

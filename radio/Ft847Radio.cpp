@@ -79,8 +79,7 @@ bool Ft847Radio::sendMode(uint16_t mode, uint8_t opcode) {
 }
 
 void Ft847Radio::awaitRead(uint8_t opcode, uint16_t kind) {
-    send(opcode);
-    serial.expect(yaesu::frameLength);
+    serial.ask(opcode, yaesu::frameLength);
     pendingReply = kind;
 }
 
@@ -140,7 +139,7 @@ void Ft847Radio::takeReply() {
             awaitRead(readSatelliteTransmit, transmitReply);
             return;
         }
-    } else if (!untrusted && lTxFreq != 0) {
+    } else if (!inDoubt() && lTxFreq != 0) {
         // What the operator added on the transmit VFO since it was last set; before anything
         // was set there, what it shows is no offset.
         lTxCorrection += f - lTxFreq;
@@ -150,8 +149,12 @@ void Ft847Radio::takeReply() {
     ready = 1;
 }
 
+bool Ft847Radio::inDoubt() const {
+    return untrusted || watch.inDoubt();
+}
+
 void Ft847Radio::takeReceive(int32_t f) {
-    if (untrusted) {
+    if (inDoubt()) {
         rxSendDue = 1;
     } else if (f != lRxFreq) {
         changed = 1;

@@ -46,6 +46,9 @@ private:
     void awaitRead(uint8_t opcode, uint16_t kind);
     void takeReply();
     void takeReceive(int32_t f);
+    // The reply may answer a read given up on: it tells where the dials are, not that the
+    // operator moved them.
+    bool inDoubt() const;
     // As at selection, without waiting: CAT and satellite mode set, nothing remembered of what
     // was sent or corrected.
     void setUp();

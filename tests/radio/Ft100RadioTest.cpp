@@ -186,7 +186,11 @@ TEST_F(Ft100RadioTest, TransmittingStatusEndsTheReadBackAndHoldsTransmitCommands
             answer(std::string(Ft100Radio::statusLength, '\0'));
             settle();
             answer(record("0A 06 F5 04 80 06"));
-            settle();
+            // The closing status answers its own query, sent once the record is in.
+            for (uint32_t t = 0;
+                 t < readBackTicks && radio.currentPhase() != Ft100Radio::statusAfterRead; ++t) {
+                machine.runTicks(1);
+            }
         }
         answer(bytes("38") + std::string(Ft100Radio::statusLength - 1, '\0'));
         untilReady(radio);

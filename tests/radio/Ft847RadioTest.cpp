@@ -189,17 +189,18 @@ TEST_F(Ft847RadioTest, ReadBackReportsTheReceiveDialOnlyWhenItMoved) {
     }
 }
 
-TEST_F(Ft847RadioTest, ReplyWaitingFromBeforeIsTakenOneBytePerPoll) {
+TEST_F(Ft847RadioTest, ReplyWaitingFromBeforeAnswersAnEarlierReadAndIsDropped) {
     Ft847Radio& radio = made(0);
-    // It came while the driver was idle: it stays in the ring for the next read-back.
+    radio.setRxFrequency(145900000.0);
+    settle();
+    // A late answer to a read given up on, waiting in the ring when the next read goes out.
     answerBytes("14 59 12 34 02");
     settle();
     EXPECT_EQ(radio.port().waitingToRead(), 5);
-    simulator.setSilent(true);
     radio.requestReadback();
-    EXPECT_EQ(untilReady(radio), 5u);
-    EXPECT_EQ(radio.readbackFrequency(), 145912340.0);
-    EXPECT_EQ(radio.readbackMode(), modeCw);
+    EXPECT_GE(untilReady(radio), 5u);
+    EXPECT_EQ(radio.readbackChanged(), 0);
+    EXPECT_EQ(radio.readbackFrequency(), 145900000.0);
 }
 
 TEST_F(Ft847RadioTest, TransmitVfoMovedByTheOperatorRidesOnEveryLaterUplink) {
