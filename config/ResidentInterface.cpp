@@ -13,8 +13,9 @@ bool isSatelliteVelocity(double v) {
 }
 
 uint16_t hexadecimalVariable(const char* name, uint16_t fallback) {
+    // An empty variable is one that was set to nothing: as good as unset.
     const char* value = dos::environment(name);
-    return value ? config::hexadecimalWord(value) : fallback;
+    return value && *value ? config::hexadecimalWord(value) : fallback;
 }
 
 uint16_t hasSignature(uint8_t interruptNumber, uint16_t offset, const char* signature) {

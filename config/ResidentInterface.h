@@ -19,7 +19,8 @@ inline constexpr const char* orbitSignature = "RotorDRV+OrbitDRV";
 inline constexpr double velocityLimit = 1e-4;
 bool isSatelliteVelocity(double v);
 
-// The variable read as hexadecimal (text that is none gives 0), or `fallback` when it is not set.
+// The variable read as hexadecimal (text that is none gives 0), or `fallback` when it is not set
+// or empty.
 uint16_t hexadecimalVariable(const char* name, uint16_t fallback);
 
 // 1 when the bytes at the vector's target plus `offset` are the signature's characters (without

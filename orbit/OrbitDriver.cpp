@@ -34,7 +34,7 @@ uint8_t orbitInterrupt() {
 
 uint8_t install() {
     const uint8_t n = orbitInterrupt();
-    if (!dos::getVector(n).isNull()) {
+    if (!dos::isFreeForPrograms(n)) {
         return interruptInUse;
     }
     entryRecord.fill(0);

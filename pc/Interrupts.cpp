@@ -8,6 +8,10 @@ pc::Vector getVector(uint8_t n) {
     return pc::machine().getVector(n);
 }
 
+bool isFreeForPrograms(uint8_t n) {
+    return pc::Machine::isShared(n) && getVector(n).isNull();
+}
+
 void setVector(uint8_t n, const pc::Vector& vector) {
     pc::machine().setVector(n, vector);
 }

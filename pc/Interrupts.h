@@ -19,7 +19,10 @@
 
 namespace dos {
 
-pc::Vector getVector(uint8_t n);                     // 35h
+pc::Vector getVector(uint8_t n); // 35h
+// A vector a program may take: null, and one between programs. Below 30h and at 70h-77h a PC's
+// vectors hold the BIOS's, DOS's and the hardware's handlers, so they are never free.
+bool isFreeForPrograms(uint8_t n);
 void setVector(uint8_t n, const pc::Vector& vector); // 25h
 
 // The bytes at a vector's target plus `offset` (an entry record's signature, say); zero where

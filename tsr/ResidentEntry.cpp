@@ -163,7 +163,7 @@ void registerExitActions() {
 uint8_t install() {
     const uint16_t api = hexadecimalVariable("QVRAD", defaultApiInterrupt);
     const uint16_t orbit = hexadecimalVariable("QVORB", defaultOrbitInterrupt);
-    if (!dos::getVector(vectorNumber(api)).isNull()) {
+    if (!dos::isFreeForPrograms(vectorNumber(api))) {
         return apiInterruptInUse;
     }
     if (orbit != 0 && hasSignature(vectorNumber(orbit), signatureOffset, orbitSignature) == 0) {

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -189,7 +190,7 @@ std::string SocketExchange::ownSocketName(uint8_t n) const {
 
 int SocketExchange::listen(Machine& machine, uint8_t n) {
     if (auto o = own_.find(n); o != own_.end()) {
-        return o->second.first;
+        return o->second.listener;
     }
     if (!checkUsable(machine)) {
         return -1;
@@ -218,45 +219,106 @@ int SocketExchange::listen(Machine& machine, uint8_t n) {
         ::unlink(path.c_str());
         return -1;
     }
-    own_[n] = {fd, name};
+    std::string previous = readLink(linkPath(n));
+    if (previous.find('/') != std::string::npos) {
+        previous.clear();
+    }
+    own_[n] = {fd, name, previous};
     listeners_[fd] = n;
     track(fd);
     return fd;
 }
 
-bool SocketExchange::pointLink(uint8_t n, const std::string& target) {
-    // A new link under a private name, then renamed over the old one: no program ever sees the
-    // vector missing while it changes hands.
-    const std::string link = linkPath(n);
-    const std::string temporary = link + ".new." + std::to_string(::getpid());
+// A new link under a private name, then renamed over `path`: no program ever sees the name
+// missing while it changes.
+bool SocketExchange::replaceWithLink(const std::string& path, const std::string& target) {
+    const std::string temporary = path + ".new." + std::to_string(::getpid());
     ::unlink(temporary.c_str());
     if (::symlink(target.c_str(), temporary.c_str()) != 0 ||
-        ::rename(temporary.c_str(), link.c_str()) != 0) {
+        ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }
     return true;
 }
 
-void SocketExchange::closeOwn(uint8_t n) {
+// Past the links that hooks left when they ended, to the socket behind them: a link to a
+// socket outlives every forwarder on the way.
+std::string SocketExchange::pastForwarders(std::string name) const {
+    constexpr int maxForwarders = 16;
+    for (int i = 0; i < maxForwarders; ++i) {
+        struct stat st {};
+        const std::string path = directory_ + "/" + name;
+        const std::string next = readLink(path);
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || next.empty() ||
+            next.find('/') != std::string::npos) {
+            break;
+        }
+        name = next;
+    }
+    return name;
+}
+
+bool SocketExchange::pointLink(uint8_t n, const std::string& target) {
+    return replaceWithLink(linkPath(n), pastForwarders(target));
+}
+
+void SocketExchange::closeOwn(uint8_t n, bool handOn) {
     auto o = own_.find(n);
     if (o == own_.end()) {
         return;
     }
-    const auto [fd, name] = o->second;
-    if (readLink(linkPath(n)) == name) {
-        ::unlink(linkPath(n).c_str());
+    const Own own = o->second;
+    const std::string socketPath = directory_ + "/" + own.name;
+    const bool holdsLink = readLink(linkPath(n)) == own.name;
+    const bool forward = handOn && !own.previous.empty();
+    if (holdsLink) {
+        if (!forward || !pointLink(n, own.previous)) {
+            ::unlink(linkPath(n).c_str());
+        }
     }
-    ::unlink((directory_ + "/" + name).c_str());
-    untrack(fd);
-    ::close(fd);
-    listeners_.erase(fd);
+    if (holdsLink || !forward || !replaceWithLink(socketPath, pastForwarders(own.previous))) {
+        ::unlink(socketPath.c_str());
+    }
+    untrack(own.listener);
+    ::close(own.listener);
+    listeners_.erase(own.listener);
     own_.erase(o);
 }
 
+// A forwarding link whose target is gone leads nowhere any more.
+void SocketExchange::removeDeadForwarders() {
+    DIR* dir = directory_.empty() ? nullptr : ::opendir(directory_.c_str());
+    if (!dir) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        unsigned vector = 0;
+        long pid = 0;
+        unsigned seq = 0;
+        int length = 0;
+        const std::string name = entry->d_name;
+        if (std::sscanf(name.c_str(), "int%2X.%ld.%u%n", &vector, &pid, &seq, &length) != 3 ||
+            length != static_cast<int>(name.size())) {
+            continue;
+        }
+        const std::string path = directory_ + "/" + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+            ::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+            ::unlink(path.c_str());
+        }
+    }
+    ::closedir(dir);
+}
+
 void SocketExchange::releaseAll() {
+    const bool owned = !own_.empty();
     while (!own_.empty()) {
-        closeOwn(own_.begin()->first);
+        closeOwn(own_.begin()->first, true);
+    }
+    if (owned) {
+        removeDeadForwarders();
     }
 }
 
@@ -264,7 +326,7 @@ void SocketExchange::publish(Machine& machine, uint8_t n, const Vector& vector) 
     if (vector.isLocal()) {
         if (listen(machine, n) < 0) {
             allPublished_ = false;
-        } else if (!pointLink(n, own_[n].second)) {
+        } else if (!pointLink(n, own_[n].name)) {
             const std::string why =
                 "cannot point " + linkPath(n) + " at this program: " + std::strerror(errno);
             pc::logEvent(machine, why.c_str());
@@ -273,14 +335,14 @@ void SocketExchange::publish(Machine& machine, uint8_t n, const Vector& vector) 
         return;
     }
     auto remote = std::dynamic_pointer_cast<const SocketRemote>(vector.remote());
-    const std::string ownName = own_.count(n) ? own_[n].second : "";
+    const std::string ownName = own_.count(n) ? own_[n].name : "";
     if (remote && remote->name() != ownName) {
         pointLink(n, remote->name());
     } else if (!remote) {
         ::unlink(linkPath(n).c_str());
     }
     if (!remote || remote->name() != ownName) {
-        closeOwn(n);
+        closeOwn(n, false);
     }
 }
 
@@ -313,7 +375,7 @@ Vector SocketExchange::lookup(Machine& machine, uint8_t n) {
     if (target.empty() || target.find('/') != std::string::npos) {
         return {};
     }
-    if (auto o = own_.find(n); o != own_.end() && o->second.second == target) {
+    if (auto o = own_.find(n); o != own_.end() && o->second.name == target) {
         return machine.ownVector(n);
     }
     // An owner that died left its socket behind; nobody accepts on it any more.

@@ -1,7 +1,9 @@
 // Vectors between programs on the host: a Unix socket per owned vector in the user's runtime
 // directory. The name "intNN" (NN the vector in hex) is a link to the owning program's socket
 // "intNN.<pid>.<seq>", replaced in one step when another program takes the vector over, so a
-// hook can still reach the owner it replaced through that owner's own socket name.
+// hook can still reach the owner it replaced through that owner's own socket name. A hook that
+// ends while another hooked in front of it leaves a link under its socket name to the one it had
+// replaced: residents may stop in any order and every chain still reaches those that run.
 #pragma once
 
 #include "pc/Vector.h"
@@ -62,8 +64,14 @@ private:
     // False, once told why, when the directory cannot be used.
     bool checkUsable(Machine& machine);
     int listen(Machine& machine, uint8_t n);
+    bool replaceWithLink(const std::string& path, const std::string& target);
+    std::string pastForwarders(std::string name) const;
     bool pointLink(uint8_t n, const std::string& target);
-    void closeOwn(uint8_t n);
+    // Gives the vector up. `handOn`: callers go on to the program it was taken from, through
+    // the link when this program still holds it, else through this program's socket name, which
+    // whoever hooked in front of it calls.
+    void closeOwn(uint8_t n, bool handOn);
+    void removeDeadForwarders();
     int connectTo(const std::string& path);
     // Sends a request and waits for the response, serving this program's own vectors meanwhile.
     bool exchange(int fd, const void* request, std::size_t size, void* response,
@@ -87,7 +95,12 @@ private:
 
     std::map<int, uint8_t> listeners_;
     std::map<int, Client> clients_;
-    std::map<uint8_t, std::pair<int, std::string>> own_; // vector: listener, socket name
+    struct Own {
+        int listener;
+        std::string name;     // of its socket
+        std::string previous; // the socket name the vector's link named before it was taken
+    };
+    std::map<uint8_t, Own> own_;
     unsigned sequence_ = 0;
 };
 

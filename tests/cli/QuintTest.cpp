@@ -202,7 +202,7 @@ TEST(ApiInterrupt, ComesFromQvradInHexadecimal) {
         uint16_t number;
     } cases[] = {
         {nullptr, 0x64}, {"64", 0x64},      {"0x7F", 0x7F}, {"6a", 0x6A},
-        {"ff", 0xFF},    {"12345", 0x2345}, {"zz", 0},      {"", 0},
+        {"ff", 0xFF},    {"12345", 0x2345}, {"zz", 0},      {"", 0x64},
     };
     for (const Case& c : cases) {
         if (c.value) {

@@ -75,6 +75,22 @@ TEST_F(ResidentPrograms, LoadNamesTheInterruptAnotherProgramHolds) {
     startOrbitDriver("QVORB=64");
     EXPECT_EQ(quint("load", "QVORB=0"), "Cannot load TSR, INT 100(dec) already in use\n");
     EXPECT_EQ(quint("check"), "Quintrel TSR is not loaded\n");
+    // Vectors that hold the PC's own handlers are as taken, and so is what a mistyped QVRAD
+    // names: a tuner there could be reached by nobody.
+    const struct {
+        const char* qvrad;
+        const char* printed;
+    } unreachable[] = {
+        {"QVRAD=20", "Cannot load TSR, INT 32(dec) already in use\n"},
+        {"QVRAD=75", "Cannot load TSR, INT 117(dec) already in use\n"},
+        {"QVRAD=100", "Cannot load TSR, INT 256(dec) already in use\n"},
+        {"QVRAD=zz", "Cannot load TSR, INT 0(dec) already in use\n"},
+    };
+    for (const auto& c : unreachable) {
+        EXPECT_EQ(quint("load", std::string(c.qvrad) + " QVORB=0"), c.printed) << c.qvrad;
+    }
+    EXPECT_TRUE(adoptedChildren("quinttsr").empty());
+    EXPECT_EQ(quint("load", "QVRAD= QVORB=0"), "Cannot load TSR, INT 100(dec) already in use\n");
 }
 
 TEST_F(ResidentPrograms, LoadWithoutTheTunerBesideQuintFails) {

@@ -179,6 +179,35 @@ TEST_F(HostPrograms, HookedVectorPassesCallsOnToThePreviousOwner) {
     EXPECT_EQ(regs.ax, 0x0100);
 }
 
+TEST_F(HostPrograms, HooksStoppingInAnyOrderLeaveEveryChainReachingTheOwner) {
+    for (const bool frontFirst : {true, false}) {
+        SCOPED_TRACE(frontFirst ? "front hook stops first" : "hook behind stops first");
+        startResident("pc_owner", {"63", "RotorDRV+OrbitDRV"}, 0x63);
+        const pid_t owner = residents.back();
+        ASSERT_EQ(run("pc_hook", {"63"}), 0x0300);
+        const std::vector<pid_t> behind = e2e::adoptedChildren("pc_hook");
+        ASSERT_EQ(run("pc_hook", {"63"}), 0x0300);
+        std::vector<pid_t> hooks = e2e::adoptedChildren("pc_hook");
+        ASSERT_EQ(hooks.size(), 2u);
+        const pid_t front = hooks[0] == behind[0] ? hooks[1] : hooks[0];
+        for (const pid_t hook :
+             frontFirst ? std::vector{front, behind[0]} : std::vector{behind[0], front}) {
+            ::kill(hook, SIGTERM);
+            ASSERT_TRUE(e2e::ends(hook));
+            EXPECT_EQ(pidAt(0x63), owner); // the call went through every hook that runs
+            Registers regs;
+            regs.setAh(0x01);
+            ASSERT_TRUE(dos::callInterrupt(0x63, regs, nameAndDouble("AO-07", 2.5)));
+            EXPECT_EQ(regs.bx, 250);
+        }
+        ::kill(owner, SIGTERM);
+        ASSERT_TRUE(e2e::ends(owner));
+        residents.clear();
+        EXPECT_TRUE(dos::getVector(0x63).isNull());
+        EXPECT_TRUE(fs::is_empty(dir)); // no link is left that leads nowhere
+    }
+}
+
 uint16_t sevenHandlerAx = 0;
 void answerSeven(Registers& regs, std::span<const uint8_t> data) {
     regs.ax = static_cast<uint16_t>(700 + data.size());

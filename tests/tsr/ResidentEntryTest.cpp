@@ -146,6 +146,18 @@ TEST_F(ResidentEntryTest, StartUpChecksTheApiVectorAndTheOrbitDriverBeforeHookin
         {"API taken is checked first", nullptr, nullptr, false, true, resident::apiInterruptInUse,
          api, false},
         {"API moved", "0x65", "0", false, true, 0, 0x65, false},
+        {"API set empty", "", "0", false, false, 0, api, false},
+        // Vectors that hold the PC's own handlers, and what a mistyped QVRAD reads as.
+        {"API on the BIOS's vectors", "2F", "0", false, false, resident::apiInterruptInUse, 0x2F,
+         false},
+        {"API on the slave IRQs' vectors", "70", "0", false, false, resident::apiInterruptInUse,
+         0x70, false},
+        {"API on the last slave IRQ", "77", "0", false, false, resident::apiInterruptInUse, 0x77,
+         false},
+        {"API just past the slave IRQs", "78", "0", false, false, 0, 0x78, false},
+        {"API not hexadecimal", "x64", "0", false, false, resident::apiInterruptInUse, 0, false},
+        {"API decimal 100 read as 100h", "100", "0", false, false, resident::apiInterruptInUse, 0,
+         false},
         // 16 bits are tested for 0, the low 8 are the vector.
         {"QVORB beyond a byte", nullptr, "163", true, false, 0, api, true},
     };
