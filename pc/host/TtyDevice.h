@@ -23,8 +23,6 @@ public:
     // good then.
     void lost() { gone_ = pinned_; }
 
-    const std::string& name() const { return name_; }
-
 private:
     bool isKnown(const struct stat& device) const;
 
