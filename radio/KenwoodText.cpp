@@ -11,6 +11,10 @@ constexpr uint16_t statusModes[10] = {0, 1, 2, 3, 4, 5, 6, 3, 0, 6};
 constexpr int frequencySum = 'F' + 'A';
 constexpr int statusSum = 'I' + 'F';
 constexpr uint32_t topDigitDivisor = 1000000000;
+
+bool isDigit(uint8_t c) {
+    return c >= '0' && c <= '9';
+}
 } // namespace
 
 void buildFrequencyCommand(char* out, const char* word, uint32_t hz) {

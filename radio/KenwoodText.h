@@ -32,9 +32,6 @@ void buildFrequencyCommand(char* out, const char* word, uint32_t hz);
 bool buildModeCommand(char* out, uint16_t mode);
 // The same for a radio whose mode digit of code n is character n of `digits`.
 bool buildModeCommand(char* out, uint16_t mode, const char* digits);
-inline bool isDigit(uint8_t c) {
-    return c >= '0' && c <= '9';
-}
 // The mode code of a status record's mode digit; false for a character other than "0" to "9".
 bool statusModeCode(uint8_t digit, uint16_t& mode);
 

@@ -26,8 +26,6 @@ constexpr uint16_t modeDigitAt = modeReplyAt + 2;
 
 // Terminators in each awaited reply, indexed by Pending.
 constexpr uint16_t replyEnds[] = {0, 2, 1, 2};
-// Reply mode digit by its low four bits; "7" is reversed cw, "9" reversed fsk.
-constexpr uint16_t replyModes[16] = {0, 1, 2, 3, 4, 5, 6, 3, 0, 6, 0, 0, 0, 0, 0, 0};
 
 constexpr double band1Start = 100000000.0;
 constexpr double band2Start = 300000000.0;
@@ -229,9 +227,10 @@ void Ts2000Radio::takeReply() {
     }
     const bool readback = pendingReply == readbackReply;
     int32_t hz = 0;
+    uint16_t mode = 0; // a mode digit that is no digit makes the reply corrupt
     const bool whole = readback ? frequencyAt(0, 'A', hz) && reply[modeReplyAt] == 'M' &&
                                       reply[modeReplyAt + 1] == 'D' &&
-                                      kenwood::isDigit(reply[modeDigitAt]) &&
+                                      kenwood::statusModeCode(reply[modeDigitAt], mode) &&
                                       reply[readbackLength - 1] == kenwood::terminator
                                 : frequencyAt(0, 'B', hz);
     replyCount = 0;
@@ -257,7 +256,7 @@ void Ts2000Radio::takeReply() {
         changed = 1;
     }
     lRxFreq = f;
-    rxMode = replyModes[reply[modeDigitAt] & 0x0F];
+    rxMode = mode;
     if (satellite) {
         send("FB");
         await(frequencyReplyLength, transmitVfoReply);

@@ -190,6 +190,10 @@ TEST_F(KenwoodRadioTest, ReadBackAsksStatusThenFrequencyAndSeesTheOperatorsDial)
     driver->requestReadback();
     ASSERT_TRUE(readyWithin(5));
     EXPECT_EQ(driver->readbackChanged(), 1);
+    // Read again before the tuner took it: the same dial leaves the change standing.
+    driver->requestReadback();
+    ASSERT_TRUE(readyWithin(5));
+    EXPECT_EQ(driver->readbackChanged(), 1);
     EXPECT_EQ(driver->readbackFrequency(), 145901230.0);
     EXPECT_EQ(driver->readbackChanged(), 0);
 }
@@ -202,9 +206,11 @@ TEST_F(KenwoodRadioTest, StatusModeDigitsAndTheTransmitFlag) {
         int32_t step;
     };
     const Case cases[] = {
-        {'7', false, modeCw, 10},  {'9', false, modeFsk, 10}, {'5', false, modeAm, 100},
+        {'7', false, modeCw, 10},   {'9', false, modeFsk, 10},  {'5', false, modeAm, 100},
         {'1', true, modeAm, 100}, // keyed: the record shows the transmit side, not taken
-        {'1', false, modeLsb, 10},
+        {'1', false, modeLsb, 10},  {'0', false, modeNone, 10}, {'2', false, modeUsb, 10},
+        {'3', false, modeCw, 10},   {'4', false, modeFm, 100},  {'6', false, modeFsk, 10},
+        {'8', false, modeNone, 10},
     };
     KenwoodRadio* kenwood = make(0);
     ASSERT_NE(kenwood, nullptr);
@@ -339,6 +345,25 @@ TEST_F(KenwoodRadioTest, RepliesWaitingBeforeTheQueryAreNotTheDial) {
         EXPECT_EQ(driver->readbackChanged(), 0);
         EXPECT_EQ(driver->readbackFrequency(), 145900000.0);
     }
+}
+
+// Idle, the driver leaves what arrives in the ring; a frequency reply may start its number with
+// blanks and tabs.
+TEST_F(KenwoodRadioTest, IdleDriverLeavesRepliesWaitingAndBlanksStartANumber) {
+    KenwoodRadio* kenwood = make(0);
+    ASSERT_NE(kenwood, nullptr);
+    driver->setRxFrequency(145900000.0);
+    taken();
+    connection.line().send("FA00145900000;");
+    machine.runTicks(5);
+    EXPECT_EQ(kenwood->port().waitingToRead(), 14);
+
+    radio.setSilent(true);
+    driver->requestReadback();
+    connection.line().send("IF00145900000     +000000000020000000;FA \t 00145912340;");
+    ASSERT_TRUE(readyWithin(10));
+    EXPECT_EQ(driver->readbackChanged(), 1);
+    EXPECT_EQ(driver->readbackFrequency(), 145912340.0);
 }
 
 TEST_F(KenwoodRadioTest, RadioAtAnotherSpeedIsNotFound) {

@@ -2,7 +2,9 @@
 // its slots, and bytes through its rings in both directions.
 #include "SimulatedStation.h"
 
+#include "pc/SimulatedLine.h"
 #include "pc/Uart.h"
+#include "pc/UartLine.h"
 #include "radio/IrqHook.h"
 #include "radio/PortSlots.h"
 #include "radio/SerialPort.h"
@@ -190,6 +192,39 @@ int previousCalls = 0;
 void previousHandler(pc::Registers&, std::span<const uint8_t>) {
     ++previousCalls;
     IrqHook::endOfInterrupt(4);
+}
+
+// While the radio holds CTS off, what it sends waits in the UART; it is taken once CTS is back.
+TEST_F(SerialPortTest, ReceivesOnlyWhileTheRadioHoldsClearToSend) {
+    sim::SerialConnection& c = connect(1);
+    ASSERT_EQ(openAt4800(port, 1), 1);
+    c.line().setDeviceStatus(pc::UartLine::dataSetReady | pc::UartLine::carrierDetect);
+    machine.runTicks(1);
+    c.line().send("A");
+    machine.runTicks(1);
+    EXPECT_EQ(drain(port), "");
+    c.line().setDeviceStatus(pc::UartLine::clearToSend | pc::UartLine::dataSetReady |
+                             pc::UartLine::carrierDetect);
+    machine.runTicks(1);
+    EXPECT_EQ(drain(port), "A");
+    EXPECT_EQ(port.lineDrops(), 0); // a radio holding off is still there
+}
+
+// A port on the slave controller's lines ends each interrupt at both controllers, so that the
+// next byte comes in too.
+TEST_F(SerialPortTest, LineOnTheSlaveControllerEndsTheInterruptAtBoth) {
+    std::string unused;
+    pc::SimulatedLine line(machine.events(), radioLine, [&unused](uint8_t b) { unused += b; });
+    pc::Uart uart(machine, 0x2E8, 10, line);
+    ASSERT_EQ(port.open(4, 4800, 8, 0, 2, 10, 0x2E8), 1);
+    for (const char* byte : {"A", "B"}) {
+        line.send(byte);
+        machine.runTicks(1);
+        EXPECT_EQ(drain(port), byte);
+        EXPECT_EQ(machine.pics().master().isr(), 0);
+        EXPECT_EQ(machine.pics().slave().isr(), 0);
+    }
+    port.close();
 }
 
 TEST_F(SerialPortTest, SharedLinePassesForeignInterruptsOn) {

@@ -95,6 +95,75 @@ TEST_F(Ts2000RadioTest, RadioThatDoesNotAnswerAsOneIsRefused) {
     }
 }
 
+// The probe's answer counts until 18 ticks after it was sent.
+TEST_F(Ts2000RadioTest, ProbeAnswerMustComeWithin18Ticks) {
+    struct Case {
+        uint32_t answerAt;
+        bool found;
+    };
+    for (const Case c : {Case{17, true}, Case{18, false}}) {
+        SCOPED_TRACE(c.answerAt);
+        simulator.setSilent(true);
+        machine.events().at(machine.events().now() + c.answerAt * pc::Machine::tickPeriod,
+                            [this] { answer("?;"); });
+        EXPECT_EQ(make(configFor(radioTs2000, 0)) != nullptr, c.found);
+        destroy();
+        settle();
+        simulator.setSilent(false);
+    }
+}
+
+TEST_F(Ts2000RadioTest, SameDialReadAgainLeavesTheChangeStanding) {
+    Ts2000Radio* radio = make(configFor(radioTs2000, 0));
+    ASSERT_NE(radio, nullptr);
+    radio->setRxFrequency(145900000.0);
+    settle();
+    simulator.turnDial(500);
+    readBack(*radio);
+    EXPECT_EQ(radio->readbackChanged(), 1);
+    readBack(*radio);
+    EXPECT_EQ(radio->readbackChanged(), 1);
+    EXPECT_EQ(radio->readbackFrequency(), 145900500.0);
+}
+
+TEST_F(Ts2000RadioTest, IdleDriverLeavesBytesWaiting) {
+    Ts2000Radio& radio = tunedSatellite();
+    answer("FA00435640000;MD2;");
+    settle();
+    EXPECT_EQ(radio.port().waitingToRead(), 18);
+}
+
+TEST_F(Ts2000RadioTest, BandsAndTheirEdges) {
+    struct Case {
+        double hz;
+        uint16_t band;
+    };
+    const Case cases[] = {{99999999.9, 0},  {100000000.0, 1}, {299999999.9, 1},
+                          {300000000.0, 2}, {999999999.9, 2}, {1000000000.0, 3}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Ts2000Radio::bandOf(c.hz), c.band) << c.hz;
+    }
+}
+
+TEST_F(Ts2000RadioTest, ReadBackModeDigits) {
+    const uint16_t modes[] = {modeNone, modeLsb, modeUsb, modeCw,   modeFm,
+                              modeAm,   modeFsk, modeCw,  modeNone, modeFsk};
+    Ts2000Radio* radio = make(configFor(radioTs2000, 0));
+    ASSERT_NE(radio, nullptr);
+    settle();
+    simulator.setSilent(true);
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        SCOPED_TRACE(digit);
+        radio->requestReadback();
+        answer(std::string("FA00145900000;MD") + digit + ";");
+        for (uint32_t tick = 0; tick < replyTicks && !radio->isReady(); ++tick) {
+            machine.runTicks(1);
+        }
+        ASSERT_EQ(radio->isReady(), 1);
+        EXPECT_EQ(radio->readbackMode(), modes[digit - '0']);
+    }
+}
+
 TEST_F(Ts2000RadioTest, FirstReceiveFrequencyInTheTransmitVfosBandParksItFirst) {
     struct Case {
         uint32_t vfoA, vfoB;

@@ -166,6 +166,8 @@ TEST_F(Ts790RadioTest, ReadBackTakesTheReceiveSideAndSeesTheOperatorsRetune) {
     readBack(radio);
     ASSERT_EQ(radio.isReady(), 1);
     EXPECT_EQ(radio.readbackChanged(), 1);
+    readBack(radio); // the same dial again leaves the change standing
+    EXPECT_EQ(radio.readbackChanged(), 1);
     EXPECT_EQ(radio.readbackFrequency(), 435949000.0); // the nearest 20 Hz step
     EXPECT_EQ(radio.readbackChanged(), 0);
 }
@@ -218,6 +220,49 @@ TEST_F(Ts790RadioTest, RadioPluggedBackInIsSetUpAsAtSelection) {
     EXPECT_EQ(sent(), "LK1;DC0;FB00145900000;DC1;LK0;FA00435950000;");
     readBack(radio);
     EXPECT_EQ(radio.readbackChanged(), 0);
+}
+
+// What a status record tells by its mode digit and its side column: only a transceiver has a
+// transmit side to show.
+TEST_F(Ts790RadioTest, StatusRecordsByModeDigitAndSide) {
+    struct Case {
+        uint16_t xcvr;
+        char side; // column 23, blank on the receive side
+        char digit;
+        uint16_t mode;
+        int32_t rxStep;
+        uint16_t transmitShown;
+    };
+    const Case cases[] = {
+        {0, ' ', '0', modeNone, 20, 0}, {0, ' ', '1', modeLsb, 20, 0},
+        {0, ' ', '2', modeUsb, 20, 0},  {0, ' ', '3', modeCw, 20, 0},
+        {0, ' ', '4', modeFm, 100, 0},  {0, ' ', '5', modeNone, 20, 0},
+        {0, ' ', '6', modeNone, 20, 0}, {0, ' ', '7', modeCw, 20, 0},
+        {0, '1', '4', modeFm, 100, 0},  {1, '1', '4', modeNone, 20, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.xcvr << " '" << c.side << "' " << c.digit);
+        Ts790Radio* radio = make(configFor(radioTs790, c.xcvr));
+        ASSERT_NE(radio, nullptr);
+        settle();
+        simulator.setSilent(true);
+        radio->requestReadback();
+        answer(std::string("IF00435950000     +0000") + c.side + "00000" + c.digit + "0000000;");
+        settle();
+        ASSERT_EQ(radio->isReady(), 1);
+        EXPECT_EQ(radio->readbackMode(), c.mode);
+        EXPECT_EQ(radio->rxStep(), c.rxStep);
+        EXPECT_EQ(radio->transmitShown(), c.transmitShown);
+        simulator.setSilent(false);
+        destroy();
+    }
+}
+
+TEST_F(Ts790RadioTest, IdleDriverLeavesRepliesWaiting) {
+    Ts790Radio& radio = tunedTransceiver();
+    answer("IF00435950000     +0000 0000020000000;");
+    settle();
+    EXPECT_EQ(radio.port().waitingToRead(), 38);
 }
 
 TEST_F(Ts790RadioTest, RepliesThatAreNotAValidRecordLeaveTheReadBackToItsTimeout) {
