@@ -4,6 +4,8 @@
 #include "radio/Ft736Radio.h"
 #include "radio/Ft817Radio.h"
 #include "radio/Ft847Radio.h"
+#include "radio/Ic821Radio.h"
+#include "radio/IcomRadio.h"
 #include "radio/KenwoodRadio.h"
 #include "radio/MicButtonRadio.h"
 #include "radio/NullRadio.h"
@@ -33,6 +35,12 @@ Radio* RadioFactory::construct(const RadioConfig& config) const {
         return new Ts790Radio(config);
     case radioTs2000:
         return new Ts2000Radio(config);
+    case radioIc821:
+        return new Ic821Radio(config, Ic821Radio::ic821);
+    case radioIcom:
+        return new IcomRadio(config);
+    case radioIc910:
+        return new Ic821Radio(config, Ic821Radio::ic910);
     default:
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include "sim/Ft736Simulator.h"
 #include "sim/Ft817Simulator.h"
 #include "sim/Ft847Simulator.h"
+#include "sim/IcomBus.h"
 #include "sim/KenwoodSimulator.h"
 #include "sim/Ts2000Simulator.h"
 #include "sim/Ts790Simulator.h"
@@ -34,6 +35,7 @@ using sim::Ts790Simulator;
 
 constexpr const char* usage =
     "usage: quintsim kenwood|ts790|ts2000|ft736|ft847|ft817|ft100 [LINK]\n"
+    "       quintsim ICOM[@ADDR][,ICOM[@ADDR]...] [LINK]\n"
     "A simulated radio on a pseudo-terminal: give quinttsr its LINK, or the device without one\n"
     "(QVCOM1=LINK).\n"
     "models:\n"
@@ -45,6 +47,8 @@ constexpr const char* usage =
     "  ft847          the FT-847: main VFO, and satellite mode with its receive and transmit VFOs\n"
     "  ft817          the FT-817: VFO A and B, split, an answer to every command\n"
     "  ft100          the FT-100: VFO A and B, split, answering only its status reads\n"
+    "  ICOM[@ADDR],.. Icom radios on one CI-V bus, each at its address (hex): ic821 (4C),\n"
+    "                 ic910 (60), both with a main and a sub band; icom (58), one register\n"
     "controls, one a line on standard input:\n"
     "  dial <Hz>      turn the receive dial by Hz (negative: down)\n"
     "  txdial <Hz>    turn the transmit VFO by Hz (all but kenwood)\n"
@@ -52,7 +56,13 @@ constexpr const char* usage =
     "  silent on|off  the radio stops or starts answering (ft736: switched off, or on again)\n"
     "  unplug         pull the cable: the pseudo-terminal goes away\n"
     "  plug           plug it back in (a new pseudo-terminal under the same LINK)\n"
-    "  quit           end, removing the LINK (as SIGTERM, SIGINT and SIGHUP do)\n";
+    "  quit           end, removing the LINK (as SIGTERM, SIGINT and SIGHUP do)\n"
+    "on a CI-V bus, for the radio at @ADDR when the line starts with it, else the first:\n"
+    "  dial <Hz>      turn the dial (of the main band)\n"
+    "  subdial <Hz>   turn the dial of the sub band (ic821, ic910)\n"
+    "  silent on|off  the radio stops or starts answering\n"
+    "  transceive on|off  the radio announces each turn of its dial on the bus\n"
+    "  collide        a collision on the bus\n";
 
 // Written to by the stop signals, so that the wait for input ends at once.
 int stopPipe[2] = {-1, -1};
@@ -87,6 +97,8 @@ struct Station {
     std::function<void(bool)> setSilent;
     std::function<std::string()> view;
     std::function<void(int32_t)> turnTransmitDial;
+    // Controls of the model's own, tried first; false for a line that is none of them.
+    std::function<bool(const std::string& line)> control;
 };
 
 const char* modeName(char digit) {
@@ -200,6 +212,11 @@ bool makeStation(const std::string& model, Station& station, Transmit transmit) 
     } else if (model == "ft100") {
         Ft100Simulator& radio = makeCat<Ft100Simulator>(station, std::move(transmit));
         radio.setDial({{145900000, Ft100Simulator::modeFm}, {435800000, Ft100Simulator::modeFm}});
+    } else if (std::shared_ptr<sim::IcomBus> bus = sim::IcomBus::make(model, std::move(transmit))) {
+        station.radio = bus;
+        station.receive = [bus = bus.get()](uint8_t byte) { bus->receive(byte); };
+        station.view = [bus = bus.get()] { return bus->view(); };
+        station.control = [bus = bus.get()](const std::string& line) { return bus->control(line); };
     } else {
         return false;
     }
@@ -220,17 +237,20 @@ void showDevice(const pc::host::PseudoTerminal& tty) {
 
 // One control line; false when it asks to quit.
 bool control(const std::string& line, Station& station, pc::host::PseudoTerminal& tty) {
+    if (station.control && station.control(line)) {
+        return true;
+    }
     std::istringstream words(line);
     std::string word, value;
     words >> word >> value;
     const auto hz = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
-    if (word == "dial") {
+    if (word == "dial" && station.turnDial) {
         station.turnDial(hz);
     } else if (word == "txdial" && station.turnTransmitDial) {
         station.turnTransmitDial(hz);
-    } else if (word == "key") {
+    } else if (word == "key" && station.key) {
         station.key(value == "on");
-    } else if (word == "silent") {
+    } else if (word == "silent" && station.setSilent) {
         station.setSilent(value == "on");
     } else if (word == "unplug") {
         tty.unplug();

@@ -1,7 +1,7 @@
 // The resident tuner driving a simulated Kenwood transceiver on a pseudo-terminal: quintsim puts
 // the radio on the terminal, quinttsr opens it as COM1, and quint selects and tunes. The radio's
 // dial must show the Doppler-corrected frequencies at the driver's 20 Hz resolution.
-#include "ProgramSupport.h"
+#include "SimulatedRadio.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,6 @@ namespace {
 
 using namespace e2e;
 
-const std::string bin = QUINT_BIN_DIR;
-
 // Inverting transponder, 2 m down and 70 cm up, on one transceiver.
 constexpr double translation = 581.8e6;
 constexpr double downlink = 145.9e6;
@@ -36,148 +34,16 @@ int64_t onDial(double hz) {
     return static_cast<int64_t>((h + 10) / 20) * 20;
 }
 
-struct Dial {
-    int64_t a = -1;
-    int64_t b = -1;
-    bool operator==(const Dial&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Dial& d) {
-    return out << "A " << d.a << " B " << d.b;
-}
-
-// quintsim with its controls on a pipe and its display read back line by line.
-class Simulator {
-public:
-    Simulator(const std::string& model, const std::string& link) {
-        int in[2], out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0) {
-            return;
-        }
-        pid = ::fork();
-        if (pid == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            ::close(in[1]);
-            ::close(out[0]);
-            ::execl((bin + "/quintsim").c_str(), "quintsim", model.c_str(), link.c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        controls = in[1];
-        display = out[0];
-        ::fcntl(display, F_SETFL, O_NONBLOCK);
-    }
-    ~Simulator() {
-        ::close(controls);
-        ::close(display);
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-    // Killed without a chance to tidy up: its link is left pointing at a terminal that is gone.
-    void kill() {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-
-    void control(const std::string& line) {
-        const std::string text = line + "\n";
-        ASSERT_EQ(::write(controls, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-    // The display's lines so far.
-    const std::string& shown() {
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(display, buffer, sizeof buffer)) > 0;) {
-            output.append(buffer, static_cast<std::size_t>(n));
-        }
-        return output;
-    }
-    // The terminal of the last "device: /dev/pts/N" line once it is out; empty if none comes.
-    std::string device() {
-        std::string name;
-        eventually([&] {
-            const std::string& text = shown();
-            const std::size_t start = text.rfind("device: ");
-            const std::size_t end = start == std::string::npos ? start : text.find('\n', start);
-            if (end == std::string::npos) {
-                return false;
-            }
-            name = text.substr(start + 8, end - start - 8);
-            return true;
-        });
-        return name;
-    }
-    // Whether the line "link: LINK" comes.
-    bool showsLink(const std::string& link) {
-        return eventually(
-            [&] { return shown().find("link: " + link + "\n") != std::string::npos; });
-    }
-    // The dial on the last complete display line: "A 145.898540 USB | B 435.904360 LSB | ...".
-    Dial dial() {
-        const std::string& text = shown();
-        const std::size_t end = text.rfind('\n');
-        const std::size_t start = text.rfind("\nA ", end == std::string::npos ? end : end - 1);
-        Dial d;
-        unsigned aMhz, aHz, bMhz, bHz;
-        if (start != std::string::npos &&
-            std::sscanf(text.c_str() + start + 1, "A %u.%u %*s | B %u.%u", &aMhz, &aHz, &bMhz,
-                        &bHz) == 4) {
-            d.a = static_cast<int64_t>(aMhz) * 1000000 + aHz;
-            d.b = static_cast<int64_t>(bMhz) * 1000000 + bHz;
-        }
-        return d;
-    }
-
-    pid_t pid = -1;
-
-private:
-    int controls = -1;
-    int display = -1;
-    std::string output;
-};
-
-class SerialStation : public ProgramDirectories {
+class SerialStation : public SimulatedRadioStation {
 protected:
-    void SetUp() override {
-        ProgramDirectories::SetUp();
-        comDevice = (root / "radio").string();
-        ::setenv("QVORB", "0", 1);
-        writeConfig(config);
-        radio = std::make_unique<Simulator>(model, comDevice);
-        ASSERT_EQ(radio->device().rfind("/dev/pts/", 0), 0u) << radio->shown();
-        ASSERT_TRUE(radio->showsLink(comDevice));
-    }
-    // The tuner first: a radio gone before it would leave it reopening a terminal that another
-    // test's simulator may get next.
-    void TearDown() override {
-        stopChildren("quinttsr");
-        radio.reset();
-        ProgramDirectories::TearDown();
-    }
-
-    std::string quint(const std::string& arguments) {
-        const fs::path out = root / "out";
-        const fs::path err = root / "err";
-        const std::string command = "cd '" + (root / "work").string() + "' && QVCOM1='" +
-                                    comDevice + "' '" + bin + "/quint' " + arguments + " >'" +
-                                    out.string() + "' 2>'" + err.string() + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        errors = readAll(err);
-        return readAll(out);
+    SerialStation() {
+        model = "kenwood";
+        config = station;
     }
     // The dial once it shows `want`, or what it showed when the wait gave up.
     Dial dialBecomes(const Dial& want, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
         eventually([&] { return radio->dial() == want; }, limit);
         return radio->dial();
-    }
-    std::string tune(double v) {
-        char text[64];
-        std::snprintf(text, sizeof text, "tune %.10g", v);
-        return quint(text);
     }
     // Velocity v, given again each second (a busy tuner drops it) until the dial shows `want`.
     Dial tunedTo(double v, const Dial& want, int seconds = 15) {
@@ -197,11 +63,6 @@ protected:
 
     // The selection tunes both ends without Doppler; a velocity is taken once that is done.
     const Dial tunedAtSelection{onDial(downlink), onDial(translation - downlink)};
-    std::unique_ptr<Simulator> radio;
-    std::string comDevice; // QVCOM1: the radio's link
-    std::string errors;    // what the last quint command (and a resident it started) wrote there
-    std::string model = "kenwood";
-    const char* config = station;
 };
 
 // The same satellite worked with a TS-2000 in satellite mode: VFO A receives, VFO B transmits,
@@ -457,8 +318,9 @@ TEST_F(Quintsim, HelpListsTheModelsAndTheControls) {
     const std::string command = "'" + bin + "/quintsim' --help >'" + out.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string help = readAll(out);
-    for (const char* word : {"kenwood", "ts790", "ts2000", "LINK", "dial", "txdial", "key",
-                             "silent", "unplug", "plug", "quit"}) {
+    for (const char* word :
+         {"kenwood", "ts790", "ts2000", "LINK", "dial", "txdial", "key", "silent", "unplug", "plug",
+          "quit", "ic910", "icom", "subdial", "collide"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

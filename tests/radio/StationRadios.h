@@ -5,9 +5,13 @@
 
 #include "config/ModeConfig.h"
 #include "radio/Ft736Radio.h"
+#include "radio/IcomLink.h"
 #include "radio/KenwoodText.h"
 #include "radio/Ts2000Radio.h"
+#include "sim/CivBus.h"
 #include "sim/Ft736Simulator.h"
+#include "sim/Ic821Simulator.h"
+#include "sim/IcomSimulator.h"
 #include "sim/KenwoodSimulator.h"
 #include "sim/Ts2000Simulator.h"
 #include "sim/Ts790Simulator.h"
@@ -69,6 +73,27 @@ inline Device ft736(Transmit) {
             radio};
 }
 
+inline std::vector<uint32_t> bandsOf(const sim::IcomSimulator& radio) {
+    return {radio.tuning().hz};
+}
+
+inline std::vector<uint32_t> bandsOf(const sim::Ic821Simulator& radio) {
+    return {radio.mainBand().hz, radio.subBand().hz};
+}
+
+// An Icom radio alone on its CI-V bus, at address 0 as the station leaves it.
+template <typename S> Device icomBus(Transmit transmit) {
+    struct Bus {
+        sim::CivBus bus;
+        S radio{bus, 0};
+        explicit Bus(Transmit t) : bus(std::move(t)) {}
+    };
+    auto bus = std::make_shared<Bus>(std::move(transmit));
+    return {[bus](uint8_t b) { bus->bus.receive(b); },
+            [bus](int32_t hz) { bus->radio.turnDial(hz); }, [bus] { return bandsOf(bus->radio); },
+            bus};
+}
+
 inline const std::vector<StationRadio> stationRadios = {
     {"kenwood", radioKenwood, 0, kenwood::lineBaud, kenwoodFamily<sim::KenwoodSimulator>},
     {"kenwood xcvr", radioKenwood, 1, kenwood::lineBaud, kenwoodFamily<sim::KenwoodSimulator>},
@@ -78,6 +103,10 @@ inline const std::vector<StationRadio> stationRadios = {
     {"ts2000 xcvr", radioTs2000, 1, Ts2000Radio::defaultBaud, kenwoodFamily<sim::Ts2000Simulator>},
     {"ft736", radioFt736, 0, Ft736Radio::lineBaud, ft736},
     {"ft736 xcvr", radioFt736, 1, Ft736Radio::lineBaud, ft736},
+    {"icom", radioIcom, 0, civ::defaultBaud, icomBus<sim::IcomSimulator>},
+    {"ic821 xcvr", radioIc821, 1, civ::defaultBaud, icomBus<sim::Ic821Simulator>},
+    {"ic910", radioIc910, 0, civ::defaultBaud, icomBus<sim::Ic821Simulator>},
+    {"ic910 xcvr", radioIc910, 1, civ::defaultBaud, icomBus<sim::Ic821Simulator>},
 };
 
 // An inverting linear transponder worked with the radio alone, on COM1.

@@ -1,0 +1,216 @@
+#include "radio/Ic821Radio.h"
+
+namespace {
+
+struct Bands {
+    uint8_t receive;
+    uint8_t transmit;
+};
+
+// The IC-821 receives on its sub band, the IC-910 on its main band.
+constexpr Bands bandsOf[] = {{civ::subBand, civ::mainBand}, {civ::mainBand, civ::subBand}};
+
+} // namespace
+
+Ic821Radio::Ic821Radio(const RadioConfig& config, uint16_t model)
+    : IcomRadio(config, model == ic910 ? "ic910" : "ic821"), xcvr(config.xcvr) {
+    if (ok) {
+        const Bands& bands = bandsOf[model == ic910 ? 1 : 0];
+        rxBand = bands.receive;
+        txBand = bands.transmit;
+    }
+}
+
+uint8_t Ic821Radio::receiveBand() const {
+    return xcvr ? rxBand : civ::mainBand;
+}
+
+uint8_t Ic821Radio::transmitBand() const {
+    return xcvr ? txBand : civ::mainBand;
+}
+
+// The operation's first command: the band's selection when another is selected, else the
+// command itself, as after an accepted selection.
+void Ic821Radio::start(uint8_t b, State selecting) {
+    ready = 0;
+    state = selecting;
+    if (band == b) {
+        onAccepted();
+        return;
+    }
+    band = b;
+    link.sendCommandData(civ::selectBand, b);
+}
+
+void Ic821Radio::startFrequency(double hz, Remembered<int32_t>& units, uint16_t mode, uint8_t b,
+                                State selecting) {
+    const int32_t u = unitsOf(hz, mode);
+    if (units.holds(u)) {
+        return;
+    }
+    units.set(u);
+    refusals = 0;
+    start(b, selecting);
+}
+
+void Ic821Radio::startMode(uint16_t mode, Remembered<uint16_t>& sent, uint8_t b, State selecting) {
+    if (sent.holds(mode)) {
+        return;
+    }
+    sent.set(mode);
+    start(b, selecting);
+}
+
+void Ic821Radio::sendTxFrequency() {
+    link.sendFrequency(hertzOf(txUnits.value, txMode.value));
+    state = txFrequencySent;
+}
+
+void Ic821Radio::sendRxFrequency() {
+    link.sendFrequency(hertzOf(rxUnits.value, rxMode.value));
+    state = rxFrequencySent;
+}
+
+void Ic821Radio::setTxFrequency(double hz) {
+    startFrequency(hz, txUnits, txMode.value, transmitBand(), txBandSelected);
+}
+
+void Ic821Radio::setRxFrequency(double hz) {
+    changed = 0;
+    startFrequency(hz, rxUnits, rxMode.value, receiveBand(), rxBandSelected);
+}
+
+void Ic821Radio::setTxMode(uint16_t mode) {
+    startMode(mode, txMode, transmitBand(), txModeBandSelected);
+}
+
+void Ic821Radio::setRxMode(uint16_t mode) {
+    startMode(mode, rxMode, receiveBand(), rxModeBandSelected);
+}
+
+void Ic821Radio::requestReadback() {
+    start(receiveBand(), readingBack);
+}
+
+void Ic821Radio::goIdle() {
+    state = idle;
+    ready = 1;
+}
+
+void Ic821Radio::setUp() {
+    IcomRadio::setUp();
+    band = 0;
+    state = idle;
+}
+
+void Ic821Radio::poll() {
+    if (!receiveReply()) {
+        return;
+    }
+    switch (link.replyCommand()) {
+    case civ::readFrequency:
+        takeFrequencyReply();
+        goIdle();
+        break;
+    case civ::readMode:
+        takeModeReply();
+        break;
+    case civ::accepted:
+        onAccepted();
+        break;
+    case civ::refused:
+        onRefused();
+        break;
+    default:
+        goIdle();
+        break;
+    }
+}
+
+void Ic821Radio::onAccepted() {
+    switch (state) {
+    case txBandSelected:
+        sendTxFrequency();
+        break;
+    case txModeBandSelected:
+        link.sendMode(txMode.value);
+        state = modeSent;
+        break;
+    case rxBandSelected:
+        sendRxFrequency();
+        break;
+    case rxModeBandSelected:
+        link.sendMode(rxMode.value);
+        state = modeSent;
+        break;
+    case readingBack:
+        link.sendCommand(civ::readMode);
+        break;
+    case txBandsExchanged:
+        // The mode goes again to the band that now holds the other frequency range.
+        link.sendMode(txMode.value);
+        state = txBandSelected;
+        break;
+    case rxBandsExchanged:
+        link.sendMode(rxMode.value);
+        state = rxBandSelected;
+        break;
+    default:
+        goIdle();
+        break;
+    }
+}
+
+// What the radio refused is forgotten, the band included, so that the next call sends it again
+// instead of taking a command the radio did not carry out as done.
+void Ic821Radio::onRefused() {
+    switch (state) {
+    case txBandSelected:
+    case txBandsExchanged:
+        band = 0;
+        txUnits.forget();
+        break;
+    case rxBandSelected:
+    case rxBandsExchanged:
+        band = 0;
+        rxUnits.forget();
+        break;
+    case txModeBandSelected:
+        band = 0;
+        txMode.forget();
+        break;
+    case rxModeBandSelected:
+        band = 0;
+        rxMode.forget();
+        break;
+    case readingBack:
+        band = 0;
+        break;
+    case txFrequencySent:
+        if (exchangeForRetry(txBandsExchanged)) {
+            return;
+        }
+        txUnits.forget();
+        break;
+    case rxFrequencySent:
+        if (exchangeForRetry(rxBandsExchanged)) {
+            return;
+        }
+        rxUnits.forget();
+        break;
+    default:
+        break;
+    }
+    goIdle();
+}
+
+// A frequency refused in both arrangements of the bands is one the radio cannot take; trying
+// on would hold the tuner for ever.
+bool Ic821Radio::exchangeForRetry(State exchanged) {
+    if (++refusals > 1) {
+        return false;
+    }
+    link.sendCommandData(civ::selectBand, civ::exchangeBands);
+    state = exchanged;
+    return true;
+}

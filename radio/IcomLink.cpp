@@ -1,0 +1,219 @@
+#include "radio/IcomLink.h"
+
+#include "tsr/Resident.h"
+
+SerialPort civPort;
+
+namespace civ {
+
+namespace {
+
+struct ModeByte {
+    uint16_t mode;
+    uint8_t byte;
+};
+
+// Sent as: none goes as USB.
+constexpr ModeByte sentModes[] = {{0, 0x01}, {1, 0x00}, {2, 0x01}, {3, 0x03},
+                                  {4, 0x05}, {5, 0x02}, {6, 0x04}};
+// Read back, indexed by the mode byte: 06h is wide FM.
+constexpr uint16_t readModes[] = {1, 2, 5, 3, 6, 4, 4};
+
+} // namespace
+
+uint8_t modeByte(uint16_t mode) {
+    for (const ModeByte& m : sentModes) {
+        if (m.mode == mode) {
+            return m.byte;
+        }
+    }
+    return sentModes[0].byte;
+}
+
+uint16_t modeCode(uint8_t byte) {
+    return byte < sizeof readModes / sizeof readModes[0] ? readModes[byte] : 0;
+}
+
+void packFrequency(uint32_t hz, uint8_t* bcd) {
+    uint64_t rest = hz;
+    for (uint16_t i = 0; i < frequencyBytes; ++i) {
+        const auto units = static_cast<uint8_t>(rest % 10);
+        rest /= 10;
+        const auto tens = static_cast<uint8_t>(rest % 10);
+        rest /= 10;
+        bcd[i] = static_cast<uint8_t>(tens << 4 | units);
+    }
+}
+
+bool unpackFrequency(const uint8_t* bcd, int32_t& hz) {
+    int64_t total = 0;
+    int64_t m = 1;
+    for (uint16_t i = 0; i < frequencyBytes; ++i) {
+        const uint8_t low = bcd[i] & 0x0F;
+        const uint8_t high = bcd[i] >> 4;
+        if (low > 9 || high > 9) {
+            return false;
+        }
+        total += low * m + high * m * 10;
+        m *= 100;
+    }
+    if (total > INT32_MAX) {
+        return false;
+    }
+    hz = static_cast<int32_t>(total);
+    return true;
+}
+
+} // namespace civ
+
+namespace {
+
+constexpr uint16_t addressByte = 2;
+constexpr uint16_t sourceByte = 3;
+constexpr uint16_t commandByte = 4;
+constexpr uint16_t dataByte = 5;
+constexpr uint16_t plainFrame = 6;
+constexpr uint16_t oneDataFrame = 7;
+constexpr uint16_t frequencyFrame = dataByte + civ::frequencyBytes + 1;
+
+} // namespace
+
+IcomLink::~IcomLink() {
+    close();
+}
+
+uint16_t IcomLink::open(uint16_t address, uint16_t port, uint32_t baud, uint16_t irq,
+                        uint16_t ioBase) {
+    frame[0] = frame[1] = civ::preamble;
+    frame[addressByte] = static_cast<uint8_t>(address);
+    frame[sourceByte] = civ::computerAddress;
+    return civPort.open(port, baud == 0 ? civ::defaultBaud : baud, civ::dataBits, civ::noParity,
+                        civ::stopBits, irq, ioBase);
+}
+
+void IcomLink::close() {
+    civPort.close();
+}
+
+void IcomLink::send(uint8_t command, uint16_t length) {
+    frame[commandByte] = command;
+    frame[length - 1] = civ::endOfFrame;
+    frameLength = length;
+    resend();
+}
+
+void IcomLink::sendCommand(uint8_t command) {
+    send(command, plainFrame);
+}
+
+void IcomLink::sendCommandData(uint8_t command, uint8_t data) {
+    frame[dataByte] = data;
+    send(command, oneDataFrame);
+}
+
+void IcomLink::sendFrequency(int32_t hz) {
+    civ::packFrequency(static_cast<uint32_t>(hz), &frame[dataByte]);
+    send(civ::setFrequency, frequencyFrame);
+}
+
+void IcomLink::sendMode(uint16_t mode) {
+    sendCommandData(civ::setMode, civ::modeByte(mode));
+}
+
+// What waits in the ring answers earlier frames, or none: a late reply, a collision, frames
+// the radios sent on their own. At one byte a tick an echo and its answer only just fit the
+// deadline, so such bytes would push this frame's answer past it, and after a resend the
+// missed answer's last bytes would push every later one past it too. They are dropped, so that
+// the reply taken is this frame's and a stray byte costs one resend at most.
+void IcomLink::resend() {
+    dropWaiting();
+    civPort.write(frame, frameLength);
+    deadline_ = resident::tickCount + civ::replyTicks;
+}
+
+void IcomLink::dropWaiting() {
+    replyCount = 0;
+    for (uint16_t i = 0; i < SerialPort::ringSize && civPort.getByte() >= 0; ++i) {
+    }
+}
+
+void IcomLink::reset() {
+    dropWaiting();
+    deadline_ = 0;
+    timedOut = 0;
+}
+
+uint16_t IcomLink::receiveReply() {
+    if (deadline_ != 0 && resident::tickCount >= deadline_) {
+        resend();
+        timedOut = 1;
+        return 0;
+    }
+    const int16_t got = civPort.getByte();
+    if (got < 0) {
+        return 0;
+    }
+    const auto b = static_cast<uint8_t>(got);
+    if (b == civ::collision) {
+        replyCount = 0;
+        return 0;
+    }
+    if (replyCount >= replyCapacity) {
+        replyCount = 0; // an over-long frame: the rest of it is discarded at its end
+        return 0;
+    }
+    reply[replyCount++] = b;
+    if (b != civ::endOfFrame) {
+        return 0;
+    }
+    // The echo of our own frame carries the radio's address here and so is not taken.
+    const bool forComputer = replyCount >= plainFrame && reply[0] == civ::preamble &&
+                             reply[1] == civ::preamble &&
+                             reply[addressByte] == civ::computerAddress;
+    const uint16_t length = replyCount;
+    replyCount = 0;
+    if (!forComputer) {
+        return 0;
+    }
+    if (!answersFrame() ||
+        (reply[commandByte] == civ::readFrequency && !frequencyIsSound(length))) {
+        return 0; // taken as not having arrived: the deadline stands
+    }
+    replyLength = length;
+    deadline_ = 0;
+    return 1;
+}
+
+// A query is answered with its own command, a setting with FBh; either may be refused. Anything
+// else answers an earlier frame, one given up on after its time-out.
+bool IcomLink::answersFrame() const {
+    const uint8_t command = reply[commandByte];
+    if (command == civ::refused) {
+        return true;
+    }
+    const uint8_t sent = frame[commandByte];
+    const bool query = sent == civ::readFrequency || sent == civ::readMode;
+    return query ? command == sent : command == civ::accepted;
+}
+
+// A frame too short for its data holds bytes of an earlier one there: it is corrupt too.
+bool IcomLink::frequencyIsSound(uint16_t length) const {
+    int32_t hz = 0;
+    return length >= frequencyFrame && civ::unpackFrequency(&reply[dataByte], hz);
+}
+
+int32_t IcomLink::replyFrequency() const {
+    int32_t hz = 0;
+    civ::unpackFrequency(&reply[dataByte], hz);
+    return hz;
+}
+
+uint16_t IcomLink::replyMode() const {
+    return replyLength >= oneDataFrame ? civ::modeCode(reply[dataByte]) : 0;
+}
+
+uint16_t IcomLink::takeTimeout() {
+    const uint16_t was = timedOut;
+    timedOut = 0;
+    return was;
+}

@@ -1,0 +1,107 @@
+// The CI-V bus: one serial line that every Icom radio of the station hangs on. Frames carry a
+// destination and a source address, and every frame the computer sends comes back to it as an
+// echo. A link belongs to one radio object; all links send and receive through `civPort`.
+#pragma once
+
+#include "radio/SerialPort.h"
+
+#include <cstdint>
+
+// The bus's port, shared by every Icom radio; its first open sets the line for all of them.
+extern SerialPort civPort;
+
+namespace civ {
+
+inline constexpr uint8_t preamble = 0xFE;
+inline constexpr uint8_t endOfFrame = 0xFD;
+inline constexpr uint8_t collision = 0xFC;
+inline constexpr uint8_t accepted = 0xFB;
+inline constexpr uint8_t refused = 0xFA;
+inline constexpr uint8_t computerAddress = 0xE0;
+
+inline constexpr uint8_t readFrequency = 0x03;
+inline constexpr uint8_t readMode = 0x04;
+inline constexpr uint8_t setFrequency = 0x05;
+inline constexpr uint8_t setMode = 0x06;
+inline constexpr uint8_t selectBand = 0x07;
+
+inline constexpr uint8_t mainBand = 0xD0;
+inline constexpr uint8_t subBand = 0xD1;
+inline constexpr uint8_t exchangeBands = 0xB0;
+
+// 8 data bits, no parity, 2 stop bits; 1200 bit/s unless the station says otherwise.
+inline constexpr uint32_t defaultBaud = 1200;
+inline constexpr uint16_t dataBits = 8;
+inline constexpr uint16_t noParity = 0;
+inline constexpr uint16_t stopBits = 2;
+
+inline constexpr uint32_t replyTicks = 18;
+inline constexpr uint16_t frequencyBytes = 5;
+
+// The mode byte a mode code is sent as; none goes as USB.
+uint8_t modeByte(uint16_t mode);
+// The mode code of a mode byte read back; 0 for a byte that names no mode the station knows.
+uint16_t modeCode(uint8_t byte);
+// Packs hz (0 to 9 999 999 999 fits; the driver sends below 2^31) into five BCD bytes, the tens
+// and units of hertz first.
+void packFrequency(uint32_t hz, uint8_t* bcd);
+// The hertz of five BCD bytes; false when a half-byte is not a decimal digit or the value does
+// not fit a 32-bit long: such a frequency is corrupt.
+bool unpackFrequency(const uint8_t* bcd, int32_t& hz);
+
+} // namespace civ
+
+class IcomLink {
+public:
+    static constexpr uint16_t replyCapacity = 13;
+    static constexpr uint16_t frameCapacity = 12;
+
+    IcomLink() = default;
+    // Closes the bus, for every Icom radio on it.
+    ~IcomLink();
+    IcomLink(const IcomLink&) = delete;
+    IcomLink& operator=(const IcomLink&) = delete;
+
+    // The radio's address (its low byte) and the bus's port; baud 0 gives the bus's usual speed.
+    uint16_t open(uint16_t address, uint16_t port, uint32_t baud, uint16_t irq, uint16_t ioBase);
+    void close();
+
+    void sendCommand(uint8_t command);
+    void sendCommandData(uint8_t command, uint8_t data);
+    void sendFrequency(int32_t hz);
+    void sendMode(uint16_t mode);
+    // Takes at most one byte from the bus: 1 when it completed a reply to the last frame, from
+    // any radio. A reply overdue sends the frame again.
+    uint16_t receiveReply();
+    // Every send drops what waits on the bus first: it answers earlier frames, or none.
+    void resend();
+    // Awaits nothing any more; what waits on the bus is dropped.
+    void reset();
+
+    uint8_t replyCommand() const { return reply[4]; }
+    // The frequency of a 03h reply. One whose digits are not digits is never taken as a reply.
+    int32_t replyFrequency() const;
+    // The mode code of a 04h reply; 0 when it names none the station knows.
+    uint16_t replyMode() const;
+
+    // 1 once after a reply time-out sent the frame again.
+    uint16_t takeTimeout();
+
+    uint32_t deadline() const { return deadline_; }
+    const uint8_t* lastFrame() const { return frame; }
+    uint16_t lastFrameLength() const { return frameLength; }
+
+private:
+    void send(uint8_t command, uint16_t length);
+    void dropWaiting();
+    bool answersFrame() const;
+    bool frequencyIsSound(uint16_t length) const;
+
+    uint8_t reply[replyCapacity] = {};
+    uint16_t replyCount = 0;
+    uint16_t replyLength = 0; // of the last reply taken
+    uint8_t frame[frameCapacity] = {};
+    uint16_t frameLength = 0;
+    uint32_t deadline_ = 0;
+    uint16_t timedOut = 0;
+};

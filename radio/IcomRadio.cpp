@@ -1,0 +1,180 @@
+#include "radio/IcomRadio.h"
+
+#include "radio/Hertz.h"
+
+IcomRadio::IcomRadio(const RadioConfig& config, const char* name) : watch(name, civPort) {
+    ok = link.open(config.address, config.port, config.baud, config.irq, config.ioBase);
+    if (ok) {
+        ready = 1;
+    }
+}
+
+int32_t IcomRadio::stepFor(uint16_t mode) {
+    return mode == modeFm ? fmStep : fineStep;
+}
+
+int32_t IcomRadio::unitsOf(double hz, uint16_t mode) {
+    return nearestSteps(wholeHertz(hz), stepFor(mode));
+}
+
+int32_t IcomRadio::hertzOf(int32_t units, uint16_t mode) {
+    return static_cast<int32_t>(static_cast<uint32_t>(units) *
+                                static_cast<uint32_t>(stepFor(mode)));
+}
+
+uint16_t IcomRadio::isReady() {
+    return ready;
+}
+
+uint16_t IcomRadio::receiveReply() {
+    if (watch.setupDue()) {
+        setUp();
+    }
+    if (ready) {
+        return 0;
+    }
+    if (!link.receiveReply()) {
+        if (link.takeTimeout()) {
+            watch.timedOut();
+            // The answer to the frame given up on may still come: the dial it shows is no retune.
+            rxUnits.forget();
+        }
+        return 0;
+    }
+    watch.answered();
+    return 1;
+}
+
+// The radio may have been switched off or swapped: its dial, modes and band are unknown, and
+// the command under way is dropped; the next update sends everything again.
+void IcomRadio::setUp() {
+    link.reset();
+    rxUnits.forget();
+    rxMode.forget();
+    txUnits.forget();
+    txMode.forget();
+    changed = 0;
+    pending = Pending::nothing;
+    ready = 1;
+}
+
+void IcomRadio::dumpDebug() {
+    watch.dump();
+}
+
+void IcomRadio::poll() {
+    if (!receiveReply()) {
+        return;
+    }
+    switch (link.replyCommand()) {
+    case civ::readFrequency:
+        takeFrequencyReply();
+        break;
+    case civ::readMode:
+        takeModeReply();
+        return; // still busy: the frequency follows
+    case civ::refused:
+        forgetRefused();
+        break;
+    default:
+        break;
+    }
+    pending = Pending::nothing;
+    ready = 1;
+}
+
+// A refused command is not taken as done: its value is sent again by the next call.
+void IcomRadio::forgetRefused() {
+    switch (pending) {
+    case Pending::rxFrequency:
+        rxUnits.forget();
+        break;
+    case Pending::txFrequency:
+        txUnits.forget();
+        break;
+    case Pending::rxMode:
+        rxMode.forget();
+        break;
+    case Pending::txMode:
+        txMode.forget();
+        break;
+    case Pending::readback:
+    case Pending::nothing:
+        break;
+    }
+}
+
+// A dial the driver does not know (it forgot what it sent) is taken as it is, not as the
+// operator retuning it.
+void IcomRadio::takeFrequencyReply() {
+    const int32_t units = nearestSteps(link.replyFrequency(), stepFor(rxMode.value));
+    if (rxUnits.known && units != rxUnits.value) {
+        changed = 1;
+    }
+    rxUnits.set(units);
+}
+
+void IcomRadio::takeModeReply() {
+    const uint16_t mode = link.replyMode();
+    if (mode != modeNone) {
+        rxMode.set(mode);
+    }
+    link.sendCommand(civ::readFrequency);
+}
+
+void IcomRadio::sendFrequency(double hz, Remembered<int32_t>& units, uint16_t mode, Pending what) {
+    const int32_t u = unitsOf(hz, mode);
+    if (units.holds(u)) {
+        return;
+    }
+    units.set(u);
+    link.sendFrequency(hertzOf(u, mode));
+    pending = what;
+    ready = 0;
+}
+
+void IcomRadio::sendMode(uint16_t mode, Remembered<uint16_t>& sent, Pending what) {
+    if (sent.holds(mode)) {
+        return;
+    }
+    sent.set(mode);
+    link.sendMode(mode);
+    pending = what;
+    ready = 0;
+}
+
+void IcomRadio::setTxFrequency(double hz) {
+    sendFrequency(hz, txUnits, txMode.value, Pending::txFrequency);
+}
+
+void IcomRadio::setTxMode(uint16_t mode) {
+    sendMode(mode, txMode, Pending::txMode);
+}
+
+uint16_t IcomRadio::readbackChanged() {
+    return changed;
+}
+
+void IcomRadio::requestReadback() {
+    link.sendCommand(civ::readMode);
+    pending = Pending::readback;
+    ready = 0;
+}
+
+double IcomRadio::readbackFrequency() {
+    changed = 0;
+    return static_cast<double>(rxUnits.value) * static_cast<double>(stepFor(rxMode.value));
+}
+
+uint16_t IcomRadio::readbackMode() {
+    return rxMode.value;
+}
+
+void IcomRadio::setRxFrequency(double hz) {
+    changed = 0;
+    sendFrequency(hz, rxUnits, rxMode.value, Pending::rxFrequency);
+}
+
+void IcomRadio::setRxMode(uint16_t mode) {
+    sendMode(mode, rxMode, Pending::rxMode);
+}

@@ -1,0 +1,83 @@
+// An Icom radio driven over CI-V as one tuning register: receive and transmit commands alike
+// retune the radio's current frequency and mode, each side keeping its own record of what it
+// sent. Each command is one frame and one reply, taken in `poll` on later ticks.
+#pragma once
+
+#include "config/ModeConfig.h"
+#include "radio/IcomLink.h"
+#include "radio/Radio.h"
+#include "radio/RadioWatch.h"
+
+#include <cstdint>
+
+class IcomRadio : public Radio {
+public:
+    static constexpr int32_t fmStep = 100;
+    static constexpr int32_t fineStep = 10;
+
+    explicit IcomRadio(const RadioConfig& config) : IcomRadio(config, "icom") {}
+    // The link closes the bus.
+    ~IcomRadio() override = default;
+
+    uint16_t isReady() override;
+    void poll() override;
+    void setTxFrequency(double hz) override;
+    void setTxMode(uint16_t mode) override;
+    uint16_t readbackChanged() override;
+    void requestReadback() override;
+    double readbackFrequency() override;
+    uint16_t readbackMode() override;
+    void setRxFrequency(double hz) override;
+    void setRxMode(uint16_t mode) override;
+    void dumpDebug() override;
+
+    const IcomLink& civ() const { return link; }
+    const RadioWatch& radioWatch() const { return watch; }
+
+protected:
+    // `name` as the configuration names the radio.
+    IcomRadio(const RadioConfig& config, const char* name);
+    // What the radio was last sent, or read back as. Forgotten when the radio did not take it,
+    // so that the next command sends it again.
+    template <typename T> struct Remembered {
+        T value{};
+        bool known = true;
+
+        bool holds(T v) const { return known && v == value; }
+        void set(T v) {
+            value = v;
+            known = true;
+        }
+        void forget() { known = false; }
+    };
+
+    static int32_t stepFor(uint16_t mode);
+    static int32_t unitsOf(double hz, uint16_t mode);
+    static int32_t hertzOf(int32_t units, uint16_t mode);
+    // A reply taken, or none: 0 while the reply to the last command has not come. A radio back
+    // after silence, or on a line back after it was gone, is first set up again.
+    uint16_t receiveReply();
+    // As at selection: nothing remembered of what the radio was sent, and no command under way.
+    virtual void setUp();
+    // The dial of a frequency reply, in the steps of the receive mode.
+    void takeFrequencyReply();
+    // The mode of a mode reply; then asks for the frequency.
+    void takeModeReply();
+
+    IcomLink link;
+    uint16_t ready = 0;
+    Remembered<int32_t> rxUnits;
+    Remembered<uint16_t> rxMode;
+    uint16_t changed = 0;
+    Remembered<int32_t> txUnits;
+    Remembered<uint16_t> txMode;
+    RadioWatch watch;
+
+private:
+    enum class Pending { nothing, rxFrequency, txFrequency, rxMode, txMode, readback };
+    void forgetRefused();
+    void sendFrequency(double hz, Remembered<int32_t>& units, uint16_t mode, Pending what);
+    void sendMode(uint16_t mode, Remembered<uint16_t>& sent, Pending what);
+
+    Pending pending = Pending::nothing;
+};

@@ -1,0 +1,138 @@
+// The resident tuner driving two Icom radios on one simulated CI-V bus: quintsim puts an IC-910
+// (address 60h) and a generic Icom (58h) on one pseudo-terminal, quinttsr opens it as COM1 for
+// both, and quint selects and tunes. The IC-910 receives on its main band and transmits on its
+// sub band; the other radio is the second receiver. A byte a tick makes every CI-V exchange
+// take the best part of a second, so the waits here are long.
+#include "SimulatedRadio.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using namespace e2e;
+
+// FO-29: inverting linear transponder, 2 m up and 70 cm down, with its CW beacon on rx2.
+constexpr double translation = 581.8e6;
+constexpr double downlink = 435.85e6;
+constexpr double beacon = 435.795e6;
+
+// The drivers' rounding: truncated to whole hertz, then to the nearest 10 Hz.
+int64_t onDial(double hz) {
+    return (static_cast<int64_t>(static_cast<int32_t>(hz)) + 5) / 10 * 10;
+}
+
+struct Dials {
+    int64_t main = -1;
+    int64_t sub = -1;
+    int64_t second = -1;
+    bool operator==(const Dials&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Dials& d) {
+    return out << "main " << d.main << " sub " << d.sub << " rx2 " << d.second;
+}
+
+class IcomBusStation : public SimulatedRadioStation {
+protected:
+    IcomBusStation() {
+        model = "ic910@60,icom@58";
+        config = "satellite FO-29\n"
+                 "transponder 581.800 invert\n"
+                 "downlink 435.850 usb\n"
+                 "xcvr ic910 1 60\n"
+                 "downlink2 435.795 cw\n"
+                 "rx2 icom 1 58\n";
+    }
+    static int64_t hertz(unsigned mhz, unsigned hz) { return int64_t{mhz} * 1000000 + hz; }
+    // "60 main 435.850000 USB sub 145.950000 LSB | 58 435.795000 CW"
+    Dials dials() {
+        unsigned mainMhz, mainHz, subMhz, subHz, secondMhz, secondHz;
+        Dials d;
+        if (std::sscanf(radio->lastLineStarting("60 main ").c_str(),
+                        "60 main %u.%u %*s sub %u.%u %*s | 58 %u.%u", &mainMhz, &mainHz, &subMhz,
+                        &subHz, &secondMhz, &secondHz) == 6) {
+            d = {hertz(mainMhz, mainHz), hertz(subMhz, subHz), hertz(secondMhz, secondHz)};
+        }
+        return d;
+    }
+    template <typename Want>
+    Dials dialsBecome(Want want, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+        eventually([&] { return want(dials()); }, limit);
+        return dials();
+    }
+    Dials dialsBecome(const Dials& want) {
+        return dialsBecome([&](const Dials& d) { return d == want; });
+    }
+    static Dials expected(double v, double satelliteDownlink, int64_t second) {
+        const double k = 1.0 - v;
+        return {onDial(k * satelliteDownlink), onDial((translation - satelliteDownlink) / k),
+                second};
+    }
+    static int64_t beaconAt(double v) { return onDial((1.0 - v) * beacon); }
+    // The tuner takes a velocity only once its last commands are answered, which the dials do
+    // not show; so the velocity is given again, as a tracking program would, until the dials
+    // show `want`.
+    template <typename Want> Dials tuneUntil(double v, Want want) {
+        for (int attempt = 0; attempt < 6 && !want(dials()); ++attempt) {
+            tune(v);
+            eventually([&] { return want(dials()); }, std::chrono::seconds(10));
+        }
+        return dials();
+    }
+    Dials tuneUntil(double v, const Dials& want) {
+        return tuneUntil(v, [&](const Dials& d) { return d == want; });
+    }
+    void selectAndWait() {
+        ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+        ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
+        // The sub band stood on 70 cm: the first downlink is refused on the main band, and the
+        // bands are exchanged for it. The second receiver is first tuned by a velocity.
+        const Dials atSelection{onDial(downlink), onDial(translation - downlink), 145900000};
+        ASSERT_EQ(dialsBecome(atSelection), atSelection);
+    }
+};
+
+TEST_F(IcomBusStation, BothRadiosFollowTheVelocitiesAndTheReceiveDial) {
+    selectAndWait();
+    for (const double v : {1e-5, -4.5e-6}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(tuneUntil(v, expected(v, downlink, beaconAt(v))),
+                  expected(v, downlink, beaconAt(v)));
+    }
+
+    // The operator turns the main band: the next update leaves it there and moves the uplink.
+    const Dials before = dials();
+    radio->control("dial 1000");
+    ASSERT_EQ(dialsBecome([&](const Dials& d) { return d.main == before.main + 1000; }).main,
+              before.main + 1000);
+    const double v = 1e-6;
+    const double satelliteDownlink = static_cast<double>(before.main + 1000) / (1.0 - v);
+    const auto followed = [&](const Dials& d) {
+        return d.main == before.main + 1000 && d.sub == expected(v, satelliteDownlink, 0).sub;
+    };
+    EXPECT_TRUE(followed(tuneUntil(v, followed))) << dials();
+}
+
+TEST_F(IcomBusStation, StationSurvivesTheBusBeingUnpluggedAndResumes) {
+    selectAndWait();
+    ASSERT_EQ(tuneUntil(1e-5, expected(1e-5, downlink, beaconAt(1e-5))),
+              expected(1e-5, downlink, beaconAt(1e-5)));
+
+    radio->control("unplug");
+    ASSERT_TRUE(eventually([&] { return !fs::exists(fs::symlink_status(root / "radio")); }));
+    tune(-5e-6);
+    EXPECT_EQ(quint("check"), "Tuning enabled\n");
+    radio->control("plug");
+    EXPECT_EQ(tuneUntil(-5e-6, expected(-5e-6, downlink, beaconAt(-5e-6))),
+              expected(-5e-6, downlink, beaconAt(-5e-6)));
+    EXPECT_EQ(tuneUntil(4e-6, expected(4e-6, downlink, beaconAt(4e-6))),
+              expected(4e-6, downlink, beaconAt(4e-6)));
+    EXPECT_EQ(adoptedChildren("quinttsr").size(), 1u);
+}
+
+} // namespace

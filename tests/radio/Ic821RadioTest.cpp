@@ -1,0 +1,240 @@
+// The IC-821/IC-910 driver on a simulated CI-V bus, in virtual time: which band each command
+// goes to, the band exchange after a refusal, refusals forgotten, and two radios on one bus.
+#include "CivStation.h"
+
+#include "radio/Ic821Radio.h"
+#include "radio/IcomRadio.h"
+#include "sim/Ic821Simulator.h"
+#include "sim/IcomSimulator.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Bytes = CivStation::Bytes;
+using sim::Ic821Simulator;
+using sim::IcomSimulator;
+
+constexpr uint8_t address = 0x60;
+
+Bytes frame(uint8_t command, const Bytes& data = {}, uint8_t to = address) {
+    Bytes f{0xFE, 0xFE, to, 0xE0, command};
+    for (const uint8_t b : data) {
+        f.push_back(b);
+    }
+    f.push_back(0xFD);
+    return f;
+}
+
+Bytes band(uint8_t b) {
+    return frame(0x07, {b});
+}
+
+Bytes frequency(uint32_t hz, uint8_t to = address) {
+    const std::string bcd = IcomSimulator::bcdOf(hz);
+    return frame(0x05, Bytes(bcd.begin(), bcd.end()), to);
+}
+
+Bytes mode(uint8_t modeByte) {
+    return frame(0x06, {modeByte});
+}
+
+// A radio whose band selection can be made to fail.
+class StubbornIc910 : public Ic821Simulator {
+public:
+    using Ic821Simulator::Ic821Simulator;
+    bool refuseSelection = false;
+
+protected:
+    Outcome modelCommand(uint8_t command, std::string_view data) override {
+        if (refuseSelection && command == selectBand && data != std::string(1, char(exchange))) {
+            return Outcome::refused;
+        }
+        return Ic821Simulator::modelCommand(command, data);
+    }
+};
+
+class Ic821RadioTest : public CivStation {
+protected:
+    Ic821RadioTest() {
+        // Ready for mode B: 70 cm down on the main band, 2 m up on the sub band.
+        radio.mainBand() = {435900000, IcomSimulator::modeUsb};
+        radio.subBand() = {145900000, IcomSimulator::modeUsb};
+    }
+
+    Ic821Radio& driver(uint16_t type, uint16_t xcvr) {
+        Ic821Radio* made = make<Ic821Radio>(configFor(type, address, xcvr));
+        EXPECT_NE(made, nullptr);
+        return *made;
+    }
+    // The frames of an operation, once the driver is idle again.
+    std::vector<Bytes> run(Ic821Radio& ic) {
+        EXPECT_LE(ticksUntilReady(ic), 120u);
+        EXPECT_EQ(ic.currentState(), Ic821Radio::idle);
+        return sent();
+    }
+
+    StubbornIc910 radio{bus, address};
+};
+
+TEST_F(Ic821RadioTest, NothingIsAskedAtConstruction) {
+    Ic821Radio& ic = driver(radioIc910, 1);
+    EXPECT_EQ(ic.isReady(), 1);
+    EXPECT_EQ(ic.currentState(), Ic821Radio::idle);
+    EXPECT_EQ(ic.selectedBand(), 0);
+    EXPECT_TRUE(sent().empty());
+}
+
+// Receive, transmit, receive again: the band selected before each, when it is not selected.
+TEST_F(Ic821RadioTest, BandsByModelAsTransceiverAndAlone) {
+    struct Case {
+        const char* what;
+        uint16_t type;
+        uint16_t xcvr;
+        uint8_t rxBand;
+        uint8_t txBand;
+    };
+    const Case cases[] = {
+        {"IC-821 transceiver", radioIc821, 1, 0xD1, 0xD0},
+        {"IC-910 transceiver", radioIc910, 1, 0xD0, 0xD1},
+        {"IC-821 alone", radioIc821, 0, 0xD0, 0xD0},
+        {"IC-910 alone", radioIc910, 0, 0xD0, 0xD0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        radio.mainBand().hz = radio.subBand().hz = 145900000;
+        Ic821Radio& ic = driver(c.type, c.xcvr);
+        const auto selected = [](uint8_t b, uint8_t before) {
+            return b == before ? std::vector<Bytes>{} : std::vector<Bytes>{band(b)};
+        };
+        const auto then = [](std::vector<Bytes> frames, const Bytes& f) {
+            frames.push_back(f);
+            return frames;
+        };
+        ic.setRxFrequency(145800000.0);
+        EXPECT_EQ(run(ic), then(selected(c.rxBand, 0), frequency(145800000)));
+        ic.setTxFrequency(145850000.0);
+        EXPECT_EQ(run(ic), then(selected(c.txBand, c.rxBand), frequency(145850000)));
+        ic.setRxMode(modeCw);
+        EXPECT_EQ(run(ic), then(selected(c.rxBand, c.txBand), mode(0x03)));
+        ic.setTxMode(modeLsb);
+        EXPECT_EQ(run(ic), then(selected(c.txBand, c.rxBand), mode(0x00)));
+        // The same values again, after rounding, send nothing.
+        ic.setRxFrequency(145800004.0);
+        ic.setTxFrequency(145849996.0);
+        ic.setTxMode(modeLsb);
+        EXPECT_EQ(ic.isReady(), 1);
+        EXPECT_TRUE(sent().empty());
+        drivers.clear();
+    }
+}
+
+TEST_F(Ic821RadioTest, ReadbackSelectsTheReceiveBandFirst) {
+    Ic821Radio& ic = driver(radioIc910, 1);
+    ic.setTxFrequency(145950000.0);
+    run(ic);
+    radio.mainBand().hz = 435851230;
+    radio.mainBand().mode = IcomSimulator::modeCw;
+    ic.requestReadback();
+    EXPECT_EQ(run(ic), (std::vector<Bytes>{band(0xD0), frame(0x04), frame(0x03)}));
+    EXPECT_EQ(ic.readbackChanged(), 1);
+    EXPECT_EQ(ic.readbackMode(), modeCw);
+    EXPECT_EQ(ic.readbackFrequency(), 435851230.0);
+    ic.requestReadback();
+    EXPECT_EQ(run(ic), (std::vector<Bytes>{frame(0x04), frame(0x03)}));
+    EXPECT_EQ(ic.readbackChanged(), 0);
+}
+
+TEST_F(Ic821RadioTest, RefusedFrequencyIsTriedAgainWithTheBandsExchanged) {
+    Ic821Radio& ic = driver(radioIc910, 1);
+    radio.mainBand() = {145900000, IcomSimulator::modeUsb};
+    radio.subBand() = {435900000, IcomSimulator::modeUsb};
+    ic.setTxMode(modeUsb);
+    run(ic);
+    ic.setTxFrequency(145950000.0); // the sub band sits on 70 cm
+    EXPECT_EQ(run(ic), (std::vector<Bytes>{frequency(145950000), band(0xB0), mode(0x01),
+                                           frequency(145950000)}));
+    EXPECT_EQ(radio.subBand().hz, 145950000u);
+    EXPECT_EQ(radio.mainBand().hz, 435900000u);
+    ic.setRxFrequency(435850000.0); // the main band is on 70 cm now
+    EXPECT_EQ(run(ic), (std::vector<Bytes>{band(0xD0), frequency(435850000)}));
+}
+
+// A frequency no band can take ends after its second refusal, and is not taken as sent.
+TEST_F(Ic821RadioTest, FrequencyRefusedInBothArrangementsIsGivenUp) {
+    Ic821Radio& ic = driver(radioIc910, 0);
+    ic.setRxFrequency(435800000.0);
+    run(ic);
+    ic.setRxFrequency(1269500000.0);
+    const std::vector<Bytes> attempt{frequency(1269500000), band(0xB0), mode(0x01),
+                                     frequency(1269500000)};
+    EXPECT_EQ(run(ic), attempt);
+    ic.setRxFrequency(1269500000.0);
+    EXPECT_EQ(run(ic), attempt);
+}
+
+TEST_F(Ic821RadioTest, RefusedBandSelectionIsSentAgainByTheNextCall) {
+    Ic821Radio& ic = driver(radioIc910, 1);
+    radio.refuseSelection = true;
+    ic.setTxFrequency(145950000.0);
+    EXPECT_EQ(run(ic), std::vector<Bytes>{band(0xD1)});
+    EXPECT_EQ(ic.selectedBand(), 0);
+    radio.refuseSelection = false;
+    ic.setTxFrequency(145950000.0);
+    EXPECT_EQ(run(ic), (std::vector<Bytes>{band(0xD1), frequency(145950000)}));
+    EXPECT_EQ(radio.subBand().hz, 145950000u);
+}
+
+// Switched off and on, the radio has its main band selected again: the band choice is forgotten
+// with everything else.
+TEST_F(Ic821RadioTest, RadioBackAfterSilenceHasItsBandSelectedAgain) {
+    Ic821Radio& ic = driver(radioIc910, 1);
+    ic.setTxFrequency(145950000.0);
+    run(ic);
+    radio.setSilent(true);
+    ic.setTxMode(modeLsb);
+    machine.runTicks(4 * civ::replyTicks);
+    radio.setSilent(false);
+    EXPECT_LE(ticksUntilReady(ic), 2 * civ::replyTicks);
+    machine.runTicks(1);
+    EXPECT_EQ(ic.selectedBand(), 0);
+    sent();
+    ic.setTxFrequency(145950000.0);
+    EXPECT_EQ(run(ic), (std::vector<Bytes>{band(0xD1), frequency(145950000)}));
+}
+
+TEST_F(Ic821RadioTest, TwoRadiosOnOneBusEachByItsAddress) {
+    IcomSimulator other{bus, 0x58};
+    other.tuning() = {145900000, IcomSimulator::modeUsb};
+    Ic821Radio& ic = driver(radioIc910, 1);
+    IcomRadio* icom = make<IcomRadio>(configFor(radioIcom, 0x58, 0, 1));
+    ASSERT_NE(icom, nullptr);
+    ic.setRxFrequency(435850000.0);
+    run(ic);
+    icom->setRxFrequency(145925000.0);
+    EXPECT_LE(ticksUntilReady(*icom), 20u);
+    EXPECT_EQ(sent(), std::vector<Bytes>{frequency(145925000, 0x58)});
+    EXPECT_EQ(radio.mainBand().hz, 435850000u);
+    EXPECT_EQ(other.tuning().hz, 145925000u);
+}
+
+// Polled twice a tick, as receiver and transmitter, the link has slack for a stray byte; a long
+// run of them (frames the radios send on their own) must still cost no more than one resend.
+TEST_F(Ic821RadioTest, StrayBytesOnTheBusCostAtMostOneResend) {
+    for (const std::size_t stray : {1u, 60u}) {
+        SCOPED_TRACE(stray);
+        Ic821Radio& ic = driver(radioIc910, 1);
+        ic.setRxFrequency(435850000.0);
+        run(ic);
+        ic.setTxFrequency(145950000.0);
+        connection.line().send(std::string(stray, '\xFC'));
+        EXPECT_LE(ticksUntilReady(ic, 120), 2 * civ::replyTicks);
+        const std::vector<Bytes> frames = sent();
+        EXPECT_LE(frames.size(), 3u); // band, frequency, and one of them again
+        EXPECT_EQ(frames.back(), frequency(145950000));
+        EXPECT_EQ(radio.subBand().hz, 145950000u);
+        drivers.clear();
+    }
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+// The CI-V link on a simulated bus, in virtual time: frames byte for byte, the echo, replies
+// from the radio and from elsewhere on the bus, time-outs, and the shared port.
+#include "CivStation.h"
+
+#include "radio/IcomLink.h"
+#include "sim/IcomSimulator.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Bytes = CivStation::Bytes;
+
+class IcomLinkTest : public CivStation {
+protected:
+    // Puts bytes on the line as a radio would.
+    void fromRadio(const Bytes& bytes) { connection.line().send(text(bytes)); }
+    // Ticks until the link completes a reply, at most `limit`.
+    uint32_t ticksToReply(uint32_t limit = 60) {
+        for (uint32_t t = 1; t <= limit; ++t) {
+            machine.runTicks(1);
+            if (replies > 0) {
+                return t;
+            }
+        }
+        return limit + 1;
+    }
+    sim::IcomSimulator radio{bus, 0x60};
+};
+
+TEST_F(IcomLinkTest, FramesCarryPreambleAddressesCommandDataAndEnd) {
+    IcomLink& civ = link(0x60);
+    struct Case {
+        const char* what;
+        void (*send)(IcomLink&);
+        Bytes frame;
+    };
+    const Case cases[] = {
+        {"145 900 000 Hz",
+         [](IcomLink& l) { l.sendFrequency(145900000); },
+         {0xFE, 0xFE, 0x60, 0xE0, 0x05, 0x00, 0x00, 0x90, 0x45, 0x01, 0xFD}},
+        {"1 234 567 890 Hz",
+         [](IcomLink& l) { l.sendFrequency(1234567890); },
+         {0xFE, 0xFE, 0x60, 0xE0, 0x05, 0x90, 0x78, 0x56, 0x34, 0x12, 0xFD}},
+        {"read frequency",
+         [](IcomLink& l) { l.sendCommand(0x03); },
+         {0xFE, 0xFE, 0x60, 0xE0, 0x03, 0xFD}},
+        {"sub band",
+         [](IcomLink& l) { l.sendCommandData(0x07, 0xD1); },
+         {0xFE, 0xFE, 0x60, 0xE0, 0x07, 0xD1, 0xFD}},
+        {"mode none",
+         [](IcomLink& l) { l.sendMode(modeNone); },
+         {0xFE, 0xFE, 0x60, 0xE0, 0x06, 0x01, 0xFD}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.send(civ);
+        EXPECT_EQ(civ.deadline(), resident::tickCount + civ::replyTicks);
+        EXPECT_EQ(sent(), std::vector<Bytes>{c.frame});
+    }
+}
+
+TEST_F(IcomLinkTest, ModeCodesAndModeBytes) {
+    const uint8_t sentAs[] = {0x01, 0x00, 0x01, 0x03, 0x05, 0x02, 0x04};
+    for (uint16_t mode = 0; mode <= modeFsk; ++mode) {
+        EXPECT_EQ(civ::modeByte(mode), sentAs[mode]) << mode;
+    }
+    const uint16_t readAs[] = {modeLsb, modeUsb, modeAm, modeCw, modeFsk, modeFm, modeFm};
+    for (uint8_t byte = 0; byte <= 6; ++byte) {
+        EXPECT_EQ(civ::modeCode(byte), readAs[byte]) << int(byte);
+    }
+    // A mode the station has no code for is not read as one.
+    EXPECT_EQ(civ::modeCode(0x07), modeNone);
+    EXPECT_EQ(civ::modeCode(0x17), modeNone);
+}
+
+TEST_F(IcomLinkTest, EchoIsDiscardedAndTheReplyAfterItDecoded) {
+    radio.tuning() = {145900000, sim::IcomSimulator::modeUsb};
+    IcomLink& civ = link(0x60);
+    civ.sendCommand(0x03);
+    // A byte a tick: the 6-byte echo, then the 11-byte reply.
+    EXPECT_EQ(ticksToReply(), 17u);
+    EXPECT_EQ(civ.replyCommand(), 0x03);
+    EXPECT_EQ(civ.replyFrequency(), 145900000);
+    EXPECT_EQ(civ.deadline(), 0u);
+}
+
+// A reply answers the last frame: a query with its own command, a setting with FBh, either with
+// FAh. The source address is not compared; frames to other addresses are not replies.
+TEST_F(IcomLinkTest, OnlyAReplyToTheLastFrameIsTaken) {
+    struct Case {
+        const char* what;
+        uint8_t command;
+        Bytes frame;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"frequency from another radio",
+         0x03,
+         {0xFE, 0xFE, 0xE0, 0x58, 0x03, 0x00, 0x00, 0x45, 0x23, 0x01, 0xFD},
+         true},
+        {"a dial announced to all",
+         0x03,
+         {0xFE, 0xFE, 0x00, 0x58, 0x00, 0x00, 0x00, 0x90, 0x45, 0x01, 0xFD},
+         false},
+        {"to another controller", 0x04, {0xFE, 0xFE, 0xE1, 0x60, 0x04, 0x01, 0xFD}, false},
+        {"accepted, for a query", 0x03, {0xFE, 0xFE, 0xE0, 0x60, 0xFB, 0xFD}, false},
+        {"refused query", 0x03, {0xFE, 0xFE, 0xE0, 0x60, 0xFA, 0xFD}, true},
+        {"mode, for the frequency", 0x03, {0xFE, 0xFE, 0xE0, 0x60, 0x04, 0x01, 0x01, 0xFD}, false},
+        {"frequency, for a setting",
+         0x05,
+         {0xFE, 0xFE, 0xE0, 0x60, 0x03, 0x00, 0x00, 0x90, 0x45, 0x01, 0xFD},
+         false},
+        {"accepted setting", 0x06, {0xFE, 0xFE, 0xE0, 0x60, 0xFB, 0xFD}, true},
+    };
+    IcomLink& civ = link(0x60);
+    radio.setSilent(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        replies = 0;
+        if (c.command == 0x05) {
+            civ.sendFrequency(145900000);
+        } else if (c.command == 0x06) {
+            civ.sendMode(modeUsb);
+        } else {
+            civ.sendCommand(c.command);
+        }
+        fromRadio(c.frame);
+        EXPECT_EQ(ticksToReply(civ::replyTicks - 1) <= civ::replyTicks - 1, c.taken);
+        if (c.taken) {
+            EXPECT_EQ(civ.replyCommand(), c.frame[4]);
+        }
+        machine.runTicks(civ::replyTicks);
+    }
+}
+
+TEST_F(IcomLinkTest, CorruptFrequencyIsTakenAsNotHavingArrived) {
+    IcomLink& civ = link(0x60);
+    radio.setSilent(true);
+    struct Case {
+        const char* what;
+        Bytes frame;
+    };
+    const Case corrupt[] = {
+        {"half-byte above 9", {0xFE, 0xFE, 0xE0, 0x60, 0x03, 0x0A, 0x00, 0x90, 0x45, 0x01, 0xFD}},
+        {"high half above 9", {0xFE, 0xFE, 0xE0, 0x60, 0x03, 0x00, 0x00, 0x90, 0x45, 0xA1, 0xFD}},
+        {"beyond a long", {0xFE, 0xFE, 0xE0, 0x60, 0x03, 0x00, 0x00, 0x00, 0x00, 0x99, 0xFD}},
+        {"too short", {0xFE, 0xFE, 0xE0, 0x60, 0x03, 0x00, 0x00, 0xFD}},
+    };
+    for (const Case& c : corrupt) {
+        SCOPED_TRACE(c.what);
+        civ.sendCommand(0x03);
+        const uint32_t deadline = civ.deadline();
+        fromRadio(c.frame);
+        machine.runTicks(civ::replyTicks - 1); // the echo and the frame, a byte a tick
+        EXPECT_EQ(replies, 0);
+        EXPECT_EQ(civ.deadline(), deadline);
+    }
+}
+
+TEST_F(IcomLinkTest, CollisionAndOverlongFramesRestartTheCollection) {
+    IcomLink& civ = link(0x60);
+    // A reply broken by a collision, an over-long frame whose tail looks like a reply, then a
+    // whole reply.
+    fromRadio({0xFE, 0xFE, 0xE0, 0x60, 0xFC, 0x03, 0x00, 0x00, 0x90, 0x45, 0x01, 0xFD});
+    fromRadio({0xFE, 0xFE, 0xE0, 0x60, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFE,
+               0xFE, 0xE0, 0x60, 0xFA, 0xFD});
+    fromRadio({0xFE, 0xFE, 0xE0, 0x60, 0xFB, 0xFD});
+    ticksToReply();
+    EXPECT_EQ(replies, 1);
+    EXPECT_EQ(civ.replyCommand(), 0xFB);
+}
+
+TEST_F(IcomLinkTest, SilentRadioGetsTheFrameAgainEveryEighteenTicks) {
+    IcomLink& civ = link(0x60);
+    radio.setSilent(true);
+    civ.sendFrequency(145900000);
+    const Bytes frame = sent().at(0);
+    for (int resend = 1; resend <= 3; ++resend) {
+        machine.runTicks(civ::replyTicks - lineTicks);
+        EXPECT_TRUE(bus.frames().empty());
+        EXPECT_EQ(sent(), std::vector<Bytes>{frame}) << resend;
+    }
+    EXPECT_EQ(replies, 0);
+}
+
+TEST_F(IcomLinkTest, ComputerAddressTakesItsOwnEchoForTheReply) {
+    IcomLink& civ = link(0xE0);
+    civ.sendCommand(0x04);
+    EXPECT_EQ(ticksToReply(), 6u);
+    EXPECT_EQ(civ.replyCommand(), 0x04);
+}
+
+TEST_F(IcomLinkTest, BusIsOnePortForEveryLink) {
+    IcomLink& first = link(0x60);
+    IcomLink second;
+    EXPECT_EQ(second.open(0x58, 1, 9600, 0, 0), 1); // the first settings stay
+    EXPECT_EQ(connection.line().portSettings(), pc::LineSettings::of(civ::defaultBaud, 0x07));
+    IcomLink other;
+    EXPECT_EQ(other.open(0x58, 2, 0, 0, 0), 0);
+    second.close();
+    EXPECT_EQ(civPort.isOpen(), 0); // closing one closes the bus
+    first.close();
+}
+
+} // namespace

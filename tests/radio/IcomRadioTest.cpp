@@ -1,0 +1,282 @@
+// The generic Icom driver on a simulated CI-V bus, in virtual time: one tuning register, the
+// steps of each mode, the two-exchange read-back, refusals and stray bytes on the bus.
+#include "CivStation.h"
+
+#include "radio/IcomRadio.h"
+#include "sim/IcomSimulator.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Bytes = CivStation::Bytes;
+using sim::IcomSimulator;
+
+constexpr uint8_t address = 0x58;
+
+Bytes frequencyFrame(uint32_t hz) {
+    Bytes frame{0xFE, 0xFE, address, 0xE0, 0x05};
+    const std::string bcd = IcomSimulator::bcdOf(hz);
+    frame.insert(frame.end(), bcd.begin(), bcd.end());
+    frame.push_back(0xFD);
+    return frame;
+}
+
+Bytes modeFrame(uint8_t modeByte) {
+    return {0xFE, 0xFE, address, 0xE0, 0x06, modeByte, 0xFD};
+}
+
+Bytes plainFrame(uint8_t command) {
+    return {0xFE, 0xFE, address, 0xE0, command, 0xFD};
+}
+
+// A radio that cannot go above 2 m.
+class TwoMetreIcom : public IcomSimulator {
+public:
+    using IcomSimulator::IcomSimulator;
+
+protected:
+    bool tunable(uint32_t hz) const override { return hz <= 148000000; }
+};
+
+class IcomRadioTest : public CivStation {
+protected:
+    IcomRadioTest() { radio.tuning() = {145900000, IcomSimulator::modeUsb}; }
+
+    IcomRadio& driver() {
+        IcomRadio* made = make<IcomRadio>(configFor(radioIcom, address));
+        EXPECT_NE(made, nullptr);
+        return *made;
+    }
+    // The frames of a command and its reply, once the driver is ready again.
+    std::vector<Bytes> exchange(IcomRadio& icom) {
+        EXPECT_LE(ticksUntilReady(icom), 40u);
+        return sent();
+    }
+
+    TwoMetreIcom radio{bus, address};
+};
+
+TEST_F(IcomRadioTest, NothingIsAskedAtConstruction) {
+    IcomRadio& icom = driver();
+    EXPECT_EQ(icom.isReady(), 1);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(connection.line().portSettings(), pc::LineSettings::of(1200, 0x07));
+}
+
+TEST_F(IcomRadioTest, FrequenciesGoOutInTheStepsOfTheirMode) {
+    struct Case {
+        uint16_t mode;
+        double hz;
+        uint32_t sent; // 0: nothing
+    };
+    const Case cases[] = {
+        {modeUsb, 145899996.0, 145900000},  {modeUsb, 145900004.9, 0},
+        {modeFm, 435123449.0, 435123400},   {modeFm, 435123450.0, 435123500},
+        {modeNone, 145800005.0, 145800010},
+    };
+    IcomRadio& icom = driver();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hz);
+        icom.setRxMode(c.mode);
+        exchange(icom);
+        icom.setRxFrequency(c.hz);
+        if (c.sent == 0) {
+            EXPECT_EQ(icom.isReady(), 1);
+            EXPECT_TRUE(sent().empty());
+        } else {
+            EXPECT_EQ(icom.isReady(), 0);
+            EXPECT_EQ(exchange(icom), std::vector<Bytes>{frequencyFrame(c.sent)});
+        }
+    }
+}
+
+TEST_F(IcomRadioTest, ModeNoneGoesAsUsbAndTheSameModeTwiceSendsNothing) {
+    IcomRadio& icom = driver();
+    icom.setTxMode(modeFm);
+    EXPECT_EQ(exchange(icom), std::vector<Bytes>{modeFrame(0x05)});
+    icom.setTxMode(modeNone);
+    EXPECT_EQ(exchange(icom), std::vector<Bytes>{modeFrame(0x01)});
+    icom.setTxMode(modeNone);
+    EXPECT_EQ(icom.isReady(), 1);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(IcomRadioTest, ReadbackAsksModeThenFrequencyAndSeesTheDialMoved) {
+    IcomRadio& icom = driver();
+    icom.setRxFrequency(145900000.0);
+    exchange(icom);
+    struct Case {
+        const char* what;
+        int32_t turn;
+        uint8_t mode;
+        uint16_t changed;
+        uint16_t readMode;
+        double readHz;
+    };
+    const Case cases[] = {
+        {"untouched", 0, IcomSimulator::modeUsb, 0, modeUsb, 145900000.0},
+        {"dial turned", -1230, IcomSimulator::modeUsb, 1, modeUsb, 145898770.0},
+        {"wide fm, 100 Hz steps", 60, 0x06, 1, modeFm, 145898800.0},
+        // A mode the station has no code for leaves the mode as it was.
+        {"unknown mode", 0, 0x17, 0, modeFm, 145898800.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        radio.turnDial(c.turn);
+        radio.tuning().mode = c.mode;
+        icom.requestReadback();
+        EXPECT_EQ(exchange(icom), (std::vector<Bytes>{plainFrame(0x04), plainFrame(0x03)}));
+        EXPECT_EQ(icom.readbackChanged(), c.changed);
+        EXPECT_EQ(icom.readbackMode(), c.readMode);
+        EXPECT_EQ(icom.readbackChanged(), c.changed); // only reading the frequency clears it
+        EXPECT_EQ(icom.readbackFrequency(), c.readHz);
+        EXPECT_EQ(icom.readbackChanged(), 0);
+    }
+    // A receive command clears it too.
+    radio.turnDial(500);
+    icom.requestReadback();
+    exchange(icom);
+    ASSERT_EQ(icom.readbackChanged(), 1);
+    icom.setRxFrequency(145899300.0);
+    EXPECT_EQ(icom.readbackChanged(), 0);
+}
+
+TEST_F(IcomRadioTest, ReceiveAndTransmitRetuneTheOneRegisterEachWithItsOwnRecord) {
+    IcomRadio& icom = driver();
+    icom.setRxFrequency(145900000.0);
+    exchange(icom);
+    icom.setTxFrequency(145950000.0);
+    EXPECT_EQ(exchange(icom), std::vector<Bytes>{frequencyFrame(145950000)});
+    EXPECT_EQ(radio.tuning().hz, 145950000u);
+    icom.setRxFrequency(145900000.0); // its own record still holds this
+    EXPECT_TRUE(sent().empty());
+    icom.setTxFrequency(145950000.0);
+    EXPECT_TRUE(sent().empty());
+    icom.setRxFrequency(145900010.0);
+    exchange(icom);
+    EXPECT_EQ(radio.tuning().hz, 145900010u);
+}
+
+TEST_F(IcomRadioTest, RefusedCommandIsSentAgainByTheNextCall) {
+    IcomRadio& icom = driver();
+    icom.setTxFrequency(435100000.0);
+    EXPECT_EQ(exchange(icom), std::vector<Bytes>{frequencyFrame(435100000)});
+    EXPECT_EQ(radio.tuning().hz, 145900000u);
+    icom.setTxFrequency(435100000.0);
+    EXPECT_EQ(icom.isReady(), 0);
+    EXPECT_EQ(exchange(icom), std::vector<Bytes>{frequencyFrame(435100000)});
+    // What the radio took is not sent twice.
+    icom.setTxFrequency(145850000.0);
+    exchange(icom);
+    icom.setTxFrequency(145850000.0);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(IcomRadioTest, SilentRadioKeepsTheDriverBusyAndGetsTheFrameEverySecond) {
+    IcomRadio& icom = driver();
+    radio.setSilent(true);
+    icom.setRxFrequency(145950000.0);
+    machine.runTicks(3 * civ::replyTicks + 1);
+    EXPECT_EQ(icom.isReady(), 0);
+    EXPECT_EQ(sent(), std::vector<Bytes>(4, frequencyFrame(145950000)));
+    radio.setSilent(false);
+    EXPECT_LE(ticksUntilReady(icom), civ::replyTicks + 17);
+    EXPECT_EQ(radio.tuning().hz, 145950000u);
+}
+
+// At a byte a tick an echo and its answer take 17 of the 18 ticks the deadline allows: one byte
+// more in the ring must cost one resend, not every exchange after it.
+TEST_F(IcomRadioTest, StrayByteOnTheBusCostsOneResend) {
+    IcomRadio& icom = driver();
+    icom.setRxFrequency(145950000.0);
+    connection.line().send("\xFC");
+    EXPECT_LE(ticksUntilReady(icom, 120), 2 * civ::replyTicks);
+    EXPECT_EQ(sent(), std::vector<Bytes>(2, frequencyFrame(145950000)));
+    for (const double hz : {145960000.0, 145970000.0}) {
+        icom.setRxFrequency(hz);
+        EXPECT_LT(ticksUntilReady(icom), civ::replyTicks);
+        EXPECT_EQ(sent().size(), 1u);
+    }
+}
+
+// Silent for three time-outs, the radio may have been switched off meanwhile: once it answers
+// nothing it was sent is taken as standing, and where its dial stands is no retune.
+TEST_F(IcomRadioTest, RadioBackAfterSilenceIsSentEverythingAgain) {
+    IcomRadio& icom = driver();
+    icom.setTxMode(modeUsb);
+    ticksUntilReady(icom);
+    icom.setTxFrequency(145800000.0);
+    ticksUntilReady(icom);
+    icom.setRxFrequency(145900000.0);
+    ticksUntilReady(icom);
+    radio.setSilent(true);
+    icom.setRxFrequency(145960000.0);
+    machine.runTicks(4 * civ::replyTicks);
+    radio.setSilent(false);
+    radio.tuning().mode = IcomSimulator::modeLsb; // as it came back on
+    EXPECT_LE(ticksUntilReady(icom), civ::replyTicks + 17);
+    EXPECT_EQ(radio.tuning().hz, 145960000u);
+    machine.runTicks(1);
+    sent();
+
+    icom.requestReadback();
+    exchange(icom);
+    EXPECT_EQ(icom.readbackChanged(), 0);
+    EXPECT_EQ(icom.readbackMode(), modeLsb);
+    EXPECT_EQ(icom.readbackFrequency(), 145960000.0);
+    icom.setTxMode(modeUsb);
+    EXPECT_EQ(exchange(icom), std::vector<Bytes>{modeFrame(0x01)});
+    icom.setTxFrequency(145800000.0);
+    EXPECT_EQ(exchange(icom), std::vector<Bytes>{frequencyFrame(145800000)});
+    EXPECT_THAT(machine.eventLog().lines(),
+                testing::ElementsAre(testing::StartsWith("icom on COM1 not answering since tick"),
+                                     testing::StartsWith("icom on COM1 answering again at tick")));
+}
+
+// Unplugged and plugged back, the bus may hold another radio: a command under way is dropped,
+// and every value goes out again.
+TEST_F(IcomRadioTest, BusThatComesBackSendsEverythingAgain) {
+    IcomRadio& icom = driver();
+    icom.setTxMode(modeCw);
+    ticksUntilReady(icom);
+    icom.setTxFrequency(145800000.0);
+    ticksUntilReady(icom);
+    radio.setSilent(true);
+    icom.setTxFrequency(145810000.0);
+    connection.line().setDeviceStatus(0);
+    machine.runTicks(2);
+    connection.line().setDeviceStatus(pc::UartLine::clearToSend | pc::UartLine::dataSetReady);
+    radio.setSilent(false);
+    machine.runTicks(1);
+    EXPECT_EQ(icom.isReady(), 1);
+    sent();
+    icom.setTxMode(modeCw);
+    EXPECT_EQ(exchange(icom), std::vector<Bytes>{modeFrame(0x03)});
+    icom.setTxFrequency(145810000.0);
+    EXPECT_EQ(exchange(icom), std::vector<Bytes>{frequencyFrame(145810000)});
+}
+
+// What waits on the bus when a command goes out answers an earlier one (or none): it never
+// passes for this command's reply.
+TEST_F(IcomRadioTest, RepliesWaitingBeforeACommandAreNotItsReply) {
+    IcomRadio& icom = driver();
+    icom.setRxFrequency(145900000.0);
+    exchange(icom);
+    const std::string stale = IcomSimulator::bcdOf(145700000);
+    connection.line().send(std::string("\xFE\xFE\xE0\x58\x03") + stale + "\xFD" +
+                           "\xFE\xFE\xE0\x58\xFB\xFD");
+    machine.runTicks(3);
+    icom.requestReadback();
+    EXPECT_EQ(exchange(icom), (std::vector<Bytes>{plainFrame(0x04), plainFrame(0x03)}));
+    EXPECT_EQ(icom.readbackChanged(), 0);
+    EXPECT_EQ(icom.readbackFrequency(), 145900000.0);
+}
+
+TEST_F(IcomRadioTest, SecondIcomOnAnotherPortIsRefused) {
+    driver();
+    EXPECT_EQ(make(configFor(radioIcom, 0x60, 0, 2)), nullptr);
+}
+
+} // namespace
