@@ -28,12 +28,12 @@ void CatLink::expect(uint16_t length) {
 }
 
 CatLink::Take CatLink::takeByte() {
-    if (count == 0 && length_ != 0) {
-        while (waitingToRead() >= 2 * length_) {
-            for (uint16_t i = 0; i < length_; ++i) {
-                getByte();
-            }
+    // A whole reply waiting behind the one being collected: the collected one is older.
+    while (length_ != 0 && count + waitingToRead() >= 2 * length_) {
+        for (; count < length_; ++count) {
+            getByte();
         }
+        count = 0;
     }
     const int16_t byte = getByte();
     if (byte < 0) {
@@ -54,7 +54,7 @@ uint16_t CatLink::timedOut() const {
 }
 
 void CatLink::reset() {
-    flush();
+    drain();
     count = 0;
 }
 

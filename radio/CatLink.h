@@ -30,14 +30,14 @@ public:
     void expect(uint16_t length);
     // Takes at most one byte toward the awaited reply; the time-out counts only when no byte
     // came. When the reply is complete it stands at the start of `reply()` and counting starts
-    // over. Before a reply's first byte, older
-    // complete replies of that length still waiting are dropped: the newest tells the radio as
-    // it is now.
+    // over. While another whole reply waits behind the one being collected, the older one is
+    // dropped: the newest tells the radio as it is now.
     Take takeByte();
     // 1 when the armed time-out has passed.
     uint16_t timedOut() const;
     void disarm() { deadline_ = 0; }
-    // Drops the collected bytes and everything in both rings.
+    // Drops the collected bytes and everything received. What waits to be sent stays: a frame
+    // cut short would shift every later frame the radio reads.
     void reset();
 
     // For constructors and destructors only, which may wait: idles until `length` bytes have

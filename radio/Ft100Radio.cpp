@@ -46,15 +46,29 @@ Ft100Radio::Ft100Radio(const RadioConfig& config) {
         ok = 0;
         return;
     }
-    if (config.xcvr) {
-        selectVfo(vfoA);
-        sendWith(on, splitCommand);
-        split = 1;
-    } else {
-        sendWith(off, splitCommand);
-        split = 0;
-    }
+    split = config.xcvr ? 1 : 0;
+    sendSplit();
     serial.disarm();
+}
+
+void Ft100Radio::sendSplit() {
+    backToReceiveVfo();
+    sendWith(split ? on : off, splitCommand);
+}
+
+void Ft100Radio::setUp() {
+    serial.reset(); // it answers the radio that was there before
+    state = HeldReadback{};
+    untrusted = 1;
+    selectVfo(vfoA);
+    sendSplit();
+    if (phase != idle) {
+        requestReadback(); // the read-back under way starts over
+    }
+}
+
+void Ft100Radio::dumpDebug() {
+    watch.dump();
 }
 
 Ft100Radio::~Ft100Radio() {
@@ -98,15 +112,21 @@ uint16_t Ft100Radio::isReady() {
 }
 
 void Ft100Radio::poll() {
+    if (watch.setupDue()) {
+        setUp();
+    }
     if (phase == idle) {
         return;
     }
     switch (serial.takeByte()) {
     case CatLink::Take::complete:
         serial.disarm();
+        watch.answered();
         takeReply();
         break;
     case CatLink::Take::timedOut:
+        watch.timedOut();
+        untrusted = 1; // the answers to the reads given up on may still come
         serial.reset();
         requestReadback();
         break;
@@ -131,7 +151,8 @@ void Ft100Radio::takeStatus(uint16_t afterRead) {
         state.txActive = 0;
         read(readRecord, recordLength, statusRecord);
     } else {
-        state.accept(tenHertzOf(lReadFreq), replyModes[readModeByte & 0x07]);
+        state.accept(tenHertzOf(lReadFreq), replyModes[readModeByte & 0x07], !untrusted);
+        untrusted = 0;
         phase = idle;
     }
 }

@@ -10,6 +10,7 @@
 #include "radio/CatLink.h"
 #include "radio/HeldReadback.h"
 #include "radio/Radio.h"
+#include "radio/RadioWatch.h"
 
 #include <cstdint>
 
@@ -27,6 +28,7 @@ public:
 
     uint16_t isReady() override;
     void poll() override;
+    void dumpDebug() override;
     void setTxFrequency(double hz) override;
     void setTxMode(uint16_t mode) override;
     uint16_t readbackChanged() override;
@@ -42,11 +44,14 @@ public:
     uint16_t transmitting() const { return state.txActive; }
     uint16_t holding() const { return state.hold; }
     uint8_t band() const { return state.bandByte; }
+    const RadioWatch& radioWatch() const { return watch; }
 
 private:
     void send(uint8_t opcode);
     void sendWith(uint8_t parameter, uint8_t opcode);
     void selectVfo(uint8_t vfo);
+    // Split as the radio line asks, VFO A in use.
+    void sendSplit();
     // With split, transmit frames go to VFO B, and the radio back to VFO A after them.
     void toTransmitVfo();
     void backToReceiveVfo();
@@ -54,6 +59,8 @@ private:
     void sendMode(uint16_t mode);
     void read(uint8_t opcode, uint16_t length, uint16_t next);
     void takeReply();
+    // As at selection, without waiting: split set, nothing remembered of what was sent.
+    void setUp();
     void takeStatus(uint16_t afterRead);
     void takeRecord();
 
@@ -62,6 +69,9 @@ private:
     int32_t lReadFreq = 0;
     uint8_t readModeByte = 0;
     HeldReadback state;
+    // The read-back after a time-out or a new set-up may take an old answer or another radio.
+    uint16_t untrusted = 0;
     uint8_t reply[recordLength];
     CatLink serial{reply, recordLength};
+    RadioWatch watch{"ft100", serial};
 };

@@ -36,8 +36,24 @@ Ft817Radio::Ft817Radio(const RadioConfig& config) {
         return;
     }
     split = config.xcvr ? 1 : 0;
-    // Ready when this is answered, or after the read-back its time-out starts.
+    sendSplit();
+}
+
+// Ready when this is answered, or after the read-back its time-out starts.
+void Ft817Radio::sendSplit() {
     send(split ? splitOnCommand : splitOffCommand, lastAnswer);
+}
+
+void Ft817Radio::setUp() {
+    serial.reset(); // it answers the radio that was there before
+    state = HeldReadback{};
+    inFlight = nothingInFlight;
+    untrusted = 1;
+    sendSplit();
+}
+
+void Ft817Radio::dumpDebug() {
+    watch.dump();
 }
 
 Ft817Radio::~Ft817Radio() {
@@ -71,6 +87,9 @@ uint16_t Ft817Radio::isReady() {
 }
 
 void Ft817Radio::poll() {
+    if (watch.setupDue()) {
+        setUp();
+    }
     if (phase == idle) {
         return;
     }
@@ -79,6 +98,8 @@ void Ft817Radio::poll() {
         takeReply();
         break;
     case CatLink::Take::timedOut:
+        watch.timedOut();
+        untrusted = 1; // the answers to the commands given up on may still come
         forgetInFlight();
         serial.reset();
         requestReadback();
@@ -103,6 +124,7 @@ void Ft817Radio::takeReply() {
         return;
     }
     serial.disarm();
+    watch.answered();
     switch (phase) {
     case statusBeforeRead:
         takeStatus(0);
@@ -135,7 +157,8 @@ void Ft817Radio::takeStatus(uint16_t afterRead) {
         state.txActive = 0;
         send(readFrequency, frequencyReply, yaesu::frameLength);
     } else {
-        state.accept(lReadFreq, replyModes[readModeByte & 0x0F]);
+        state.accept(lReadFreq, replyModes[readModeByte & 0x0F], !untrusted);
+        untrusted = 0;
         phase = idle;
     }
 }
@@ -146,6 +169,7 @@ void Ft817Radio::takeFrequency() {
         return; // corrupt: as if it had not come, so the time-out asks again
     }
     serial.disarm();
+    watch.answered();
     if (!state.sameBand(reply[bandByteAt])) {
         phase = idle;
         return;

@@ -10,6 +10,7 @@
 #include "radio/CatLink.h"
 #include "radio/HeldReadback.h"
 #include "radio/Radio.h"
+#include "radio/RadioWatch.h"
 
 #include <cstdint>
 
@@ -34,6 +35,7 @@ public:
 
     uint16_t isReady() override;
     void poll() override;
+    void dumpDebug() override;
     void setTxFrequency(double hz) override;
     void setTxMode(uint16_t mode) override;
     uint16_t readbackChanged() override;
@@ -49,15 +51,19 @@ public:
     uint16_t transmitting() const { return state.txActive; }
     uint16_t holding() const { return state.hold; }
     uint8_t band() const { return state.bandByte; }
+    const RadioWatch& radioWatch() const { return watch; }
 
 private:
     // The transmit value a command sequence is carrying to the radio.
     enum InFlight : uint16_t { nothingInFlight, frequencyInFlight, modeInFlight };
 
     void send(uint8_t opcode, uint16_t next, uint16_t length = 1);
+    void sendSplit();
     void sendFrequency(int32_t tenHz, uint16_t next);
     void sendMode(uint16_t mode, uint16_t next);
     void takeReply();
+    // As at selection, without waiting: split set, nothing remembered of what was sent.
+    void setUp();
     void takeStatus(uint16_t afterRead);
     void takeFrequency();
     // A transmit sequence the time-out cut short may have left the radio anywhere: the value it
@@ -69,7 +75,10 @@ private:
     int32_t lReadFreq = 0;
     uint8_t readModeByte = 0;
     HeldReadback state;
+    // The read-back after a time-out or a new set-up may take an old answer or another radio.
+    uint16_t untrusted = 0;
     uint16_t inFlight = nothingInFlight;
     uint8_t reply[yaesu::frameLength];
     CatLink serial{reply, yaesu::frameLength};
+    RadioWatch watch{"ft817", serial};
 };

@@ -44,11 +44,8 @@ Ft847Radio::Ft847Radio(const RadioConfig& config) {
         opTxFreq = 0x21;
         opTxMode = 0x27;
         opRead = 0x13;
-        send(satelliteOn);
-    } else {
-        satellite = 0;
-        send(satelliteOff);
     }
+    send(satellite ? satelliteOn : satelliteOff);
     serial.disarm();
 }
 
@@ -92,6 +89,9 @@ uint16_t Ft847Radio::isReady() {
 }
 
 void Ft847Radio::poll() {
+    if (watch.setupDue()) {
+        setUp();
+    }
     if (ready) {
         return; // what comes now waits in the ring for the next read-back
     }
@@ -99,9 +99,32 @@ void Ft847Radio::poll() {
         takeReply();
     }
     if (serial.timedOut()) {
+        watch.timedOut();
+        untrusted = 1; // the answers to the reads given up on may still come
         serial.reset();
-        requestReadback();
+        if (watch.silent()) {
+            setUp(); // switched off and on, it takes nothing until CAT is on again
+        } else {
+            requestReadback();
+        }
     }
+}
+
+void Ft847Radio::setUp() {
+    serial.reset(); // it answers the radio that was there before
+    lRxFreq = lTxFreq = lTxCorrection = 0;
+    rxMode = txMode = 0;
+    changed = 0;
+    untrusted = 1;
+    send(catOn);
+    send(satellite ? satelliteOn : satelliteOff);
+    if (!ready) {
+        requestReadback(); // the read-back under way starts over
+    }
+}
+
+void Ft847Radio::dumpDebug() {
+    watch.dump();
 }
 
 void Ft847Radio::takeReply() {
@@ -110,24 +133,31 @@ void Ft847Radio::takeReply() {
         return; // corrupt or not asked for: as if it had not come, so the time-out asks again
     }
     serial.disarm();
-    if (pendingReply == transmitReply) {
-        // What the operator added on the transmit VFO since it was last set.
+    watch.answered();
+    if (pendingReply == receiveReply) {
+        takeReceive(f);
+        if (satellite) {
+            awaitRead(readSatelliteTransmit, transmitReply);
+            return;
+        }
+    } else if (!untrusted && lTxFreq != 0) {
+        // What the operator added on the transmit VFO since it was last set; before anything
+        // was set there, what it shows is no offset.
         lTxCorrection += f - lTxFreq;
-        pendingReply = noReply;
-        ready = 1;
-        return;
     }
-    if (f != lRxFreq) {
+    untrusted = 0;
+    pendingReply = noReply;
+    ready = 1;
+}
+
+void Ft847Radio::takeReceive(int32_t f) {
+    if (untrusted) {
+        rxSendDue = 1;
+    } else if (f != lRxFreq) {
         changed = 1;
-        lRxFreq = f;
     }
+    lRxFreq = f;
     rxMode = replyMode(reply[modeByteAt]);
-    if (satellite) {
-        awaitRead(readSatelliteTransmit, transmitReply);
-    } else {
-        pendingReply = noReply;
-        ready = 1;
-    }
 }
 
 void Ft847Radio::setTxFrequency(double hz) {
@@ -166,10 +196,11 @@ uint16_t Ft847Radio::readbackMode() {
 void Ft847Radio::setRxFrequency(double hz) {
     changed = 0;
     const int32_t value = yaesu::round10(hz);
-    if (value == lRxFreq) {
+    if (value == lRxFreq && !rxSendDue) {
         return;
     }
     lRxFreq = value;
+    rxSendDue = 0;
     sendFrequency(value, opRxFreq);
 }
 

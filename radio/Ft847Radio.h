@@ -7,6 +7,7 @@
 #include "config/ModeConfig.h"
 #include "radio/CatLink.h"
 #include "radio/Radio.h"
+#include "radio/RadioWatch.h"
 
 #include <cstdint>
 
@@ -21,6 +22,7 @@ public:
 
     uint16_t isReady() override;
     void poll() override;
+    void dumpDebug() override;
     void setTxFrequency(double hz) override;
     void setTxMode(uint16_t mode) override;
     uint16_t readbackChanged() override;
@@ -34,6 +36,7 @@ public:
     uint16_t satelliteMode() const { return satellite; }
     uint16_t pending() const { return pendingReply; }
     int32_t txCorrection() const { return lTxCorrection; }
+    const RadioWatch& radioWatch() const { return watch; }
 
 private:
     void send(uint8_t opcode);
@@ -42,6 +45,10 @@ private:
     bool sendMode(uint16_t mode, uint8_t opcode);
     void awaitRead(uint8_t opcode, uint16_t kind);
     void takeReply();
+    void takeReceive(int32_t f);
+    // As at selection, without waiting: CAT and satellite mode set, nothing remembered of what
+    // was sent or corrected.
+    void setUp();
 
     uint16_t pendingReply = noReply;
     uint16_t satellite = 0;
@@ -57,6 +64,11 @@ private:
     int32_t lTxFreq = 0;
     int32_t lTxCorrection = 0;
     uint16_t txMode = 0;
+    // The read-back after a time-out or a new set-up may take an old answer or another radio:
+    // it is no operator retune and no transmit offset, and the next receive frequency is sent.
+    uint16_t untrusted = 0;
+    uint16_t rxSendDue = 0;
     uint8_t reply[yaesu::frameLength];
     CatLink serial{reply, yaesu::frameLength};
+    RadioWatch watch{"ft847", serial};
 };

@@ -8,10 +8,11 @@ bool HeldReadback::wantsRxFrequency(double hz) {
         return false;
     }
     const int32_t value = yaesu::round10(hz);
-    if (value == lRxFreq) {
+    if (value == lRxFreq && !rxSendDue) {
         return false;
     }
     lRxFreq = value;
+    rxSendDue = 0;
     return true;
 }
 
@@ -45,10 +46,14 @@ void HeldReadback::transmitting() {
     hold = 1;
 }
 
-void HeldReadback::accept(int32_t tenHz, uint16_t mode) {
+void HeldReadback::accept(int32_t tenHz, uint16_t mode, bool trusted) {
     txActive = 0;
     rxMode = mode;
-    if (tenHz != lRxFreq) {
+    if (!trusted) {
+        lRxFreq = tenHz;
+        rxSendDue = 1;
+        hold = 0;
+    } else if (tenHz != lRxFreq) {
         lRxFreq = tenHz;
         changed = 1;
         hold = 1;

@@ -20,8 +20,11 @@ public:
 
     // The radio transmits: the read-back ends here and transmit commands wait.
     void transmitting();
-    // A read between two receiving statuses gave `tenHz` and `mode`.
-    void accept(int32_t tenHz, uint16_t mode);
+    // A read between two receiving statuses gave `tenHz` and `mode`. Unless `trusted` (the
+    // first read after a time-out or a new set-up, which may be an old answer or another
+    // radio), a new frequency is no operator retune: it is taken, and the next receive
+    // frequency is sent whatever it is.
+    void accept(int32_t tenHz, uint16_t mode, bool trusted);
     // False for a reply from another band than the first one: every remembered value is
     // forgotten then, so that the next commands send again whatever they are given.
     bool sameBand(uint8_t band);
@@ -39,4 +42,5 @@ public:
     int32_t lTxFreq = 0;
     uint16_t txMode = 0;
     uint8_t bandByte = 0xFF;
+    uint16_t rxSendDue = 0;
 };

@@ -80,18 +80,28 @@ radio_pid=$!
 exec 3>"$work/controls"
 export QVCOM2=$work/ts2000
 
-# The radio's display line once it differs from $1, waiting at most five seconds.
+# The radio's display once it differs from $1 and has then stood still for 0.4 s: an update's
+# commands change it several times in a burst, and only its end is the radio as tuned. Waits at
+# most five seconds.
 radio_after() {
-    local tries line
+    local tries line last="" still=0
     for ((tries = 0; tries < 100; tries++)); do
         line=$(tail -n 1 "$work/radio.log" 2>/dev/null)
         if [ -n "$line" ] && [ "$line" != "$1" ] && [[ "$line" != device:* && "$line" != link:* ]]; then
-            echo "$line"
-            return 0
+            if [ "$line" = "$last" ]; then
+                still=$((still + 1))
+            else
+                last=$line
+                still=0
+            fi
+            if ((still >= 8)); then
+                echo "$line"
+                return 0
+            fi
         fi
         sleep 0.05
     done
-    echo "$1"
+    echo "${last:-$1}"
 }
 shown=$(radio_after "")
 echo "radio: $shown"

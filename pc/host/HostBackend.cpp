@@ -123,6 +123,9 @@ void HostBackend::catchUp(Machine&) {
         return;
     }
     catchingUp_ = true;
+    // The clock first: what a tick starts (a UART's next character) is timed from now, not from
+    // the last wake, which would put it in the past and send a command's bytes in one burst.
+    runDueEvents();
     const int64_t now = monotonicNs();
     if (now >= nextTickNs_) {
         uint64_t expirations = 0;

@@ -409,6 +409,33 @@ TEST_F(HostPrograms, HostTimerTicksThroughTheBiosPath) {
     EXPECT_EQ(machine->pics().master().isr(), 0);
 }
 
+// What a tick's handler starts runs at the line's pace from the time of the tick, not from a
+// clock that lags it: a character due a few milliseconds on does not go out at once.
+std::chrono::steady_clock::time_point tickedAt;
+std::chrono::steady_clock::time_point ranAt;
+bool ran = false;
+void scheduleFromTick(Registers&, std::span<const uint8_t>) {
+    if (hostTicks++ != 1) {
+        return; // the second tick: the first may find the clock just started
+    }
+    tickedAt = std::chrono::steady_clock::now();
+    pc::Machine& m = pc::machine();
+    m.events().at(m.events().now() + pc::fromMicroseconds(5000), [] {
+        ranAt = std::chrono::steady_clock::now();
+        ran = true;
+    });
+}
+
+TEST_F(HostPrograms, EventsStartedByATickRunAfterTheirDelay) {
+    hostTicks = 0;
+    ran = false;
+    dos::setVector(0x1C, pc::Vector(scheduleFromTick));
+    while (!ran) {
+        machine->idle();
+    }
+    EXPECT_GE(ranAt - tickedAt, std::chrono::microseconds(4000));
+}
+
 TEST(HostBiosDataArea, ListsTheConfiguredPorts) {
     ::setenv("QVCOM2", "/dev/ttyUSB0", 1);
     ::setenv("QVLPT1", "/dev/parport0", 1);

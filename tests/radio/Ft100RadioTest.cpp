@@ -315,3 +315,61 @@ TEST_F(Ft100RadioTest, TimeoutIsNotTakenWhileBytesKeepComing) {
 }
 
 } // namespace
+
+namespace {
+
+// Switched off and on while selected (split gone), its cable pulled and put back or silent for
+// three time-outs: VFO A and split are set again, and nothing of before is taken as the
+// operator's or kept as sent.
+TEST_F(Ft100RadioTest, RadioBackFromAnOutageIsSetUpAsAtSelection) {
+    struct Case {
+        const char* what;
+        bool replugged;
+    };
+    for (const Case c : {Case{"line gone and back", true}, Case{"silent", false}}) {
+        SCOPED_TRACE(c.what);
+        Ft100Radio& radio = tuned(1);
+        if (c.replugged) {
+            simulator.powerCycle();
+            simulator.turnDial(5000);
+            replug();
+            settle();
+        } else {
+            simulator.setSilent(true);
+            radio.requestReadback();
+            machine.runTicks(RadioWatch::silentTimeouts * replyTicks + settleTicks);
+            simulator.powerCycle();
+            simulator.turnDial(5000);
+            simulator.setSilent(false);
+            untilReady(radio, readBackTicks);
+            settle();
+        }
+        ASSERT_EQ(radio.isReady(), 1);
+        EXPECT_NE(opcodes(sent()).find("05 05 01"), std::string::npos);
+        EXPECT_TRUE(simulator.dial().split);
+        readBack(radio, readBackTicks);
+        EXPECT_EQ(radio.readbackChanged(), 0);
+        EXPECT_EQ(radio.holding(), 0);
+        sent();
+        radio.setRxFrequency(145905000.0);
+        radio.setTxFrequency(435800000.0);
+        settle();
+        EXPECT_EQ(opcodes(sent()), "05 0A 05 0A 05");
+        destroy();
+        sent();
+    }
+}
+
+TEST_F(Ft100RadioTest, BacklogOfStatusesDrainsAndTheNewestWins) {
+    Ft100Radio& radio = tuned(0);
+    simulator.setSilent(true);
+    radio.requestReadback();
+    machine.runTicks(2 * replyTicks + 1); // asked three times
+    answer(bytes("38") + std::string(Ft100Radio::statusLength - 1, '\0') +
+           std::string(2 * Ft100Radio::statusLength, '\0'));
+    machine.runTicks(Ft100Radio::statusLength + 2);
+    EXPECT_EQ(radio.currentPhase(), Ft100Radio::statusRecord);
+    EXPECT_EQ(radio.transmitting(), 0);
+}
+
+} // namespace

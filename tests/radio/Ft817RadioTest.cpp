@@ -392,3 +392,62 @@ TEST_F(Ft817RadioTest, FrequencyReplyWithDigitsThatAreNotDigitsIsDroppedAndAsked
 }
 
 } // namespace
+
+namespace {
+
+// Switched off and on while selected (split gone, VFO A in use), its cable pulled and put back
+// or silent for three time-outs: split is set again, and nothing of before is taken as the
+// operator's or kept as sent.
+TEST_F(Ft817RadioTest, RadioBackFromAnOutageIsSetUpAsAtSelection) {
+    struct Case {
+        const char* what;
+        bool replugged;
+    };
+    for (const Case c : {Case{"line gone and back", true}, Case{"silent", false}}) {
+        SCOPED_TRACE(c.what);
+        Ft817Radio& radio = tuned(1);
+        radio.setTxFrequency(435800000.0);
+        untilReady(radio);
+        if (c.replugged) {
+            simulator.powerCycle();
+            simulator.turnDial(5000);
+            replug();
+        } else {
+            simulator.setSilent(true);
+            radio.requestReadback();
+            machine.runTicks(RadioWatch::silentTimeouts * replyTicks + settleTicks);
+            simulator.powerCycle();
+            simulator.turnDial(5000);
+            simulator.setSilent(false);
+        }
+        settle();
+        untilReady(radio, 3 * replyTicks);
+        ASSERT_EQ(radio.isReady(), 1);
+        EXPECT_TRUE(simulator.dial().split);
+        readBack(radio);
+        EXPECT_EQ(radio.readbackChanged(), 0);
+        EXPECT_EQ(radio.holding(), 0);
+        sent();
+        radio.setRxFrequency(145905000.0);
+        untilReady(radio);
+        radio.setTxFrequency(435800000.0);
+        untilReady(radio);
+        EXPECT_EQ(opcodes(sent()), "01 81 01 81");
+        EXPECT_EQ(simulator.dial().b.hz, 435800000u);
+        destroy();
+        sent();
+    }
+}
+
+TEST_F(Ft817RadioTest, BacklogOfAnswersDrainsAndTheNewestWins) {
+    Ft817Radio& radio = tuned(0);
+    simulator.setSilent(true);
+    radio.requestReadback();
+    machine.runTicks(2 * replyTicks + 1); // asked three times
+    answerBytes("0F FF FF");
+    settle();
+    EXPECT_EQ(radio.currentPhase(), Ft817Radio::frequencyReply);
+    EXPECT_EQ(radio.transmitting(), 0);
+}
+
+} // namespace

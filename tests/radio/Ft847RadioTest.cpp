@@ -238,9 +238,9 @@ TEST_F(Ft847RadioTest, TimeoutDropsWhatCameAndStartsOverFromTheReceiveRead) {
         {"the receive reply and half the transmit reply", "43 58 50 00 01 14 59",
          "14 59 50 00 13 | 14 59 50 00 23"},
     };
-    Ft847Radio& radio = tunedSatellite();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        Ft847Radio& radio = tunedSatellite();
         simulator.setSilent(true);
         radio.requestReadback();
         answerBytes(c.before);
@@ -265,13 +265,12 @@ TEST_F(Ft847RadioTest, TimeoutDropsWhatCameAndStartsOverFromTheReceiveRead) {
         EXPECT_EQ(radio.isReady(), 1);
         EXPECT_EQ(radio.readbackChanged(), 0);
         EXPECT_EQ(radio.txCorrection(), 0);
+        destroy();
         sent();
     }
 }
 
 TEST_F(Ft847RadioTest, ReplyWithDigitsThatAreNotDigitsIsDroppedAndAskedAgain) {
-    Ft847Radio& radio = tunedSatellite();
-    simulator.setSilent(true);
     struct Case {
         const char* what;
         const char* reply;
@@ -283,6 +282,8 @@ TEST_F(Ft847RadioTest, ReplyWithDigitsThatAreNotDigitsIsDroppedAndAskedAgain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        Ft847Radio& radio = tunedSatellite();
+        simulator.setSilent(true);
         radio.requestReadback();
         answerBytes(c.reply);
         machine.runTicks(replyTicks - 1);
@@ -292,12 +293,83 @@ TEST_F(Ft847RadioTest, ReplyWithDigitsThatAreNotDigitsIsDroppedAndAskedAgain) {
         sent();
         machine.runTicks(1);
         EXPECT_EQ(sentFrames(), "14 59 50 00 13"); // the time-out asked again
-        answerBytes("43 58 50 00 01 14 59 50 00 00");
+        simulator.setSilent(false);
         untilReady(radio);
+        EXPECT_EQ(radio.isReady(), 1);
+        EXPECT_EQ(radio.readbackChanged(), 0);
+        EXPECT_EQ(radio.txCorrection(), 0);
+        destroy();
+        sent();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The radio switched off and on while selected, its cable pulled and put back or silent for
+// three time-outs: it is set up again as at selection, and nothing it showed before, nor any
+// transmit offset, is taken as the operator's.
+TEST_F(Ft847RadioTest, RadioBackFromAnOutageIsSetUpAsAtSelection) {
+    struct Case {
+        const char* what;
+        bool replugged;
+    };
+    for (const Case c : {Case{"line gone and back", true}, Case{"silent", false}}) {
+        SCOPED_TRACE(c.what);
+        Ft847Radio& radio = tunedSatellite();
+        simulator.turnTransmitDial(1000);
+        readBack(radio);
+        ASSERT_EQ(radio.txCorrection(), 100);
+        if (c.replugged) {
+            simulator.powerCycle();
+            replug();
+        } else {
+            simulator.setSilent(true);
+            radio.requestReadback();
+            machine.runTicks(RadioWatch::silentTimeouts * replyTicks + settleTicks);
+            simulator.powerCycle();
+            simulator.setSilent(false); // between frames: the radio takes whole ones
+        }
+        untilReady(radio, 2 * replyTicks);
+        ASSERT_EQ(radio.isReady(), 1);
+        settle();
+        const std::string frames = opcodes(sent());
+        EXPECT_NE(frames.find("00 4E"), std::string::npos) << frames;
+        EXPECT_TRUE(simulator.catOn());
+        EXPECT_TRUE(simulator.satellite());
+
+        readBack(radio);
         EXPECT_EQ(radio.readbackChanged(), 0);
         EXPECT_EQ(radio.txCorrection(), 0);
         sent();
+        // Every value goes out again, the uplink without the old offset.
+        radio.setRxFrequency(435850000.0);
+        radio.setRxMode(modeUsb);
+        radio.setTxFrequency(145950000.0);
+        radio.setTxMode(modeLsb);
+        settle();
+        EXPECT_EQ(opcodes(sent()), "11 21 27"); // the receive mode is the one read back
+        EXPECT_EQ(simulator.panel().satelliteTx.hz, 145950000u);
+        destroy();
+        sent();
     }
+}
+
+TEST_F(Ft847RadioTest, BacklogOfRepliesDrainsAndTheNewestWins) {
+    Ft847Radio& radio = made(0);
+    simulator.setSilent(true);
+    radio.requestReadback();
+    machine.runTicks(2 * replyTicks + 1); // asked three times
+    answerBytes("14 59 00 00 01 | 14 59 10 00 01 | 14 59 20 00 08");
+    simulator.setSilent(false);
+    untilReady(radio);
+    ASSERT_EQ(radio.isReady(), 1);
+    EXPECT_EQ(radio.readbackFrequency(), 145920000.0);
+    EXPECT_EQ(radio.readbackMode(), modeFm);
+    settle();
+    readBack(radio);
+    EXPECT_EQ(radio.readbackFrequency(), 145900000.0); // the simulated radio as it is now
 }
 
 } // namespace
