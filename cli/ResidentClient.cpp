@@ -143,6 +143,10 @@ void loadCommand(uint16_t interruptNumber) {
     const dos::Result started = dos::execute(path.c_str());
     if (!started.ok) {
         reportStartFailure(started.value);
+        // DOS's text names no file; the operator needs to know which program is missing.
+        writeError("quint: cannot start ");
+        writeError(path.c_str());
+        writeError("\n");
         return;
     }
     switch (dos::returnCode()) {

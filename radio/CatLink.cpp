@@ -49,6 +49,18 @@ CatLink::Take CatLink::takeByte() {
     return Take::complete;
 }
 
+CatLink::Take CatLink::takeWaiting() {
+    Take taken = takeByte();
+    for (uint16_t n = 1; n < resident::bytesPerPoll && taken == Take::partial; ++n) {
+        const Take next = takeByte();
+        if (next == Take::nothing || next == Take::timedOut) {
+            break; // a byte came in this poll: no time-out yet
+        }
+        taken = next;
+    }
+    return taken;
+}
+
 uint16_t CatLink::timedOut() const {
     return deadline_ != 0 && resident::tickCount >= deadline_ ? 1 : 0;
 }

@@ -33,6 +33,8 @@ public:
     // over. While another whole reply waits behind the one being collected, the older one is
     // dropped: the newest tells the radio as it is now.
     Take takeByte();
+    // As takeByte, for as many bytes as a poll may take, up to the end of the awaited reply.
+    Take takeWaiting();
     // 1 when the armed time-out has passed.
     uint16_t timedOut() const;
     void disarm() { deadline_ = 0; }

@@ -118,7 +118,7 @@ void Ft100Radio::poll() {
     if (phase == idle) {
         return;
     }
-    switch (serial.takeByte()) {
+    switch (serial.takeWaiting()) {
     case CatLink::Take::complete:
         serial.disarm();
         watch.answered();

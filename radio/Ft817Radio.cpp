@@ -93,7 +93,7 @@ void Ft817Radio::poll() {
     if (phase == idle) {
         return;
     }
-    switch (serial.takeByte()) {
+    switch (serial.takeWaiting()) {
     case CatLink::Take::complete:
         takeReply();
         break;

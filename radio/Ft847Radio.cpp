@@ -95,7 +95,7 @@ void Ft847Radio::poll() {
     if (ready) {
         return; // what comes now waits in the ring for the next read-back
     }
-    if (serial.takeByte() == CatLink::Take::complete) {
+    if (serial.takeWaiting() == CatLink::Take::complete) {
         takeReply();
     }
     if (serial.timedOut()) {

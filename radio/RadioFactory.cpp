@@ -1,5 +1,6 @@
 #include "radio/RadioFactory.h"
 
+#include "pc/EventLog.h"
 #include "radio/Ft100Radio.h"
 #include "radio/Ft736Radio.h"
 #include "radio/Ft817Radio.h"
@@ -12,7 +13,20 @@
 #include "radio/Ts2000Radio.h"
 #include "radio/Ts790Radio.h"
 
+#include <cstdio>
+
 const RadioFactory driverFactory;
+
+namespace {
+
+void logRadioEvent(const RadioConfig& config, const char* what) {
+    char line[64];
+    std::snprintf(line, sizeof line, "radio type %u on port %u %s",
+                  static_cast<unsigned>(config.type), static_cast<unsigned>(config.port), what);
+    pc::logEvent(line);
+}
+
+} // namespace
 
 // Each driver class joins this switch as it is written; until then its type makes no radio.
 Radio* RadioFactory::construct(const RadioConfig& config) const {
@@ -42,6 +56,7 @@ Radio* RadioFactory::construct(const RadioConfig& config) const {
     case radioIc910:
         return new Ic821Radio(config, Ic821Radio::ic910);
     default:
+        logRadioEvent(config, "has no driver");
         return nullptr;
     }
 }
@@ -49,6 +64,7 @@ Radio* RadioFactory::construct(const RadioConfig& config) const {
 Radio* makeRadio(const RadioConfig& config, const RadioFactory& factory) {
     Radio* radio = factory.construct(config);
     if (radio != nullptr && radio->ok == 0) {
+        logRadioEvent(config, "did not start");
         delete radio;
         return nullptr;
     }

@@ -1,10 +1,13 @@
 #include "radio/SerialPort.h"
 
 #include "pc/Cpu.h"
+#include "pc/EventLog.h"
 #include "pc/Interrupts.h"
 #include "pc/Machine.h"
 #include "pc/PortIo.h"
 #include "radio/PortSlots.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -99,6 +102,10 @@ uint16_t SerialPort::open(uint16_t comNumber, uint32_t baud, uint16_t dataBits, 
         baseAddress = biosComBase(comNumber);
     }
     if (baseAddress == 0) {
+        char line[64];
+        std::snprintf(line, sizeof line, "COM%u has no device: QVCOM%u was not set at quint load",
+                      static_cast<unsigned>(comNumber), static_cast<unsigned>(comNumber));
+        pc::logEvent(line);
         return 0;
     }
     // A speed the UART's 16-bit divisor cannot give would divide by zero or program nonsense.

@@ -183,10 +183,17 @@ void Ts2000Radio::poll() {
     if (ready) {
         return;
     }
-    if (pendingReply != noReply) {
-        skipToNewest();
+    bool replyTaken = true;
+    for (uint16_t n = 0; n < resident::bytesPerPoll && pendingReply != noReply; ++n) {
+        if (replyTaken) {
+            skipToNewest();
+        }
         const int16_t byte = serial.getByte();
-        if (byte >= 0 && collect(static_cast<uint8_t>(byte))) {
+        if (byte < 0) {
+            break;
+        }
+        replyTaken = collect(static_cast<uint8_t>(byte));
+        if (replyTaken) {
             takeReply();
         }
     }

@@ -138,11 +138,13 @@ printf '%-44s %14s %14s %8s\n' "measure" "quint" "other" "ratio"
 printf '%s\n' "${rows[@]}"
 
 # The tuner's update against the least time its bytes need on the wire, per driver.
-if [ -x "$bin/KenwoodUpdateBench" ]; then
-    echo
-    printf '%-44s %14s %14s %8s\n' "update (ticks of 1/18.2 s)" "ticks" "wire ticks" "ratio"
-    "$bin/KenwoodUpdateBench" --benchmark_format=csv 2>/dev/null |
-        awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
-                 { printf "%-44s %14.1f %14.1f %8.2f\n", $col["\"name\""], $col["\"ticks\""],
-                   $col["\"wireTicks\""], $col["\"ticks\""] / $col["\"wireTicks\""] }'
-fi
+echo
+printf '%-44s %14s %14s %8s\n' "update (ticks of 1/18.2 s)" "ticks" "wire ticks" "ratio"
+for bench in "$bin"/*UpdateBench; do
+    [ -x "$bench" ] || continue
+    "$bench" --benchmark_format=csv 2>/dev/null |
+        awk -F, '/^name,/ { for (i = 1; i <= NF; i++) col[$i] = i; next }
+                 col["ticks"] { gsub(/"/, "", $1)
+                   printf "%-44s %14.1f %14.1f %8.2f\n", $1, $col["ticks"], $col["wireTicks"],
+                   $col["ticks"] / $col["wireTicks"] }'
+done

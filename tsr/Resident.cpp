@@ -10,6 +10,7 @@ ResidentHeap heap;
 DebugConsole console;
 Tuner tuner;
 uint16_t handlerDepth = 0;
+uint16_t bytesPerPoll = 1;
 
 void reset() {
     tuner.halt();
@@ -17,6 +18,7 @@ void reset() {
     console.enabled = 1;
     tickCount = 0;
     handlerDepth = 0;
+    bytesPerPoll = 1;
     KeyboardTuning::resetShared();
 }
 

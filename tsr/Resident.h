@@ -14,6 +14,11 @@ extern uint32_t tickCount;
 extern ResidentHeap heap;
 extern DebugConsole console;
 extern Tuner tuner;
+// Bytes of a reply a driver that counts replies in byte by byte takes in one poll: one, as the
+// radios' timing was worked out for, or with QVFAST=1 every byte waiting, so that an update is
+// bounded by the line rather than by the tick.
+inline constexpr uint16_t everyByteWaiting = 0xFFFF;
+extern uint16_t bytesPerPoll;
 // Resident handlers now active (API, orbit hook, timer); changed only with interrupts disabled.
 extern uint16_t handlerDepth;
 

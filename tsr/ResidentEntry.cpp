@@ -161,6 +161,8 @@ void registerExitActions() {
 }
 
 uint8_t install() {
+    const char* fast = dos::environment("QVFAST");
+    bytesPerPoll = fast != nullptr && std::strcmp(fast, "1") == 0 ? everyByteWaiting : 1;
     const uint16_t api = hexadecimalVariable("QVRAD", defaultApiInterrupt);
     const uint16_t orbit = hexadecimalVariable("QVORB", defaultOrbitInterrupt);
     if (!dos::isFreeForPrograms(vectorNumber(api))) {

@@ -3,7 +3,9 @@
 #include "config/ConfigParser.h"
 #include "config/ResidentInterface.h"
 #include "pc/Cpu.h"
+#include "pc/EventLog.h"
 
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <utility>
@@ -42,6 +44,11 @@ uint16_t Tuner::selectSatellite(const char* name) {
     ConfigParser parser;
     const ModeConfig* mode = parser.findModeConfig(name);
     if (mode == nullptr) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "select %.64s: no section for it in quint.cfg, in the mode quint.sel names",
+                      name);
+        pc::logEvent(line);
         return 0;
     }
     return selectMode(*mode);

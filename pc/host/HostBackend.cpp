@@ -286,6 +286,14 @@ void HostBackend::unwatch(int fd) {
     }
 }
 
+void HostBackend::logEvent(const char* line) {
+    eventLog_.write(line);
+    if (servingDepth_ > 0) {
+        callEvents_ += line;
+        callEvents_ += '\n';
+    }
+}
+
 void HostBackend::stopOnSignals() {
     if (stopPipe[0] < 0 && ::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         return;

@@ -39,7 +39,10 @@ public:
     // The keyboard's input starts when the program takes the keyboard interrupt.
     void ownVectorSet(Machine& machine, uint8_t n) override;
     Vector lookup(Machine& machine, uint8_t n) override;
-    void logEvent(const char* line) override { eventLog_.write(line); }
+    // To the log, and while a call is served to its caller too, which tells its operator why.
+    void logEvent(const char* line) override;
+    // The lines of the call being served, exchanged for `other` (those of the call around it).
+    void swapCallEvents(std::string& other) { callEvents_.swap(other); }
 
     // A device descriptor the idle also waits on: `ready` runs with the revents when it is
     // ready, and may raise an IRQ line; the interrupt is delivered after it returns.
@@ -94,6 +97,7 @@ private:
     uint64_t ticksDelivered_ = 0;
     std::map<int, Watch> watches_;
     int servingDepth_ = 0;
+    std::string callEvents_;
     bool catchingUp_ = false;
     int64_t nextTickNs_ = 0;
     int64_t startNs_ = 0;

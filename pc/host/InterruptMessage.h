@@ -33,7 +33,7 @@ struct ResponseHeader {
     uint32_t magic;
     uint8_t served; // 0: the owner had no handler there any more
     uint8_t reserved;
-    uint16_t dataLength; // read: bytes of the record that follow
+    uint16_t dataLength; // bytes that follow: read, of the record; call, the lines it logged
     RegisterBlock regs;
 };
 

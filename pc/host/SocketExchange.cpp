@@ -14,6 +14,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -134,6 +135,18 @@ bool sendWithContext(int fd, const void* data, std::size_t size, bool withContex
         sent = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
     } while (sent < 0 && errno == EINTR);
     return sent == static_cast<ssize_t>(size);
+}
+
+// The lines the owner logged while it served a call: this program's own events now, so that
+// whoever made the call hears why it failed.
+void logCallEvents(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        if (end > 0) {
+            pc::logEvent(std::string(text.substr(0, end)).c_str());
+        }
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
 }
 
 bool sendPlain(int fd, const void* data, std::size_t size) {
@@ -421,10 +434,13 @@ bool SocketExchange::call(const std::string& path, uint8_t n, Registers& regs,
     ::close(fd);
     wire::ResponseHeader reply{};
     std::memcpy(&reply, response.data(), sizeof(reply));
-    if (!ok || reply.magic != wire::responseMagic || !reply.served) {
+    if (!ok || reply.magic != wire::responseMagic || !reply.served ||
+        responseSize != sizeof(reply) + reply.dataLength) {
         return false;
     }
     regs = wire::fromWire(reply.regs);
+    logCallEvents(std::string_view(reinterpret_cast<const char*>(response.data()) + sizeof(reply),
+                                   reply.dataLength));
     return true;
 }
 
@@ -570,14 +586,21 @@ void SocketExchange::serve(Machine& machine, int client) {
         Registers regs = wire::fromWire(header.regs);
         const auto& hooks = callerContextHooks();
         void* saved = r.fdCount == 2 ? hooks.enter({r.fds[0], r.fds[1]}) : nullptr;
+        std::string events;
+        backend_.swapCallEvents(events);
         backend_.serving(+1);
         handler.call(regs, std::span(request.data() + sizeof(header), header.dataLength));
         backend_.serving(-1);
+        backend_.swapCallEvents(events);
         if (r.fdCount == 2) {
             hooks.leave(saved);
         }
         reply.served = 1;
         reply.regs = wire::toWire(regs);
+        // What went wrong goes back with the result; the latest lines when they are many.
+        reply.dataLength = static_cast<uint16_t>(std::min(events.size(), dataWindowSize));
+        std::memcpy(response.data() + sizeof(reply),
+                    events.data() + events.size() - reply.dataLength, reply.dataLength);
     }
     std::memcpy(response.data(), &reply, sizeof(reply));
     sendPlain(fd, response.data(), sizeof(reply) + reply.dataLength);

@@ -230,7 +230,8 @@ TEST(QuintProgram, ExitsWithStatusZeroWhateverHappened) {
         ASSERT_TRUE(WIFEXITED(status)) << arguments;
         EXPECT_EQ(WEXITSTATUS(status), 0) << arguments;
     }
-    EXPECT_EQ(scratch.readFile("err"), "FAIL: File not found\n");
+    EXPECT_EQ(scratch.readFile("err"),
+              "FAIL: File not found\nquint: cannot start " + scratch.path() + "/quinttsr\n");
     std::string out = scratch.readFile("out").value_or("");
     EXPECT_EQ(out.substr(0, usage.size()), usage);
     EXPECT_EQ(out.substr(out.size() - 27), "Quintrel TSR is not loaded\n");

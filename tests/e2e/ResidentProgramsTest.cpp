@@ -53,7 +53,9 @@ protected:
         ASSERT_EQ(orbitdrv("resident", environment), "");
         ASSERT_EQ(adoptedChildren("orbitdrv").size(), 1u);
     }
-    void load() { ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n"); }
+    void load(const std::string& environment = "") {
+        ASSERT_EQ(quint("load", environment), "Quintrel TSR Loaded\n");
+    }
 };
 
 TEST_F(ResidentPrograms, ResidentCommandsWithoutTheTunerSayItIsNotLoaded) {
@@ -99,7 +101,8 @@ TEST_F(ResidentPrograms, LoadWithoutTheTunerBesideQuintFails) {
     fs::copy_file(bin + "/quinttsr", root / "work" / "quinttsr");
     const ProgramRun o = run((root / "quint").string(), "load", "QVORB=0");
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(o.err, "FAIL: File not found\n");
+    EXPECT_EQ(o.err,
+              "FAIL: File not found\nquint: cannot start " + (root / "quinttsr").string() + "\n");
     EXPECT_TRUE(adoptedChildren("quinttsr").empty());
 }
 
@@ -138,27 +141,70 @@ TEST_F(ResidentPrograms, ProgramsRunByHandSayWhatIsWrongAndFail) {
 TEST_F(ResidentPrograms, OperatorSessionThroughTheRadioApi) {
     startOrbitDriver();
     load();
+    const std::string noSection = ": no section for it in quint.cfg, in the mode quint.sel names\n";
     const struct {
         const char* command;
         const char* printed;
+        std::string error; // the tuner's reason, from quint
     } session[] = {
-        {"select XO-99", "Set Satellite Failed\n"},
-        {"check", "Tuning disabled, invalid or missing configuration\n"},
-        {"select ao-91", "Satellite Set to ao-91\n"},
-        {"check", "Tuning enabled\n"},
-        {"tune 1e-5", "tune using velocity = 1.000000e-005\n"},
-        {"tune", "tune using velocity = 0.000000e+000\n"},
-        {"tune -2.5e-6", "tune using velocity = -2.500000e-006\n"},
-        {"debug", "Software Version 1.10\r\n"},
-        {"x", "Huh?\n"},
-        {"Verify", "Huh?\n"},
-        {"halt", "Tuning halted\n"},
-        {"check", "Tuning disabled, invalid or missing configuration\n"},
-        {"select", "Set Satellite Failed\n"},
+        {"select XO-99", "Set Satellite Failed\n", "quint: select XO-99" + noSection},
+        {"check", "Tuning disabled, invalid or missing configuration\n", ""},
+        {"select ao-91", "Satellite Set to ao-91\n", ""},
+        {"check", "Tuning enabled\n", ""},
+        {"tune 1e-5", "tune using velocity = 1.000000e-005\n", ""},
+        {"tune", "tune using velocity = 0.000000e+000\n", ""},
+        {"tune -2.5e-6", "tune using velocity = -2.500000e-006\n", ""},
+        {"debug", "Software Version 1.10\r\n", ""},
+        {"x", "Huh?\n", ""},
+        {"Verify", "Huh?\n", ""},
+        {"halt", "Tuning halted\n", ""},
+        {"check", "Tuning disabled, invalid or missing configuration\n", ""},
+        {"select", "Set Satellite Failed\n", "quint: select " + noSection},
     };
     for (const auto& step : session) {
-        EXPECT_EQ(quint(step.command), step.printed) << step.command;
+        const ProgramRun r = run(bin + "/quint", step.command);
+        EXPECT_EQ(r.out, step.printed) << step.command;
+        EXPECT_EQ(r.err, step.error) << step.command;
     }
+}
+
+TEST_F(ResidentPrograms, FailedSelectionTellsWhyOnQuintsErrorAndInTheTunersLog) {
+    writeConfig("satellite AO-91\nuplink 435.250 fm\ndownlink 145.960 fm\n"
+                "satellite RS-44\nuplink 145.965 usb\ndownlink 435.640 usb\nxcvr kenwood 2\n"
+                "satellite IO-86\nuplink 145.880 fm\ndownlink 435.880 fm\nxcvr ic910 1\n");
+    load("QVORB=0");
+    const struct {
+        const char* satellite;
+        std::string reasons;
+    } cases[] = {
+        {"XO-99", "select XO-99: no section for it in quint.cfg, in the mode quint.sel names\n"},
+        {"RS-44", "COM2 has no device: QVCOM2 was not set at quint load\n"
+                  "radio type 1 on port 2 did not start\n"},
+        {"IO-86", "COM1 has no device: QVCOM1 was not set at quint load\n"
+                  "radio type 11 on port 1 did not start\n"},
+    };
+    std::string logged;
+    for (const auto& c : cases) {
+        const ProgramRun r = run(bin + "/quint", std::string("select ") + c.satellite);
+        EXPECT_EQ(r.out, "Set Satellite Failed\n") << c.satellite;
+        std::string fromQuint;
+        for (std::size_t at = 0; at < c.reasons.size();) {
+            const std::size_t end = c.reasons.find('\n', at) + 1;
+            fromQuint += "quint: " + c.reasons.substr(at, end - at);
+            at = end;
+        }
+        EXPECT_EQ(r.err, fromQuint) << c.satellite;
+        logged += c.reasons;
+    }
+    // The tuner's log holds the same lines, each after the time and the program's name.
+    std::istringstream log(readAll(root / "run" / "quinttsr.log"));
+    std::string line, lines;
+    while (std::getline(log, line)) {
+        const std::size_t name = line.find(" quinttsr[");
+        ASSERT_NE(name, std::string::npos) << line;
+        lines += line.substr(line.find("]: ", name) + 3) + "\n";
+    }
+    EXPECT_EQ(lines, logged);
 }
 
 TEST_F(ResidentPrograms, OrbitDriverCallsReachTheTunerAndTheDriver) {
