@@ -307,6 +307,23 @@ TEST_F(SatelliteModeStation, VfosFollowDopplerTheReceiveDialAndTheTransmitOffset
     }
 }
 
+// Stopped, the tuner takes the radio out of satellite mode on its way out; the trace holds those
+// last commands although the program ends right after them.
+TEST_F(SatelliteModeStation, WireTraceKeepsTheCommandsOfAStoppedTuner) {
+    const fs::path trace = root / "trace";
+    ::setenv("QVTRACE", trace.c_str(), 1);
+    ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+    ::unsetenv("QVTRACE");
+    ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
+    ASSERT_EQ(dialBecomes(expected(0.0, downlink)), expected(0.0, downlink));
+    const std::vector<pid_t> tuner = adoptedChildren("quinttsr");
+    ASSERT_EQ(tuner.size(), 1u);
+    ::kill(tuner[0], SIGTERM);
+    ASSERT_TRUE(ends(tuner[0]));
+    EXPECT_TRUE(tracedBytes(readAll(trace), ">").ends_with("SA0000000;FR0;FT0;XT0;RT0;"))
+        << readAll(trace);
+}
+
 } // namespace
 
 namespace {
