@@ -2,6 +2,7 @@
 // from `setVelocity` until the tuner waits again ("ticks"), next to the least time the bytes of
 // that update need on the line at the driver's speed ("wireTicks": every byte sent and received,
 // one after the other, 11 bits each). Host time per update is what the benchmark itself reports.
+#include "bench/TunerTicks.h"
 #include "pc/Machine.h"
 #include "radio/KenwoodRadio.h"
 #include "radio/Ts2000Radio.h"
@@ -48,20 +49,11 @@ ModeConfig stationWith(const Driver& driver, uint16_t xcvr) {
     return mode;
 }
 
-Tuner* ticking = nullptr;
-
-void onTick(pc::Registers&, std::span<const uint8_t>) {
-    ++resident::tickCount;
-    if (ticking) {
-        ticking->tick();
-    }
-}
-
 void update(benchmark::State& state, const Driver& driver, uint16_t xcvr) {
     resident::reset();
     pc::Machine machine;
     pc::MachineScope scope(machine);
-    machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
+    machine.setVector(pc::Machine::userTickVector, pc::Vector(bench::onTick));
     const pc::LineSettings line = pc::LineSettings::of(driver.baud, 0x07);
 
     uint64_t bytes = 0;
@@ -77,7 +69,7 @@ void update(benchmark::State& state, const Driver& driver, uint16_t xcvr) {
     wire = &connection;
 
     Tuner tuner;
-    ticking = &tuner;
+    bench::ticking = &tuner;
     if (!tuner.selectMode(stationWith(driver, xcvr))) {
         state.SkipWithError("the radio was not taken");
         return;
@@ -114,7 +106,7 @@ void update(benchmark::State& state, const Driver& driver, uint16_t xcvr) {
     state.counters["bytes"] =
         benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
     tuner.halt();
-    ticking = nullptr;
+    bench::ticking = nullptr;
 }
 
 BENCHMARK_CAPTURE(update, kenwoodTransceiver, kenwood, 1);

@@ -20,6 +20,11 @@ struct LookAngles {
     double rangeRate = 0; // km/s, positive when the satellite recedes
 };
 
+// The velocity the tuner takes: range rate over the speed of light, positive when receding.
+inline double velocityOf(const LookAngles& look) {
+    return look.rangeRate * 1000.0 / 299792458.0;
+}
+
 // Earth-fixed position of the station, km.
 std::array<double, 3> stationPosition(const Station& station);
 

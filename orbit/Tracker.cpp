@@ -19,7 +19,6 @@ namespace orbit {
 
 namespace {
 
-constexpr double speedOfLight = 299792458.0; // m/s
 constexpr uint8_t setVelocityFunction = 0x03;
 constexpr uint8_t statusFunction = 0x06;
 // 18 ticks serve as one second, as everywhere in the tuner.
@@ -71,7 +70,7 @@ private:
     bool announce();
     bool feed(double velocity);
     bool switchTuning(uint8_t on);
-    void printLive(double now, const LookAngles& look, double velocity);
+    void printLive(double now, const LookAngles& look);
     int fail() {
         if (phase_ == Phase::tracking) {
             switchTuning(0);
@@ -151,7 +150,9 @@ bool PassTracker::feed(double velocity) {
     return true;
 }
 
-void PassTracker::printLive(double now, const LookAngles& look, double velocity) {
+// The line shows the sky at `now`; the velocity fed leads it.
+void PassTracker::printLive(double now, const LookAngles& look) {
+    const double velocity = velocityOf(look);
     char line[160];
     std::snprintf(line, sizeof line,
                   "%s az %5.1f el %4.1f range rate %+9.6f km/s doppler %+8.0f Hz",
@@ -184,12 +185,12 @@ bool PassTracker::step(uint32_t ticks) {
         phase_ = Phase::over;
         return true;
     }
-    const double velocity = ahead.look.rangeRate * 1000.0 / speedOfLight;
+    const double velocity = velocityOf(ahead.look);
     if (!feed(velocity)) {
         return false;
     }
     if (ticksTracked_++ % ticksPerLine == 0) {
-        printLive(now, here.look, velocity);
+        printLive(now, here.look);
     }
     return true;
 }
@@ -221,7 +222,7 @@ int PassTracker::run(StopRequested stopRequested) {
 
 int track(const OrbitOptions& options, StopRequested stopRequested) {
     std::optional<SatelliteSky> sky = loadSatellite(options);
-    if (!sky || !notBeforeEpoch(*sky, options.start, options.clockGiven ? "clock" : "start")) {
+    if (!sky || !notBeforeEpoch(*sky, options.start, "clock")) {
         return 1;
     }
     ConfigParser parser;

@@ -2,7 +2,8 @@
 # The demo station: builds the programs and runs the example station end to end, in a private
 # runtime directory and a scratch working directory: first on null radios (the orbit driver
 # stand-in resident, quint loading the tuner, a satellite selected and tuned, both residents
-# stopped), then a simulated TS-2000 through an overhead pass. It prints what each command prints.
+# stopped), then a simulated TS-2000 through an overhead pass, fed by hand and then by orbitdrv
+# tracking the ISS on a simulated clock. It prints what each command prints.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 source scripts/residents.sh
@@ -36,7 +37,7 @@ finish() {
 }
 trap finish EXIT
 
-cp examples/quint.cfg "$work/"
+cp examples/quint.cfg examples/amateur.tle "$work/"
 pass=$(awk -f examples/overhead-pass.awk)
 cd "$work"
 
@@ -126,6 +127,27 @@ while read -r seconds velocity; do
     echo "radio: $shown"
 done <<<"$pass"
 run halt
+echo "\$ kill -TERM quinttsr"
+stop quinttsr
+echo "\$ kill -TERM orbitdrv"
+stop orbitdrv
+
+# The tracked pass: orbitdrv follows the ISS over a station on the Belgian coast on a clock
+# twenty times real time, announces it through the orbit interrupt, feeds the tuner a velocity
+# on every tick while it is above 10 degrees and switches tuning off at loss of signal; the
+# TS-2000 on COM2 follows it.
+echo
+echo "\$ orbitdrv resident"
+"$bin/orbitdrv" resident
+run load
+iss=(--tle amateur.tle --sat "ISS (ZARYA)" --station 51.56,3.0,20 --min-el 10)
+shown_iss="--tle amateur.tle --sat 'ISS (ZARYA)' --station 51.56,3.0,20 --min-el 10"
+echo "\$ orbitdrv passes $shown_iss --start 2026-12-22T06:00:00Z --hours 3"
+"$bin/orbitdrv" passes "${iss[@]}" --start 2026-12-22T06:00:00Z --hours 3
+echo "\$ orbitdrv track $shown_iss --as ISS --clock 2026-12-22T06:53:30Z,20"
+"$bin/orbitdrv" track "${iss[@]}" --as ISS --clock 2026-12-22T06:53:30Z,20
+echo "radio: $(tail -n 1 "$work/radio.log")"
+run check
 echo "\$ kill -TERM quinttsr"
 stop quinttsr
 echo "\$ kill -TERM orbitdrv"

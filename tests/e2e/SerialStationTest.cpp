@@ -3,8 +3,12 @@
 // dial must show the Doppler-corrected frequencies at the driver's 20 Hz resolution.
 #include "SimulatedRadio.h"
 
+#include "orbit/SatelliteSky.h"
+#include "orbit/UtcTime.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -327,6 +332,108 @@ TEST_F(SatelliteModeStation, WireTraceKeepsTheCommandsOfAStoppedTuner) {
 } // namespace
 
 namespace {
+
+// orbitdrv tracking the ISS through an almost overhead pass on a clock twenty times real time,
+// against the resident tuner behind the orbit driver stand-in and a TS-2000 in satellite mode.
+class TrackedPass : public SatelliteModeStation {
+protected:
+    TrackedPass() {
+        config = "satellite ISS\n"
+                 "uplink 145.990 fm\n"
+                 "downlink 437.800 fm\n"
+                 "xcvr ts2000 1\n";
+    }
+    void SetUp() override {
+        SatelliteModeStation::SetUp();
+        ::unsetenv("QVORB");
+    }
+
+    // Every receive dial the radio showed, in order.
+    std::vector<int64_t> receiveDials() {
+        std::vector<int64_t> dials;
+        std::istringstream lines(radio->shown());
+        unsigned mhz, hz;
+        for (std::string line; std::getline(lines, line);) {
+            if (std::sscanf(line.c_str(), "A %u.%u", &mhz, &hz) == 2) {
+                dials.push_back(static_cast<int64_t>(mhz) * 1000000 + hz);
+            }
+        }
+        return dials;
+    }
+
+    static constexpr double downlinkHz = 437.8e6;
+    const char* station = "51.56,3.0,20";
+};
+
+TEST_F(TrackedPass, DialFollowsDopplerFromRiseToLossOfSignal) {
+    ASSERT_EQ(run("orbitdrv", "resident"), "");
+    ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+
+    // Started a quarter of a minute before the pass rises above 10 degrees at 06:53:45.
+    const std::string arguments = "track --tle '" + std::string(QUINT_SOURCE_DIR) +
+                                  "/examples/amateur.tle' --sat 'ISS (ZARYA)' --as ISS "
+                                  "--station " +
+                                  station +
+                                  " --min-el 10 --lead 0 --clock "
+                                  "2026-12-22T06:53:30Z,20";
+    const std::string command = commandLine("orbitdrv", arguments, root / "track", root / "err");
+    const pid_t tracker = ::fork();
+    if (tracker == 0) {
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+        ::_exit(127);
+    }
+    int status = -1;
+    // The radio's display is read all along, so that quintsim never waits on its pipe.
+    ASSERT_TRUE(eventually(
+        [&] {
+            radio->shown();
+            return ::waitpid(tracker, &status, WNOHANG) == tracker;
+        },
+        std::chrono::seconds(90)));
+    const std::string printed = readAll(root / "track");
+    ASSERT_EQ(status, 0) << printed << readAll(root / "err");
+    ASSERT_NE(printed.find("loss of signal 2026-12-22T07:00:2"), std::string::npos) << printed;
+
+    // The stand-in took the select, the switch on and the switch off, each switch after the
+    // hook's FDh: five calls before this one.
+    EXPECT_EQ(run("orbitdrv", "switch 0"), "AX=FE00 BX=FD00 CX=0007\n");
+    EXPECT_EQ(quint("check"), "Tuning disabled, invalid or missing configuration\n");
+
+    // The reference Doppler: the same elements through the propagator checked against
+    // python3-sgp4, TS-2000 rounding to 10 Hz.
+    orbit::TwoLineElements elements;
+    ASSERT_EQ(orbit::findElements(readAll(fs::path(QUINT_SOURCE_DIR) / "examples/amateur.tle"),
+                                  "ISS (ZARYA)", elements)
+                  .outcome,
+              orbit::ElementSearch::Outcome::found);
+    orbit::SatelliteSky sky(elements, {51.56, 3.0, 20.0}, 0.0);
+    const auto ideal = [&](const char* utc) {
+        double t = 0;
+        orbit::parseUtc(utc, t);
+        const double v = sky.at(t).look.rangeRate * 1000.0 / 299792458.0;
+        return onTenHertz(downlinkHz * (1.0 - v));
+    };
+    // The radio's own dial until the selection sets the plain downlink; then Doppler, at
+    // about one update a second with this radio.
+    std::vector<int64_t> dials = receiveDials();
+    const auto selected = std::find(dials.begin(), dials.end(), onTenHertz(downlinkHz));
+    ASSERT_NE(selected, dials.end()) << "the selection sets the plain downlink";
+    dials.erase(dials.begin(), std::find_if(selected, dials.end(), [](int64_t hz) {
+                    return hz != onTenHertz(downlinkHz);
+                }));
+    ASSERT_GT(dials.size(), 15u) << "velocities flow all through the pass";
+
+    // From approach to recession the dial only comes down, along the reference: it starts
+    // where the reference is within the first five seconds of real time after the rise, and
+    // ends where it is within the last five before the loss of signal.
+    const int64_t step = 10;
+    EXPECT_TRUE(std::is_sorted(dials.rbegin(), dials.rend())) << ::testing::PrintToString(dials);
+    EXPECT_LE(dials.front(), ideal("2026-12-22T06:53:45Z") + step);
+    EXPECT_GE(dials.front(), ideal("2026-12-22T06:55:25Z") - step);
+    EXPECT_LE(dials.back(), ideal("2026-12-22T06:58:46Z") + step);
+    EXPECT_GE(dials.back(), ideal("2026-12-22T07:00:26Z") - step);
+    EXPECT_GT(dials.front() - dials.back(), 15000) << "most of the pass's Doppler swing";
+}
 
 using Quintsim = ProgramDirectories;
 

@@ -162,15 +162,20 @@ protected:
         ProgramDirectories::TearDown();
     }
 
-    std::string quint(const std::string& arguments) {
+    std::string quint(const std::string& arguments) { return run("quint", arguments); }
+    // One of the programs, in the working directory with COM1 on the radio: what it printed.
+    std::string run(const std::string& program, const std::string& arguments) {
         const fs::path out = root / "out";
         const fs::path err = root / "err";
-        const std::string command = "cd '" + (root / "work").string() + "' && QVCOM1='" +
-                                    comDevice + "' '" + bin + "/quint' " + arguments + " >'" +
-                                    out.string() + "' 2>'" + err.string() + "'";
+        const std::string command = commandLine(program, arguments, out, err);
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         errors = readAll(err);
         return readAll(out);
+    }
+    std::string commandLine(const std::string& program, const std::string& arguments,
+                            const fs::path& out, const fs::path& err) const {
+        return "cd '" + (root / "work").string() + "' && QVCOM1='" + comDevice + "' '" + bin + "/" +
+               program + "' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
     }
     std::string tune(double v) {
         char text[64];
