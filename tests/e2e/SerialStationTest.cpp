@@ -169,7 +169,7 @@ TEST_F(SerialStation, DialsComeBackAfterTheRadioHung) {
     ::kill(radio->pid, SIGCONT);
     for (const double v : {6e-6, 5e-6, 4e-6}) {
         SCOPED_TRACE(v);
-        EXPECT_EQ(tunedTo(v, dopplerDial(v)), dopplerDial(v));
+        EXPECT_EQ(tunedTo(v, dopplerDial(v)), dopplerDial(v)) << radio->shown() << quint("debug");
     }
 }
 

@@ -1,0 +1,140 @@
+// Each Icom driver on a simulated CI-V bus, in virtual time: the ticks one update takes from
+// `setVelocity` until the tuner waits again ("ticks"), next to the least time the bytes of that
+// update need on the line ("wireTicks": every byte sent and received, the echo of each sent
+// byte included, one after the other, 11 bits each at the bus's 1200 bit/s) and the bytes the
+// links take from the bus ("takenBytes"), of which they take one a poll. Host time per update
+// is what the benchmark itself reports.
+#include "pc/Machine.h"
+#include "radio/IcomLink.h"
+#include "sim/CivBus.h"
+#include "sim/Ic821Simulator.h"
+#include "sim/IcomSimulator.h"
+#include "sim/SerialConnection.h"
+#include "tsr/Resident.h"
+#include "tsr/Tuner.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string_view>
+
+namespace {
+
+constexpr uint8_t transceiverAddress = 0x60;
+constexpr uint8_t receiverAddress = 0x58;
+
+struct Station {
+    uint16_t type;
+    uint16_t xcvr;
+    bool secondReceiver; // a generic Icom on the same bus as rx2
+};
+
+const Station icomReceiver{radioIcom, 0, false};
+const Station ic910Receiver{radioIc910, 0, false};
+const Station ic910Transceiver{radioIc910, 1, false};
+const Station ic821Transceiver{radioIc821, 1, false};
+const Station ic910WithRx2{radioIc910, 1, true};
+
+RadioConfig radioOn(uint16_t type, uint16_t xcvr, uint8_t address) {
+    RadioConfig config{};
+    config.type = type;
+    config.xcvr = xcvr;
+    config.port = 1;
+    config.address = address;
+    return config;
+}
+
+// A linear transponder, 2 m up and 70 cm down, its beacon on rx2 when there is one.
+ModeConfig stationWith(const Station& station) {
+    ModeConfig mode{};
+    mode.mainPlanConfig = {planInvertingTransponder, 435.85e6, 581.8e6, modeUsb, 0};
+    mode.secondPlanConfig = {planNone, 435.795e6, 0, modeCw, 0};
+    mode.rx = radioOn(station.type, station.xcvr, transceiverAddress);
+    if (station.secondReceiver) {
+        mode.rx2 = radioOn(radioIcom, 0, receiverAddress);
+    }
+    return mode;
+}
+
+Tuner* ticking = nullptr;
+
+void onTick(pc::Registers&, std::span<const uint8_t>) {
+    ++resident::tickCount;
+    if (ticking) {
+        ticking->tick();
+    }
+}
+
+void update(benchmark::State& state, const Station& station) {
+    resident::reset();
+    pc::Machine machine;
+    pc::MachineScope scope(machine);
+    machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
+    const pc::LineSettings line = pc::LineSettings::of(civ::defaultBaud, 0x07);
+
+    uint64_t sentBytes = 0;
+    uint64_t takenBytes = 0;
+    sim::SerialConnection* wire = nullptr;
+    sim::CivBus bus([&](std::string_view bytes) {
+        takenBytes += bytes.size();
+        wire->line().send(bytes);
+    });
+    sim::SerialConnection connection(machine, 1, line, [&](uint8_t b) {
+        ++sentBytes;
+        bus.receive(b);
+    });
+    wire = &connection;
+    sim::Ic821Simulator dualBand(bus, transceiverAddress);
+    sim::IcomSimulator single(bus,
+                              station.type == radioIcom ? transceiverAddress : receiverAddress);
+
+    Tuner tuner;
+    ticking = &tuner;
+    if (!tuner.selectMode(stationWith(station))) {
+        state.SkipWithError("the radios were not taken");
+        return;
+    }
+    constexpr uint32_t tickLimit = 2000;
+    for (uint32_t t = 0; t < tickLimit && tuner.currentState() != Tuner::Waiting; ++t) {
+        machine.runTicks(1);
+    }
+
+    uint64_t ticks = 0;
+    double velocity = 1.5e-5;
+    machine.runTicks(1);
+    sentBytes = takenBytes = 0;
+    for (auto _ : state) {
+        tuner.setVelocity(velocity);
+        velocity = -velocity;
+        uint32_t t = 0;
+        while (tuner.currentState() != Tuner::Waiting && t < tickLimit) {
+            machine.runTicks(1);
+            ++t;
+        }
+        if (t == tickLimit) {
+            state.SkipWithError("the update did not end");
+            break;
+        }
+        ticks += t;
+    }
+    const double wireTicks = static_cast<double>(sentBytes + takenBytes) *
+                             static_cast<double>(line.characterTime()) /
+                             static_cast<double>(pc::Machine::tickPeriod);
+    const auto perUpdate = [](double value) {
+        return benchmark::Counter(value, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["ticks"] = perUpdate(static_cast<double>(ticks));
+    state.counters["wireTicks"] = perUpdate(wireTicks);
+    state.counters["takenBytes"] = perUpdate(static_cast<double>(takenBytes));
+    tuner.halt();
+    ticking = nullptr;
+}
+
+BENCHMARK_CAPTURE(update, icomReceiver, icomReceiver);
+BENCHMARK_CAPTURE(update, ic910Receiver, ic910Receiver);
+BENCHMARK_CAPTURE(update, ic910Transceiver, ic910Transceiver);
+BENCHMARK_CAPTURE(update, ic821Transceiver, ic821Transceiver);
+BENCHMARK_CAPTURE(update, ic910WithIcomRx2, ic910WithRx2);
+
+} // namespace
+
+BENCHMARK_MAIN();
