@@ -1,12 +1,17 @@
-// Each Kenwood-family driver on its simulated radio, in virtual time: the ticks one update takes
-// from `setVelocity` until the tuner waits again ("ticks"), next to the least time the bytes of
-// that update need on the line at the driver's speed ("wireTicks": every byte sent and received,
-// one after the other, 11 bits each). Host time per update is what the benchmark itself reports.
+// Each Kenwood-family and Yaesu CAT driver on its simulated radio, in virtual time: the ticks
+// one update takes from `setVelocity` until the tuner waits again ("ticks"), next to the least
+// time the bytes of that update need on the line at the driver's speed ("wireTicks": every byte
+// sent and received, one after the other, 11 bits each). Host time per update is what the
+// benchmark itself reports.
 #include "bench/UpdateTicks.h"
 #include "pc/Machine.h"
 #include "radio/KenwoodRadio.h"
 #include "radio/Ts2000Radio.h"
 #include "radio/Ts790Radio.h"
+#include "radio/YaesuCat.h"
+#include "sim/Ft100Simulator.h"
+#include "sim/Ft817Simulator.h"
+#include "sim/Ft847Simulator.h"
 #include "sim/KenwoodSimulator.h"
 #include "sim/SerialConnection.h"
 #include "sim/Ts2000Simulator.h"
@@ -16,26 +21,37 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
 namespace {
 
-using Simulator = std::unique_ptr<sim::KenwoodSimulator>;
+using Transmit = std::function<void(std::string_view)>;
 
-template <typename S> Simulator simulatorOf(sim::KenwoodSimulator::Transmit transmit) {
-    return std::make_unique<S>(std::move(transmit));
+// A simulated radio: the bytes from the PC go to `receive`.
+struct Simulator {
+    std::shared_ptr<void> radio;
+    std::function<void(uint8_t)> receive;
+};
+
+template <typename S> Simulator simulatorOf(Transmit transmit) {
+    auto radio = std::make_shared<S>(std::move(transmit));
+    return {radio, [made = radio.get()](uint8_t b) { made->receive(b); }};
 }
 
 struct Driver {
     uint16_t type;
     uint32_t baud;
-    Simulator (*makeSimulator)(sim::KenwoodSimulator::Transmit);
+    Simulator (*makeSimulator)(Transmit);
 };
 
 const Driver kenwood{radioKenwood, kenwood::lineBaud, simulatorOf<sim::KenwoodSimulator>};
 const Driver ts790{radioTs790, kenwood::lineBaud, simulatorOf<sim::Ts790Simulator>};
 const Driver ts2000{radioTs2000, Ts2000Radio::defaultBaud, simulatorOf<sim::Ts2000Simulator>};
+const Driver ft847{radioFt847, yaesu::defaultBaud, simulatorOf<sim::Ft847Simulator>};
+const Driver ft817{radioFt817, yaesu::defaultBaud, simulatorOf<sim::Ft817Simulator>};
+const Driver ft100{radioFt100, yaesu::defaultBaud, simulatorOf<sim::Ft100Simulator>};
 
 // A linear transponder, 2 m up and 70 cm down, worked by one radio as rx and, as a transceiver,
 // tx; otherwise tx is left without a radio.
@@ -64,7 +80,7 @@ void update(benchmark::State& state, const Driver& driver, uint16_t xcvr) {
     });
     sim::SerialConnection connection(machine, 1, line, [&](uint8_t b) {
         ++bytes;
-        radio->receive(b);
+        radio.receive(b);
     });
     wire = &connection;
 
@@ -94,6 +110,12 @@ BENCHMARK_CAPTURE(update, ts790Transceiver, ts790, 1);
 BENCHMARK_CAPTURE(update, ts790Receiver, ts790, 0);
 BENCHMARK_CAPTURE(update, ts2000Satellite, ts2000, 1);
 BENCHMARK_CAPTURE(update, ts2000Receiver, ts2000, 0);
+BENCHMARK_CAPTURE(update, ft847Satellite, ft847, 1);
+BENCHMARK_CAPTURE(update, ft847Receiver, ft847, 0);
+BENCHMARK_CAPTURE(update, ft817Split, ft817, 1);
+BENCHMARK_CAPTURE(update, ft817Receiver, ft817, 0);
+BENCHMARK_CAPTURE(update, ft100Split, ft100, 1);
+BENCHMARK_CAPTURE(update, ft100Receiver, ft100, 0);
 
 } // namespace
 

@@ -1,19 +1,26 @@
-// Feeds arbitrary byte streams from the radio's side of the line to a Kenwood-family driver
-// (the first byte picks which, and whether it is a transceiver) while it reads the receiver
-// back, as the tuner would, on a simulated machine in virtual time. Whatever arrives, the driver
-// must not crash, overrun its buffers, or stop retrying: once the radio is silent again, a
+// Feeds arbitrary byte streams from the radio's side of the line to a Kenwood-family or Yaesu
+// CAT driver (the first byte picks which, and whether it is a transceiver) while it reads the
+// receiver back, as the tuner would, on a simulated machine in virtual time. Whatever arrives, the
+// driver must not crash, overrun its buffers, or stop retrying: once the radio is silent again, a
 // read-back still pending is asked for again within its time-out.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "pc/Machine.h"
+#include "radio/Ft100Radio.h"
+#include "radio/Ft817Radio.h"
+#include "radio/Ft847Radio.h"
 #include "radio/KenwoodRadio.h"
 #include "radio/RadioFactory.h"
 #include "radio/Ts2000Radio.h"
 #include "radio/Ts790Radio.h"
+#include "sim/Ft100Simulator.h"
+#include "sim/Ft817Simulator.h"
+#include "sim/Ft847Simulator.h"
 #include "sim/KenwoodSimulator.h"
 #include "sim/SerialConnection.h"
 #include "sim/Ts2000Simulator.h"
@@ -22,10 +29,17 @@
 
 namespace {
 
-using Simulator = std::unique_ptr<sim::KenwoodSimulator>;
+using Transmit = std::function<void(std::string_view)>;
 
-template <typename S> Simulator simulatorOf(sim::KenwoodSimulator::Transmit transmit) {
-    return std::make_unique<S>(std::move(transmit));
+// A simulated radio: the bytes from the PC go to `receive`.
+struct Simulator {
+    std::shared_ptr<void> radio;
+    std::function<void(uint8_t)> receive;
+};
+
+template <typename S> Simulator simulatorOf(Transmit transmit) {
+    auto radio = std::make_shared<S>(std::move(transmit));
+    return {radio, [made = radio.get()](uint8_t b) { made->receive(b); }};
 }
 template <typename D> uint16_t waitingIn(const Radio* driver) {
     return static_cast<const D*>(driver)->port().waitingToRead();
@@ -35,18 +49,49 @@ struct Target {
     uint16_t type;
     uint32_t baud;
     uint32_t timeoutTicks;
-    std::string_view query; // what a read-back asks first
-    Simulator (*makeSimulator)(sim::KenwoodSimulator::Transmit);
+    std::string_view query[2]; // what a read-back asks first, by transceiver or not
+    Simulator (*makeSimulator)(Transmit);
     uint16_t (*waiting)(const Radio*);
 };
 
 const Target targets[] = {
-    {radioKenwood, kenwood::lineBaud, kenwood::replyTimeoutSeconds * 18, "IF;",
-     simulatorOf<sim::KenwoodSimulator>, waitingIn<KenwoodRadio>},
-    {radioTs790, kenwood::lineBaud, kenwood::replyTimeoutSeconds * 18, "IF;",
-     simulatorOf<sim::Ts790Simulator>, waitingIn<Ts790Radio>},
-    {radioTs2000, Ts2000Radio::defaultBaud, Ts2000Radio::replyTicks, "FA;MD;",
-     simulatorOf<sim::Ts2000Simulator>, waitingIn<Ts2000Radio>},
+    {radioKenwood,
+     kenwood::lineBaud,
+     kenwood::replyTimeoutSeconds * 18,
+     {"IF;", "IF;"},
+     simulatorOf<sim::KenwoodSimulator>,
+     waitingIn<KenwoodRadio>},
+    {radioTs790,
+     kenwood::lineBaud,
+     kenwood::replyTimeoutSeconds * 18,
+     {"IF;", "IF;"},
+     simulatorOf<sim::Ts790Simulator>,
+     waitingIn<Ts790Radio>},
+    {radioTs2000,
+     Ts2000Radio::defaultBaud,
+     Ts2000Radio::replyTicks,
+     {"FA;MD;", "FA;MD;"},
+     simulatorOf<sim::Ts2000Simulator>,
+     waitingIn<Ts2000Radio>},
+    // The CAT radios' reads by their opcode: main or satellite receive VFO, transmit status.
+    {radioFt847,
+     yaesu::defaultBaud,
+     yaesu::replyTicks,
+     {"\x03", "\x13"},
+     simulatorOf<sim::Ft847Simulator>,
+     waitingIn<Ft847Radio>},
+    {radioFt817,
+     yaesu::defaultBaud,
+     yaesu::replyTicks,
+     {"\xF7", "\xF7"},
+     simulatorOf<sim::Ft817Simulator>,
+     waitingIn<Ft817Radio>},
+    {radioFt100,
+     yaesu::defaultBaud,
+     yaesu::replyTicks,
+     {"\xF7", "\xF7"},
+     simulatorOf<sim::Ft100Simulator>,
+     waitingIn<Ft100Radio>},
 };
 constexpr std::size_t targetCount = sizeof targets / sizeof targets[0];
 
@@ -87,18 +132,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const pc::LineSettings line = pc::LineSettings::of(target.baud, 0x07);
     std::string atRadio;
-    sim::KenwoodSimulator* answering = nullptr;
+    const std::function<void(uint8_t)>* answering = nullptr;
     sim::SerialConnection* wire = nullptr;
     Simulator radio =
         target.makeSimulator([&](std::string_view reply) { wire->line().send(reply); });
     sim::SerialConnection connection(machine, 1, line, [&](uint8_t b) {
         atRadio.push_back(static_cast<char>(b));
         if (answering) {
-            answering->receive(b);
+            (*answering)(b);
         }
     });
     wire = &connection;
-    answering = radio.get();
+    answering = &radio.receive;
 
     RadioConfig config{};
     config.type = target.type;
@@ -124,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!driver->isReady()) {
         atRadio.clear();
         machine.runTicks(target.timeoutTicks + 1);
-        if (!driver->isReady() && atRadio.find(target.query) == std::string::npos) {
+        if (!driver->isReady() && atRadio.find(target.query[xcvr]) == std::string::npos) {
             __builtin_trap(); // a read-back left hanging for good
         }
     }

@@ -3,7 +3,8 @@
 # runtime directory and a scratch working directory: first on null radios (the orbit driver
 # stand-in resident, quint loading the tuner, a satellite selected and tuned, both residents
 # stopped), then a simulated TS-2000 through an overhead pass, fed by hand and then by orbitdrv
-# tracking the ISS on a simulated clock. It prints what each command prints.
+# tracking the ISS on a simulated clock, and a simulated FT-847 through the pass by hand. It
+# prints what each command prints.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 source scripts/residents.sh
@@ -71,16 +72,6 @@ run check
 echo "\$ kill -TERM orbitdrv"
 stop orbitdrv
 
-# The TS-2000 station: a simulated TS-2000 on a pseudo-terminal as COM2, an overhead pass of
-# RS-44 fed to the tuner, the receive dial turned once at the closest approach.
-echo
-echo "\$ quintsim ts2000 &"
-mkfifo "$work/controls"
-"$bin/quintsim" ts2000 "$work/ts2000" <"$work/controls" >"$work/radio.log" &
-radio_pid=$!
-exec 3>"$work/controls"
-export QVCOM2=$work/ts2000
-
 # The radio's display once it differs from $1 and has then stood still for 0.4 s: an update's
 # commands change it several times in a burst, and only its end is the radio as tuned. Waits at
 # most five seconds.
@@ -104,33 +95,62 @@ radio_after() {
     done
     echo "${last:-$1}"
 }
-shown=$(radio_after "")
-echo "radio: $shown"
 
-echo "\$ orbitdrv resident"
-"$bin/orbitdrv" resident
-run load
-run mode RS-44 SAT
-run select RS-44
-shown=$(radio_after "$shown")
-echo "radio: $shown"
-while read -r seconds velocity; do
-    if [ "$seconds" = 0 ]; then
-        echo "(the operator turns the receive dial up 1.5 kHz)"
-        echo "dial 1500" >&3
-        shown=$(radio_after "$shown")
-        echo "radio: $shown"
-    fi
-    echo "t=${seconds}s"
-    run tune "$velocity"
+# A simulated MODEL on a pseudo-terminal as COM2.
+start_radio() {
+    echo
+    echo "\$ quintsim $1 &"
+    rm -f "$work/controls"
+    mkfifo "$work/controls"
+    "$bin/quintsim" "$1" "$work/$1" <"$work/controls" >"$work/radio.log" &
+    radio_pid=$!
+    exec 3>"$work/controls"
+    export QVCOM2=$work/$1
+    shown=$(radio_after "")
+    echo "radio: $shown"
+}
+
+stop_radio() {
+    echo "quit" >&3
+    exec 3>&-
+    wait "$radio_pid"
+    radio_pid=
+    echo "radio: $(tail -n 1 "$work/radio.log")"
+}
+
+# An overhead pass of RS-44 fed to the tuner in quint.cfg's transponder mode $1, the receive dial
+# turned once at the closest approach.
+hand_pass() {
+    local seconds velocity
+    echo "\$ orbitdrv resident"
+    "$bin/orbitdrv" resident
+    run load
+    run mode RS-44 "$1"
+    run select RS-44
     shown=$(radio_after "$shown")
     echo "radio: $shown"
-done <<<"$pass"
-run halt
-echo "\$ kill -TERM quinttsr"
-stop quinttsr
-echo "\$ kill -TERM orbitdrv"
-stop orbitdrv
+    while read -r seconds velocity; do
+        if [ "$seconds" = 0 ]; then
+            echo "(the operator turns the receive dial up 1.5 kHz)"
+            echo "dial 1500" >&3
+            shown=$(radio_after "$shown")
+            echo "radio: $shown"
+        fi
+        echo "t=${seconds}s"
+        run tune "$velocity"
+        shown=$(radio_after "$shown")
+        echo "radio: $shown"
+    done <<<"$pass"
+    run halt
+    echo "\$ kill -TERM quinttsr"
+    stop quinttsr
+    echo "\$ kill -TERM orbitdrv"
+    stop orbitdrv
+}
+
+# The TS-2000 station: the pass by hand, then tracked.
+start_radio ts2000
+hand_pass SAT
 
 # The tracked pass: orbitdrv follows the ISS over a station on the Belgian coast on a clock
 # twenty times real time, announces it through the orbit interrupt, feeds the tuner a velocity
@@ -152,7 +172,9 @@ echo "\$ kill -TERM quinttsr"
 stop quinttsr
 echo "\$ kill -TERM orbitdrv"
 stop orbitdrv
-echo "quit" >&3
-wait "$radio_pid"
-radio_pid=
-echo "radio: $(tail -n 1 "$work/radio.log")"
+stop_radio
+
+# The same pass on an FT-847 in satellite mode.
+start_radio ft847
+hand_pass FT847
+stop_radio

@@ -91,6 +91,24 @@ protected:
     }
 };
 
+// The same for each radio with a satellite mode: the TS-2000, and the FT-847 with a satellite
+// VFO each way.
+class SatelliteModeRadio : public SatelliteModeStation,
+                           public testing::WithParamInterface<const char*> {
+protected:
+    SatelliteModeRadio() {
+        model = GetParam();
+        station = std::string("satellite FO-29\n"
+                              "transponder 581.800 invert\n"
+                              "downlink 145.900 usb\n"
+                              "xcvr ") +
+                  model + " 1\n";
+        config = station.c_str();
+    }
+
+    std::string station;
+};
+
 TEST_F(SerialStation, DialFollowsTheVelocitiesAndTheOperatorsRetune) {
     ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
     ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
@@ -279,7 +297,7 @@ TEST_F(SerialStation, TerminalNamedByNumberIsNotReopenedOnceGone) {
 
 namespace {
 
-TEST_F(SatelliteModeStation, VfosFollowDopplerTheReceiveDialAndTheTransmitOffset) {
+TEST_P(SatelliteModeRadio, VfosFollowDopplerTheReceiveDialAndTheTransmitOffset) {
     ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
     ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
     ASSERT_EQ(dialBecomes(expected(0.0, downlink)), expected(0.0, downlink));
@@ -327,6 +345,98 @@ TEST_F(SatelliteModeStation, WireTraceKeepsTheCommandsOfAStoppedTuner) {
     ASSERT_TRUE(ends(tuner[0]));
     EXPECT_TRUE(tracedBytes(readAll(trace), ">").ends_with("SA0000000;FR0;FT0;XT0;RT0;"))
         << readAll(trace);
+}
+
+INSTANTIATE_TEST_SUITE_P(Radios, SatelliteModeRadio, testing::Values("ts2000", "ft847"));
+
+// An FM satellite worked with two radios: an FT-817 on COM1 receives the 70 cm downlink to the
+// nearest 10 Hz, an FT-100 on COM2 sends the fixed 2 m uplink to the nearest 100 Hz. Each shows
+// the frequency on its VFO A.
+class TwoRadioStation : public SerialStation {
+protected:
+    static constexpr double fmDownlink = 436.795e6;
+    static constexpr double fmUplink = 145.85e6;
+
+    TwoRadioStation() {
+        model = "ft817";
+        config = "satellite SO-50\n"
+                 "uplink 145.850 fm\n"
+                 "downlink 436.795 fm\n"
+                 "rx ft817 1\n"
+                 "tx ft100 2\n";
+    }
+    void SetUp() override {
+        SerialStation::SetUp();
+        transmitterDevice = (root / "transmitter").string();
+        ::setenv("QVCOM2", transmitterDevice.c_str(), 1);
+        transmitter = std::make_unique<Simulator>("ft100", transmitterDevice);
+        ASSERT_TRUE(transmitter->showsLink(transmitterDevice));
+    }
+    void TearDown() override {
+        stopChildren("quinttsr");
+        transmitter.reset();
+        ::unsetenv("QVCOM2");
+        SerialStation::TearDown();
+    }
+
+    static int64_t nearest(double hz, int64_t step) {
+        return (static_cast<int64_t>(static_cast<int32_t>(hz)) + step / 2) / step * step;
+    }
+    // What VFO A of each radio shows at velocity v.
+    static int64_t downlinkDial(double v) { return nearest((1.0 - v) * fmDownlink, 10); }
+    static int64_t uplinkDial(double v) { return nearest(fmUplink / (1.0 - v), 100); }
+
+    // Both dials once they show velocity v's, giving v again each second (a busy tuner drops
+    // it); false when they do not within `seconds`.
+    bool bothTunedTo(double v, int seconds = 15) {
+        const auto done = [&] {
+            return radio->dial().a == downlinkDial(v) && transmitter->dial().a == uplinkDial(v);
+        };
+        for (int s = 0; s < seconds && !done(); ++s) {
+            tune(v);
+            eventually(done, std::chrono::seconds(1));
+        }
+        return done();
+    }
+
+    std::unique_ptr<Simulator> transmitter;
+    std::string transmitterDevice;
+};
+
+TEST_F(TwoRadioStation, BothRadiosFollowDopplerAndSurviveAnUnplugOfEither) {
+    ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+    ASSERT_EQ(quint("select SO-50"), "Satellite Set to SO-50\n");
+    ASSERT_TRUE(eventually([&] {
+        return radio->dial().a == downlinkDial(0.0) && transmitter->dial().a == uplinkDial(0.0);
+    })) << radio->dial()
+        << " " << transmitter->dial();
+    for (const double v : {1e-5, -4.5e-6}) {
+        SCOPED_TRACE(v);
+        EXPECT_TRUE(bothTunedTo(v)) << radio->dial() << " " << transmitter->dial();
+    }
+
+    struct Case {
+        const char* what;
+        Simulator* simulator;
+        std::string link;
+    };
+    const Case cases[] = {{"receiver", radio.get(), comDevice},
+                          {"transmitter", transmitter.get(), transmitterDevice}};
+    double v = 2.5e-6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.simulator->control("unplug");
+        ASSERT_TRUE(eventually([&] { return !fs::exists(fs::symlink_status(c.link)); }));
+        tune(v);
+        EXPECT_EQ(quint("check"), "Tuning enabled\n");
+        c.simulator->control("plug");
+        ASSERT_TRUE(c.simulator->showsLink(c.link));
+        for (const double later : {v - 1e-6, v - 2e-6}) {
+            SCOPED_TRACE(later);
+            EXPECT_TRUE(bothTunedTo(later, 20)) << radio->dial() << " " << transmitter->dial();
+        }
+        v -= 3e-6;
+    }
 }
 
 } // namespace
@@ -443,8 +553,8 @@ TEST_F(Quintsim, HelpListsTheModelsAndTheControls) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string help = readAll(out);
     for (const char* word :
-         {"kenwood", "ts790", "ts2000", "LINK", "dial", "txdial", "key", "silent", "unplug", "plug",
-          "quit", "ic910", "icom", "subdial", "collide"}) {
+         {"kenwood", "ts790", "ts2000", "ft847", "ft817", "ft100", "LINK", "dial", "txdial", "key",
+          "silent", "unplug", "plug", "quit", "ic910", "icom", "subdial", "collide"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

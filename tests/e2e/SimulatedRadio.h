@@ -102,16 +102,28 @@ public:
         return eventually(
             [&] { return shown().find("link: " + link + "\n") != std::string::npos; });
     }
-    // The dial on the last complete display line: "A 145.898540 USB | B 435.904360 LSB | ...".
+    // The dial on the last complete display line: "A 145.898540 USB | B 435.904360 LSB | ...";
+    // for an FT-847, its satellite receive and transmit VFOs as A and B:
+    // "MAIN 145.900000 USB | RX 145.898540 USB | TX 435.904360 LSB ...".
     Dial dial() {
         const std::string& text = shown();
         const std::size_t end = text.rfind('\n');
-        const std::size_t start = text.rfind("\nA ", end == std::string::npos ? end : end - 1);
+        if (end == std::string::npos || end == 0) {
+            return Dial{};
+        }
+        const std::size_t vfoLine = text.rfind("\nA ", end - 1);
+        const std::size_t satelliteLine = text.rfind("| RX ", end);
+        const bool satellite = satelliteLine != std::string::npos &&
+                               (vfoLine == std::string::npos || satelliteLine > vfoLine);
+        const std::size_t at = satellite ? satelliteLine : vfoLine + 1;
+        if (!satellite && vfoLine == std::string::npos) {
+            return Dial{};
+        }
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        const char* format = satellite ? "| RX %u.%u %*s | TX %u.%u" : "A %u.%u %*s | B %u.%u";
         Dial d;
         unsigned aMhz, aHz, bMhz, bHz;
-        if (start != std::string::npos &&
-            std::sscanf(text.c_str() + start + 1, "A %u.%u %*s | B %u.%u", &aMhz, &aHz, &bMhz,
-                        &bHz) == 4) {
+        if (std::sscanf(line.c_str(), format, &aMhz, &aHz, &bMhz, &bHz) == 4) {
             d.a = static_cast<int64_t>(aMhz) * 1000000 + aHz;
             d.b = static_cast<int64_t>(bMhz) * 1000000 + bHz;
         }
