@@ -8,8 +8,10 @@
 #include "radio/IcomLink.h"
 #include "radio/KenwoodText.h"
 #include "radio/Ts2000Radio.h"
+#include "radio/YaesuCat.h"
 #include "sim/CivBus.h"
 #include "sim/Ft736Simulator.h"
+#include "sim/Ft817Simulator.h"
 #include "sim/Ic821Simulator.h"
 #include "sim/IcomSimulator.h"
 #include "sim/KenwoodSimulator.h"
@@ -42,6 +44,10 @@ struct StationRadio {
 };
 
 inline std::vector<uint32_t> vfos(const sim::KenwoodSimulator::Dial& dial) {
+    return {dial.a.hz, dial.b.hz};
+}
+
+inline std::vector<uint32_t> vfos(const sim::SplitCatSimulator::Dial& dial) {
     return {dial.a.hz, dial.b.hz};
 }
 
@@ -103,6 +109,7 @@ inline const std::vector<StationRadio> stationRadios = {
     {"ts2000 xcvr", radioTs2000, 1, Ts2000Radio::defaultBaud, kenwoodFamily<sim::Ts2000Simulator>},
     {"ft736", radioFt736, 0, Ft736Radio::lineBaud, ft736},
     {"ft736 xcvr", radioFt736, 1, Ft736Radio::lineBaud, ft736},
+    {"ft817", radioFt817, 0, yaesu::defaultBaud, kenwoodFamily<sim::Ft817Simulator>},
     {"icom", radioIcom, 0, civ::defaultBaud, icomBus<sim::IcomSimulator>},
     {"ic821 xcvr", radioIc821, 1, civ::defaultBaud, icomBus<sim::Ic821Simulator>},
     {"ic910", radioIc910, 0, civ::defaultBaud, icomBus<sim::Ic821Simulator>},
