@@ -28,7 +28,6 @@ public:
     void send(uint8_t code);
 
 private:
-    void holdModifiers(uint8_t modifiers, bool release);
     void pressKey(bool extended, uint8_t scanCode, uint8_t modifiers);
 
     Machine& machine_;

@@ -70,7 +70,7 @@ expect "quint load starts the tuner beside it" "Quintrel TSR Loaded" \
 stop_resident /usr/bin/quinttsr "$runtime"
 
 for page in /usr/share/man/man1/quint.1 /usr/share/man/man1/orbitdrv.1 \
-    /usr/share/man/man1/quintsim.1 /usr/share/man/man5/quint.cfg.5 /usr/share/man/man8/quinttsr.8; do
+    /usr/share/man/man1/quintsim.1 /usr/share/man/man1/quintkeys.1 /usr/share/man/man5/quint.cfg.5 /usr/share/man/man8/quinttsr.8; do
     [ -f "$page" ] || fail "$page is not installed"
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$page: $warnings"

@@ -47,6 +47,9 @@ const char* Ft736Simulator::modeName(uint8_t modeByte) {
 }
 
 void Ft736Simulator::receive(uint8_t byte) {
+    if (!powered_) {
+        return;
+    }
     pending_[filled_++] = byte;
     if (filled_ == pending_.size()) {
         filled_ = 0;
@@ -58,6 +61,13 @@ void Ft736Simulator::powerCycle() {
     catOn_ = false;
     satellite_ = false;
     filled_ = 0;
+}
+
+void Ft736Simulator::setPowered(bool on) {
+    if (on && !powered_) {
+        powerCycle();
+    }
+    powered_ = on;
 }
 
 void Ft736Simulator::execute(const Frame& frame) {
@@ -103,6 +113,9 @@ void Ft736Simulator::execute(const Frame& frame) {
 }
 
 std::string Ft736Simulator::view() const {
+    if (!powered_) {
+        return "off";
+    }
     if (!catOn_) {
         return "CAT off";
     }

@@ -24,6 +24,8 @@ public:
     void receive(uint8_t byte);
     // Power off and on: CAT and satellite mode off, the dial as it was.
     void powerCycle();
+    // Switched off, the radio takes nothing; switched on again it starts as after powerCycle.
+    void setPowered(bool on);
 
     bool catOn() const { return catOn_; }
     bool satellite() const { return satellite_; }
@@ -33,7 +35,7 @@ public:
     const std::vector<Frame>& frames() const { return frames_; }
     void clearFrames() { frames_.clear(); }
 
-    // The front panel: "rx 435.850000 USB | tx 145.900000 USB SAT", or "CAT off".
+    // The front panel: "rx 435.850000 USB | tx 145.900000 USB SAT", "CAT off" or "off".
     std::string view() const;
 
     // The frequency a command's packed BCD field holds; a first digit above 9 counts as its
@@ -46,6 +48,7 @@ private:
 
     Frame pending_{};
     std::size_t filled_ = 0;
+    bool powered_ = true;
     bool catOn_ = false;
     bool satellite_ = false;
     Vfo main_{145900000, 0x01};

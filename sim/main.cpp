@@ -5,6 +5,7 @@
 // left that names a terminal which is no longer the radio.
 #include "pc/host/PseudoTerminal.h"
 #include "sim/Ft100Simulator.h"
+#include "sim/Ft736Simulator.h"
 #include "sim/Ft817Simulator.h"
 #include "sim/Ft847Simulator.h"
 #include "sim/IcomBus.h"
@@ -33,7 +34,7 @@ using sim::Ts2000Simulator;
 using sim::Ts790Simulator;
 
 constexpr const char* usage =
-    "usage: quintsim kenwood|ts790|ts2000|ft847|ft817|ft100 [LINK]\n"
+    "usage: quintsim kenwood|ts790|ts2000|ft736|ft847|ft817|ft100 [LINK]\n"
     "       quintsim ICOM[@ADDR][,ICOM[@ADDR]...] [LINK]\n"
     "A simulated radio on a pseudo-terminal: give quinttsr its LINK, or the device without one\n"
     "(QVCOM1=LINK).\n"
@@ -41,6 +42,8 @@ constexpr const char* usage =
     "  kenwood        a Kenwood transceiver (TS-850): VFO A and B, split\n"
     "  ts790          the TS-790: two bands, the first transmits\n"
     "  ts2000         the TS-2000, with satellite mode\n"
+    "  ft736          the FT-736: commanded only, never answers; satellite mode with its receive\n"
+    "                 and transmit VFOs (its dial is retuned with the tuner's Caps-Lock keys)\n"
     "  ft847          the FT-847: main VFO, and satellite mode with its receive and transmit VFOs\n"
     "  ft817          the FT-817: VFO A and B, split, an answer to every command\n"
     "  ft100          the FT-100: VFO A and B, split, answering only its status reads\n"
@@ -50,7 +53,7 @@ constexpr const char* usage =
     "  dial <Hz>      turn the receive dial by Hz (negative: down)\n"
     "  txdial <Hz>    turn the transmit VFO by Hz (all but kenwood)\n"
     "  key on|off     transmit or receive\n"
-    "  silent on|off  the radio stops or starts answering\n"
+    "  silent on|off  the radio stops or starts answering (ft736: switched off, or on again)\n"
     "  unplug         pull the cable: the pseudo-terminal goes away\n"
     "  plug           plug it back in (a new pseudo-terminal under the same LINK)\n"
     "  quit           end, removing the LINK (as SIGTERM, SIGINT and SIGHUP do)\n"
@@ -188,6 +191,16 @@ bool makeStation(const std::string& model, Station& station, Transmit transmit) 
                    (radio.transmitting() ? " TRANSMIT" : "");
         };
         station.turnTransmitDial = [&radio](int32_t hz) { radio.turnTransmitDial(hz); };
+    } else if (model == "ft736") {
+        auto radio = std::make_shared<sim::Ft736Simulator>();
+        sim::Ft736Simulator& made = *radio;
+        station.radio = std::move(radio);
+        station.receive = [&made](uint8_t byte) { made.receive(byte); };
+        // Its dial is the PC's business: nothing the radio's knobs do is ever read back.
+        station.turnDial = [](int32_t) {};
+        station.key = [](bool) {};
+        station.setSilent = [&made](bool off) { made.setPowered(!off); };
+        station.view = [&made] { return made.view(); };
     } else if (model == "ft847") {
         Ft847Simulator& radio = makeCat<Ft847Simulator>(station, std::move(transmit));
         radio.setPanel({{145900000, Ft847Simulator::modeUsb},

@@ -206,6 +206,9 @@ TEST_F(HostKeyboardTest, KeySocketTakesTheSameUsersPackets) {
     }));
     EXPECT_EQ(buffered, (std::vector<uint8_t>{0x4D, 0x2E}));
     EXPECT_EQ(flags(), KeyboardController::capsLockFlag);
+    const uint8_t capsOff[] = {'c', 0};
+    ASSERT_EQ(::send(client, capsOff, sizeof capsOff, 0), 2);
+    EXPECT_TRUE(idleUntil([&] { return flags() == 0; }));
     ::close(client);
     // Others may still come, more than one at a time.
     const int second = pc::host::KeySocket::connect(dir);

@@ -89,10 +89,15 @@ TEST_F(PpdevLineTest, MissingPortIsOneLineAndIsLookedForOnceASecond) {
     EXPECT_EQ(machine.eventLog().lines(),
               std::vector<std::string>{"Printer port /dev/parport0: No such file or directory"});
 
+    machine.advance(PpdevLine::reopenInterval);
+    line.writeData(0x03);
+    EXPECT_EQ(fake.opens, 2);
+    EXPECT_EQ(machine.eventLog().lines().size(), 1u); // still missing: said once
+
     fake.present = true;
     machine.advance(PpdevLine::reopenInterval);
     line.writeData(0x04);
-    EXPECT_EQ(fake.opens, 2);
+    EXPECT_EQ(fake.opens, 3);
     // It starts as the program last left the lines.
     EXPECT_EQ(fake.requests,
               (std::vector<Request>{{PPCLAIM, -1}, {PPWCONTROL, 0x00}, {PPWDATA, 0x04}}));

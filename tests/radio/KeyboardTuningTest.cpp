@@ -49,6 +49,7 @@ TEST_F(KeyboardTuningTest, StepSizesFollowShiftAndCtrl) {
         keyboard.press(scan::down, c.modifiers); // the keypad's arrow
         EXPECT_EQ(tuning.takeLeftRight(), -c.step);
         EXPECT_EQ(tuning.takeUpDown(), -c.step);
+        EXPECT_EQ(tuning.takeChanged(), 1);
     }
     // The shift keys themselves reached the BIOS, and every modifier is released again.
     EXPECT_EQ(machine.bios().byte(pc::BiosDataArea::keyboardFlags),
@@ -140,6 +141,8 @@ TEST_F(KeyboardTuningTest, OneHookForAllObjectsAndNothingFromBeforeItsInstallati
     EXPECT_EQ(tuning.takeLeftRight(), 2);
 
     keyboard.pressExtended(scan::right);
+    keyboard.pressExtended(scan::up);
+    keyboard.press(scan::letterC);
     tuning.stop();
     EXPECT_EQ(machine.ownVector(pc::KeyboardController::biosVector), bios);
     keyboard.pressExtended(scan::right);
@@ -149,6 +152,8 @@ TEST_F(KeyboardTuningTest, OneHookForAllObjectsAndNothingFromBeforeItsInstallati
     second.start();
     EXPECT_EQ(second.isActive(), 1);
     EXPECT_EQ(second.takeLeftRight(), 0);
+    EXPECT_EQ(second.takeUpDown(), 0);
+    EXPECT_EQ(second.takeModeKey(), 0);
     EXPECT_EQ(second.takeChanged(), 0);
     keyboard.pressExtended(scan::left);
     EXPECT_EQ(second.takeLeftRight(), -1);
