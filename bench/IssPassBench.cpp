@@ -62,7 +62,7 @@ struct PassResult {
     double maxElevation = 0;
 };
 
-PassResult runPass(double leadSeconds, benchmark::State& state) {
+PassResult runPass(double leadSeconds, uint16_t bytesPerPoll, benchmark::State& state) {
     PassResult result;
     orbit::TwoLineElements elements;
     orbit::parseElements(issLine1, issLine2, elements);
@@ -78,6 +78,7 @@ PassResult runPass(double leadSeconds, benchmark::State& state) {
     result.maxElevation = pass->maxElevation;
 
     resident::reset();
+    resident::bytesPerPoll = bytesPerPoll;
     pc::Machine machine;
     pc::MachineScope scope(machine);
     machine.setVector(pc::Machine::userTickVector, pc::Vector(bench::onTick));
@@ -138,19 +139,34 @@ void report(benchmark::State& state, const PassResult& pass) {
 
 std::vector<PassResult> plotted(2);
 
-void pass(benchmark::State& state, bool compensated) {
-    const double lead = compensated ? orbit::leadSeconds(fmStation()) : 0.0;
+// `fast`: as with QVFAST=1, every reply byte waiting taken in one poll.
+void pass(benchmark::State& state, bool compensated, bool fast) {
+    const std::span<const orbit::RadioLatency> latencies =
+        fast ? std::span<const orbit::RadioLatency>(orbit::fastLineLatencies)
+             : std::span<const orbit::RadioLatency>(orbit::radioLatencies);
+    const double lead = compensated ? orbit::leadSeconds(fmStation(), latencies) : 0.0;
     PassResult result;
     for (auto _ : state) {
-        result = runPass(lead, state);
+        result = runPass(lead, fast ? resident::everyByteWaiting : uint16_t{1}, state);
     }
+    resident::bytesPerPoll = 1;
     state.counters["leadS"] = lead;
     report(state, result);
-    plotted[compensated ? 1 : 0] = std::move(result);
+    if (!fast) {
+        plotted[compensated ? 1 : 0] = std::move(result);
+    }
 }
 
-BENCHMARK_CAPTURE(pass, ts2000WithoutLead, false)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(pass, ts2000WithLead, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pass, ts2000WithoutLead, false, false)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pass, ts2000WithLead, true, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pass, ts2000FastWithoutLead, false, true)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pass, ts2000FastWithLead, true, true)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The pass drawn when gnuplot is there; without it the benchmark only says so.
 void plot() {

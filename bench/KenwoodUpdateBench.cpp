@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -65,8 +66,9 @@ ModeConfig stationWith(const Driver& driver, uint16_t xcvr) {
     return mode;
 }
 
-void update(benchmark::State& state, const Driver& driver, uint16_t xcvr) {
+void update(benchmark::State& state, const Driver& driver, uint16_t xcvr, uint16_t bytesPerPoll) {
     resident::reset();
+    resident::bytesPerPoll = bytesPerPoll;
     pc::Machine machine;
     pc::MachineScope scope(machine);
     machine.setVector(pc::Machine::userTickVector, pc::Vector(bench::onTick));
@@ -123,20 +125,34 @@ void update(benchmark::State& state, const Driver& driver, uint16_t xcvr) {
         benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
     tuner.halt();
     bench::ticking = nullptr;
+    resident::bytesPerPoll = 1;
 }
 
-BENCHMARK_CAPTURE(update, kenwoodTransceiver, kenwood, 1);
-BENCHMARK_CAPTURE(update, kenwoodReceiver, kenwood, 0);
-BENCHMARK_CAPTURE(update, ts790Transceiver, ts790, 1);
-BENCHMARK_CAPTURE(update, ts790Receiver, ts790, 0);
-BENCHMARK_CAPTURE(update, ts2000Satellite, ts2000, 1);
-BENCHMARK_CAPTURE(update, ts2000Receiver, ts2000, 0);
-BENCHMARK_CAPTURE(update, ft847Satellite, ft847, 1);
-BENCHMARK_CAPTURE(update, ft847Receiver, ft847, 0);
-BENCHMARK_CAPTURE(update, ft817Split, ft817, 1);
-BENCHMARK_CAPTURE(update, ft817Receiver, ft817, 0);
-BENCHMARK_CAPTURE(update, ft100Split, ft100, 1);
-BENCHMARK_CAPTURE(update, ft100Receiver, ft100, 0);
+struct Station {
+    const char* name;
+    const Driver& driver;
+    uint16_t xcvr;
+};
+
+const Station stations[] = {
+    {"kenwoodTransceiver", kenwood, 1}, {"kenwoodReceiver", kenwood, 0},
+    {"ts790Transceiver", ts790, 1},     {"ts790Receiver", ts790, 0},
+    {"ts2000Satellite", ts2000, 1},     {"ts2000Receiver", ts2000, 0},
+    {"ft847Satellite", ft847, 1},       {"ft847Receiver", ft847, 0},
+    {"ft817Split", ft817, 1},           {"ft817Receiver", ft817, 0},
+    {"ft100Split", ft100, 1},           {"ft100Receiver", ft100, 0},
+};
+
+// Each station as specified, and with QVFAST=1 (every reply byte waiting taken in one poll).
+const bool registered = [] {
+    for (const Station& s : stations) {
+        benchmark::RegisterBenchmark((std::string("update/") + s.name).c_str(), update, s.driver,
+                                     s.xcvr, uint16_t{1});
+        benchmark::RegisterBenchmark((std::string("update/") + s.name + "/fast").c_str(), update,
+                                     s.driver, s.xcvr, resident::everyByteWaiting);
+    }
+    return true;
+}();
 
 } // namespace
 

@@ -1,6 +1,9 @@
 #include "orbit/RadioLatency.h"
 
+#include "pc/Dos.h"
 #include "pc/Machine.h"
+
+#include <cstring>
 
 namespace orbit {
 
@@ -11,6 +14,14 @@ uint16_t latencyTicks(uint16_t radioType, std::span<const RadioLatency> table) {
         }
     }
     return 0;
+}
+
+std::span<const RadioLatency> stationLatencies() {
+    const char* fast = dos::environment("QVFAST");
+    if (fast != nullptr && std::strcmp(fast, "1") == 0) {
+        return fastLineLatencies;
+    }
+    return radioLatencies;
 }
 
 double leadSeconds(const ModeConfig& mode, std::span<const RadioLatency> table) {

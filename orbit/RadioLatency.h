@@ -15,12 +15,19 @@ struct RadioLatency {
     uint16_t ticks;
 };
 
-// One line per driver measured; a type not listed is taken as no delay.
+// One line per driver measured; a type not listed is taken as no delay. Where a radio works
+// both alone and as a transceiver, the longer of its two updates.
 inline constexpr RadioLatency radioLatencies[] = {
-    {radioKenwood, 4},
-    {radioTs790, 4},
-    {radioTs2000, 17},
+    {radioKenwood, 4}, {radioTs790, 4}, {radioTs2000, 17}, {radioFt847, 7},  {radioFt817, 10},
+    {radioFt100, 51},  {radioIcom, 49}, {radioIc821, 49},  {radioIc910, 49},
 };
+// The same with QVFAST=1 in the tuner's environment, which takes every reply byte waiting.
+inline constexpr RadioLatency fastLineLatencies[] = {
+    {radioKenwood, 4}, {radioTs790, 4}, {radioTs2000, 3},
+    {radioFt847, 3},   {radioFt817, 8}, {radioFt100, 5},
+};
+// The table for the station's line: QVFAST=1 in this program's environment, as in the tuner's.
+std::span<const RadioLatency> stationLatencies();
 
 // The ticks of a radio type.
 uint16_t latencyTicks(uint16_t radioType, std::span<const RadioLatency> table = radioLatencies);

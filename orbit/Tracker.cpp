@@ -54,7 +54,7 @@ class PassTracker {
 public:
     PassTracker(const OrbitOptions& options, SatelliteSky& sky, const ModeConfig& mode)
         : options_(options), sky_(sky), downlink_(mode.mainPlanConfig.downlinkFrequency),
-          lead_(options.leadGiven ? options.lead : leadSeconds(mode)),
+          lead_(options.leadGiven ? options.lead : leadSeconds(mode, stationLatencies())),
           api_(static_cast<uint8_t>(hexadecimalVariable("QVRAD", defaultApiInterrupt))) {}
 
     int run(StopRequested stopRequested);
