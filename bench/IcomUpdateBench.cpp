@@ -4,6 +4,7 @@
 // byte included, one after the other, 11 bits each at the bus's 1200 bit/s) and the bytes the
 // links take from the bus ("takenBytes"), of which they take one a poll. Host time per update
 // is what the benchmark itself reports.
+#include "bench/UpdateTicks.h"
 #include "pc/Machine.h"
 #include "radio/IcomLink.h"
 #include "sim/CivBus.h"
@@ -55,20 +56,11 @@ ModeConfig stationWith(const Station& station) {
     return mode;
 }
 
-Tuner* ticking = nullptr;
-
-void onTick(pc::Registers&, std::span<const uint8_t>) {
-    ++resident::tickCount;
-    if (ticking) {
-        ticking->tick();
-    }
-}
-
 void update(benchmark::State& state, const Station& station) {
     resident::reset();
     pc::Machine machine;
     pc::MachineScope scope(machine);
-    machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
+    machine.setVector(pc::Machine::userTickVector, pc::Vector(bench::onTick));
     const pc::LineSettings line = pc::LineSettings::of(civ::defaultBaud, 0x07);
 
     uint64_t sentBytes = 0;
@@ -88,45 +80,23 @@ void update(benchmark::State& state, const Station& station) {
                               station.type == radioIcom ? transceiverAddress : receiverAddress);
 
     Tuner tuner;
-    ticking = &tuner;
+    bench::ticking = &tuner;
     if (!tuner.selectMode(stationWith(station))) {
         state.SkipWithError("the radios were not taken");
         return;
     }
-    constexpr uint32_t tickLimit = 2000;
-    for (uint32_t t = 0; t < tickLimit && tuner.currentState() != Tuner::Waiting; ++t) {
-        machine.runTicks(1);
-    }
-
-    uint64_t ticks = 0;
-    double velocity = 1.5e-5;
+    bench::runUntilWaiting(tuner, machine);
     machine.runTicks(1);
     sentBytes = takenBytes = 0;
-    for (auto _ : state) {
-        tuner.setVelocity(velocity);
-        velocity = -velocity;
-        uint32_t t = 0;
-        while (tuner.currentState() != Tuner::Waiting && t < tickLimit) {
-            machine.runTicks(1);
-            ++t;
-        }
-        if (t == tickLimit) {
-            state.SkipWithError("the update did not end");
-            break;
-        }
-        ticks += t;
-    }
+    const uint64_t ticks = bench::updateTicks(state, tuner, machine);
     const double wireTicks = static_cast<double>(sentBytes + takenBytes) *
                              static_cast<double>(line.characterTime()) /
                              static_cast<double>(pc::Machine::tickPeriod);
-    const auto perUpdate = [](double value) {
-        return benchmark::Counter(value, benchmark::Counter::kAvgIterations);
-    };
-    state.counters["ticks"] = perUpdate(static_cast<double>(ticks));
-    state.counters["wireTicks"] = perUpdate(wireTicks);
-    state.counters["takenBytes"] = perUpdate(static_cast<double>(takenBytes));
+    state.counters["ticks"] = bench::perUpdate(static_cast<double>(ticks));
+    state.counters["wireTicks"] = bench::perUpdate(wireTicks);
+    state.counters["takenBytes"] = bench::perUpdate(static_cast<double>(takenBytes));
     tuner.halt();
-    ticking = nullptr;
+    bench::ticking = nullptr;
 }
 
 BENCHMARK_CAPTURE(update, icomReceiver, icomReceiver);

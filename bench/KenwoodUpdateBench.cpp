@@ -3,7 +3,7 @@
 // time the bytes of that update need on the line at the driver's speed ("wireTicks": every byte
 // sent and received, one after the other, 11 bits each). Host time per update is what the
 // benchmark itself reports.
-#include "bench/TunerTicks.h"
+#include "bench/UpdateTicks.h"
 #include "pc/Machine.h"
 #include "radio/KenwoodRadio.h"
 #include "radio/Ts2000Radio.h"
@@ -92,37 +92,16 @@ void update(benchmark::State& state, const Driver& driver, uint16_t xcvr, uint16
         state.SkipWithError("the radio was not taken");
         return;
     }
-    constexpr uint32_t tickLimit = 1000;
-    for (uint32_t t = 0; t < tickLimit && tuner.currentState() != Tuner::Waiting; ++t) {
-        machine.runTicks(1);
-    }
-
-    uint64_t ticks = 0;
-    double velocity = 1.5e-5;
+    bench::runUntilWaiting(tuner, machine);
     machine.runTicks(1);
     bytes = 0;
-    for (auto _ : state) {
-        tuner.setVelocity(velocity);
-        velocity = -velocity;
-        uint32_t t = 0;
-        while (tuner.currentState() != Tuner::Waiting && t < tickLimit) {
-            machine.runTicks(1);
-            ++t;
-        }
-        if (t == tickLimit) {
-            state.SkipWithError("the update did not end");
-            break;
-        }
-        ticks += t;
-    }
+    const uint64_t ticks = bench::updateTicks(state, tuner, machine);
     const double wireTicks = static_cast<double>(bytes) *
                              static_cast<double>(line.characterTime()) /
                              static_cast<double>(pc::Machine::tickPeriod);
-    state.counters["ticks"] =
-        benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kAvgIterations);
-    state.counters["wireTicks"] = benchmark::Counter(wireTicks, benchmark::Counter::kAvgIterations);
-    state.counters["bytes"] =
-        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+    state.counters["ticks"] = bench::perUpdate(static_cast<double>(ticks));
+    state.counters["wireTicks"] = bench::perUpdate(wireTicks);
+    state.counters["bytes"] = bench::perUpdate(static_cast<double>(bytes));
     tuner.halt();
     bench::ticking = nullptr;
     resident::bytesPerPoll = 1;
