@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <utility>
+
 #include <string_view>
 
 namespace {
@@ -56,8 +58,9 @@ ModeConfig stationWith(const Station& station) {
     return mode;
 }
 
-void update(benchmark::State& state, const Station& station) {
+void update(benchmark::State& state, const Station& station, uint16_t bytesPerPoll) {
     resident::reset();
+    resident::bytesPerPoll = bytesPerPoll;
     pc::Machine machine;
     pc::MachineScope scope(machine);
     machine.setVector(pc::Machine::userTickVector, pc::Vector(bench::onTick));
@@ -97,13 +100,19 @@ void update(benchmark::State& state, const Station& station) {
     state.counters["takenBytes"] = bench::perUpdate(static_cast<double>(takenBytes));
     tuner.halt();
     bench::ticking = nullptr;
+    resident::bytesPerPoll = 1;
 }
 
-BENCHMARK_CAPTURE(update, icomReceiver, icomReceiver);
-BENCHMARK_CAPTURE(update, ic910Receiver, ic910Receiver);
-BENCHMARK_CAPTURE(update, ic910Transceiver, ic910Transceiver);
-BENCHMARK_CAPTURE(update, ic821Transceiver, ic821Transceiver);
-BENCHMARK_CAPTURE(update, ic910WithIcomRx2, ic910WithRx2);
+const bool registered = [] {
+    for (const auto& [name, station] :
+         {std::pair{"icomReceiver", &icomReceiver}, std::pair{"ic910Receiver", &ic910Receiver},
+          std::pair{"ic910Transceiver", &ic910Transceiver},
+          std::pair{"ic821Transceiver", &ic821Transceiver},
+          std::pair{"ic910WithIcomRx2", &ic910WithRx2}}) {
+        bench::registerBothWays(name, update, *station);
+    }
+    return true;
+}();
 
 } // namespace
 

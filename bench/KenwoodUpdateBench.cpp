@@ -66,7 +66,15 @@ ModeConfig stationWith(const Driver& driver, uint16_t xcvr) {
     return mode;
 }
 
-void update(benchmark::State& state, const Driver& driver, uint16_t xcvr, uint16_t bytesPerPoll) {
+struct Station {
+    const char* name;
+    const Driver& driver;
+    uint16_t xcvr;
+};
+
+void update(benchmark::State& state, const Station& station, uint16_t bytesPerPoll) {
+    const Driver& driver = station.driver;
+    const uint16_t xcvr = station.xcvr;
     resident::reset();
     resident::bytesPerPoll = bytesPerPoll;
     pc::Machine machine;
@@ -107,12 +115,6 @@ void update(benchmark::State& state, const Driver& driver, uint16_t xcvr, uint16
     resident::bytesPerPoll = 1;
 }
 
-struct Station {
-    const char* name;
-    const Driver& driver;
-    uint16_t xcvr;
-};
-
 const Station stations[] = {
     {"kenwoodTransceiver", kenwood, 1}, {"kenwoodReceiver", kenwood, 0},
     {"ts790Transceiver", ts790, 1},     {"ts790Receiver", ts790, 0},
@@ -122,13 +124,9 @@ const Station stations[] = {
     {"ft100Split", ft100, 1},           {"ft100Receiver", ft100, 0},
 };
 
-// Each station as specified, and with QVFAST=1 (every reply byte waiting taken in one poll).
 const bool registered = [] {
     for (const Station& s : stations) {
-        benchmark::RegisterBenchmark((std::string("update/") + s.name).c_str(), update, s.driver,
-                                     s.xcvr, uint16_t{1});
-        benchmark::RegisterBenchmark((std::string("update/") + s.name + "/fast").c_str(), update,
-                                     s.driver, s.xcvr, resident::everyByteWaiting);
+        bench::registerBothWays(s.name, update, s);
     }
     return true;
 }();

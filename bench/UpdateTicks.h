@@ -4,11 +4,13 @@
 
 #include "bench/TunerTicks.h"
 #include "pc/Machine.h"
+#include "tsr/Resident.h"
 #include "tsr/Tuner.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 
 namespace bench {
 
@@ -43,6 +45,17 @@ inline uint64_t updateTicks(benchmark::State& state, Tuner& tuner, pc::Machine& 
 
 inline benchmark::Counter perUpdate(double value) {
     return benchmark::Counter(value, benchmark::Counter::kAvgIterations);
+}
+
+// "update/NAME" with the reply bytes a poll takes as specified, and "update/NAME/fast" as with
+// QVFAST=1: `run` takes the station and that count.
+template <typename Station>
+void registerBothWays(const char* name, void (*run)(benchmark::State&, const Station&, uint16_t),
+                      const Station& station) {
+    const std::string base = std::string("update/") + name;
+    benchmark::RegisterBenchmark(base.c_str(), run, station, uint16_t{1});
+    benchmark::RegisterBenchmark((base + "/fast").c_str(), run, station,
+                                 resident::everyByteWaiting);
 }
 
 } // namespace bench
