@@ -149,30 +149,22 @@ uint16_t IcomLink::receiveReply() {
         timedOut = 1;
         return 0;
     }
-    for (uint16_t n = 0; n < resident::bytesPerPoll; ++n) {
-        const int16_t got = civPort.getByte();
-        if (got < 0) {
-            return 0;
-        }
-        if (takeByte(static_cast<uint8_t>(got))) {
-            return 1;
-        }
+    const int16_t got = civPort.getByte();
+    if (got < 0) {
+        return 0;
     }
-    return 0;
-}
-
-bool IcomLink::takeByte(uint8_t b) {
+    const auto b = static_cast<uint8_t>(got);
     if (b == civ::collision) {
         replyCount = 0;
-        return false;
+        return 0;
     }
     if (replyCount >= replyCapacity) {
         replyCount = 0; // an over-long frame: the rest of it is discarded at its end
-        return false;
+        return 0;
     }
     reply[replyCount++] = b;
     if (b != civ::endOfFrame) {
-        return false;
+        return 0;
     }
     // The echo of our own frame carries the radio's address here and so is not taken.
     const bool forComputer = replyCount >= plainFrame && reply[0] == civ::preamble &&
@@ -181,15 +173,15 @@ bool IcomLink::takeByte(uint8_t b) {
     const uint16_t length = replyCount;
     replyCount = 0;
     if (!forComputer) {
-        return false;
+        return 0;
     }
     if (!answersFrame() ||
         (reply[commandByte] == civ::readFrequency && !frequencyIsSound(length))) {
-        return false; // taken as not having arrived: the deadline stands
+        return 0; // taken as not having arrived: the deadline stands
     }
     replyLength = length;
     deadline_ = 0;
-    return true;
+    return 1;
 }
 
 // A query is answered with its own command, a setting with FBh; either may be refused. Anything

@@ -70,8 +70,8 @@ public:
     void sendCommandData(uint8_t command, uint8_t data);
     void sendFrequency(int32_t hz);
     void sendMode(uint16_t mode);
-    // Takes as many bytes from the bus as a poll may (one, as specified): 1 when they completed
-    // a reply to the last frame, from any radio. A reply overdue sends the frame again.
+    // Takes at most one byte from the bus: 1 when it completed a reply to the last frame, from
+    // any radio. A reply overdue sends the frame again.
     uint16_t receiveReply();
     // Every send drops what waits on the bus first: it answers earlier frames, or none.
     void resend();
@@ -94,8 +94,6 @@ public:
 private:
     void send(uint8_t command, uint16_t length);
     void dropWaiting();
-    // One byte of a reply: true when it completed one that answers the last frame.
-    bool takeByte(uint8_t b);
     bool answersFrame() const;
     bool frequencyIsSound(uint16_t length) const;
 

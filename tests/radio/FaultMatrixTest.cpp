@@ -123,9 +123,12 @@ struct Start {
 // One station, its radio on a line that can be made to fail, worked by a tuner of its own.
 class FaultBench {
 public:
-    FaultBench(const StationRadio& radio, const FaultCase* fault, Start start)
+    // `bytesPerPoll`: the reply bytes a driver takes in a poll, one or every one waiting (QVFAST).
+    FaultBench(const StationRadio& radio, const FaultCase* fault, Start start,
+               uint16_t bytesPerPoll)
         : radio(radio), fault(fault), start(start) {
         resident::reset();
+        resident::bytesPerPoll = bytesPerPoll;
         current = this;
         machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
         machine.bus().out(0x21, 0xFA);
@@ -318,20 +321,23 @@ private:
     std::deque<std::pair<uint32_t, std::string>> held;
 };
 
-using Cell = std::tuple<std::size_t, std::size_t>; // radio, fault
+using Cell = std::tuple<std::size_t, std::size_t, bool>; // radio, fault, QVFAST
 
 class FaultMatrix : public testing::TestWithParam<Cell> {};
 
 TEST_P(FaultMatrix, DialsComeBackAfterTheFaultAtEveryStep) {
     const StationRadio& radio = stationRadios[std::get<0>(GetParam())];
     const FaultCase& fault = faultCases[std::get<1>(GetParam())];
-    const std::vector<uint32_t> expected = FaultBench(radio, nullptr, {true, 0}).reference();
+    const uint16_t bytesPerPoll = std::get<2>(GetParam()) ? resident::everyByteWaiting : 1;
+    const std::vector<uint32_t> expected =
+        FaultBench(radio, nullptr, {true, 0}, bytesPerPoll).reference();
     for (const bool initialTable : {true, false}) {
         for (uint16_t step = 0; step <= Tuner::stepCount(initialTable); ++step) {
             SCOPED_TRACE(testing::Message()
                          << radio.name << ", " << fault.name << " from "
                          << (initialTable ? "initial" : "update") << " step " << step);
-            EXPECT_EQ(FaultBench(radio, &fault, {initialTable, step}).withFault(), expected);
+            EXPECT_EQ(FaultBench(radio, &fault, {initialTable, step}, bytesPerPoll).withFault(),
+                      expected);
             if (HasFailure()) {
                 return; // one failing cell says enough
             }
@@ -344,12 +350,14 @@ std::string cellName(const testing::TestParamInfo<Cell>& info) {
     for (char& c : name) {
         c = c == ' ' ? '_' : c;
     }
-    return name + "_" + faultCases[std::get<1>(info.param)].name;
+    return name + "_" + faultCases[std::get<1>(info.param)].name +
+           (std::get<2>(info.param) ? "_fast" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDriver, FaultMatrix,
                          testing::Combine(testing::Range<std::size_t>(0, stationRadios.size()),
-                                          testing::Range<std::size_t>(0, std::size(faultCases))),
+                                          testing::Range<std::size_t>(0, std::size(faultCases)),
+                                          testing::Bool()),
                          cellName);
 
 } // namespace
