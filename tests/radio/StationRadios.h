@@ -12,7 +12,6 @@
 #include "sim/CivBus.h"
 #include "sim/Ft736Simulator.h"
 #include "sim/Ft817Simulator.h"
-#include "sim/Ft847Simulator.h"
 #include "sim/Ic821Simulator.h"
 #include "sim/IcomSimulator.h"
 #include "sim/KenwoodSimulator.h"
@@ -64,11 +63,6 @@ template <> inline std::vector<uint32_t> panelOf(const sim::Ts790Simulator& radi
     return shown;
 }
 
-template <> inline std::vector<uint32_t> panelOf(const sim::Ft847Simulator& radio) {
-    const sim::Ft847Simulator::Panel& panel = radio.panel();
-    return {panel.main.hz, panel.satelliteRx.hz, panel.satelliteTx.hz};
-}
-
 template <typename S> Device kenwoodFamily(Transmit transmit) {
     auto radio = std::make_shared<S>(std::move(transmit));
     return {[radio](uint8_t b) { radio->receive(b); }, [radio](int32_t hz) { radio->turnDial(hz); },
@@ -115,8 +109,6 @@ inline const std::vector<StationRadio> stationRadios = {
     {"ts2000 xcvr", radioTs2000, 1, Ts2000Radio::defaultBaud, kenwoodFamily<sim::Ts2000Simulator>},
     {"ft736", radioFt736, 0, Ft736Radio::lineBaud, ft736},
     {"ft736 xcvr", radioFt736, 1, Ft736Radio::lineBaud, ft736},
-    {"ft847", radioFt847, 0, yaesu::defaultBaud, kenwoodFamily<sim::Ft847Simulator>},
-    {"ft847 xcvr", radioFt847, 1, yaesu::defaultBaud, kenwoodFamily<sim::Ft847Simulator>},
     {"ft817", radioFt817, 0, yaesu::defaultBaud, kenwoodFamily<sim::Ft817Simulator>},
     {"icom", radioIcom, 0, civ::defaultBaud, icomBus<sim::IcomSimulator>},
     {"ic821 xcvr", radioIc821, 1, civ::defaultBaud, icomBus<sim::Ic821Simulator>},
