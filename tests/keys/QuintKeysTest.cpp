@@ -116,6 +116,11 @@ TEST_F(QuintKeysTest, TypedKeysReachTheResidentsKeyboard) {
         }
     }
     EXPECT_EQ(buffered, (std::vector<uint8_t>{0x4D, 0x21}));
+    while (machine->bios().byte(pc::BiosDataArea::keyboardFlags) !=
+               pc::KeyboardController::capsLockFlag &&
+           std::chrono::steady_clock::now() < until) {
+        machine->idle();
+    }
     EXPECT_EQ(machine->bios().byte(pc::BiosDataArea::keyboardFlags),
               pc::KeyboardController::capsLockFlag); // Ctrl was let go again
     terminal.write("q");
