@@ -143,7 +143,7 @@ printf '%-44s %14s %14s %8s\n' "update (ticks of 1/18.2 s)" "ticks" "wire ticks"
 for bench in "$bin"/*UpdateBench; do
     [ -x "$bench" ] || continue
     "$bench" --benchmark_format=csv 2>/dev/null |
-        awk -F, '/^name,/ { for (i = 1; i <= NF; i++) col[$i] = i; next }
+        awk -F, '/^name,/ { gsub(/"/, ""); for (i = 1; i <= NF; i++) col[$i] = i; next }
                  col["ticks"] { gsub(/"/, "", $1)
                    printf "%-44s %14.1f %14.1f %8.2f\n", $1, $col["ticks"], $col["wireTicks"],
                    $col["ticks"] / $col["wireTicks"] }'

@@ -104,11 +104,23 @@ TEST_F(QuintKeysTest, TypedKeysReachTheResidentsKeyboard) {
     terminal.write("\x1b[1;5Cf");
     ASSERT_TRUE(printed("sent: mode letter"));
     EXPECT_NE(output.find("sent: Ctrl+Right"), std::string::npos);
+    // quintkeys says "sent" as its packet leaves: the resident may take it a little later.
     std::vector<uint8_t> buffered;
-    for (int32_t key; (key = machine->bios().popKey()) >= 0;) {
-        buffered.push_back(static_cast<uint8_t>(key >> 8));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (buffered.size() < 2 && std::chrono::steady_clock::now() < until) {
+        for (int32_t key; (key = machine->bios().popKey()) >= 0;) {
+            buffered.push_back(static_cast<uint8_t>(key >> 8));
+        }
+        if (buffered.size() < 2) {
+            machine->idle();
+        }
     }
     EXPECT_EQ(buffered, (std::vector<uint8_t>{0x4D, 0x21}));
+    while (machine->bios().byte(pc::BiosDataArea::keyboardFlags) !=
+               pc::KeyboardController::capsLockFlag &&
+           std::chrono::steady_clock::now() < until) {
+        machine->idle();
+    }
     EXPECT_EQ(machine->bios().byte(pc::BiosDataArea::keyboardFlags),
               pc::KeyboardController::capsLockFlag); // Ctrl was let go again
     terminal.write("q");
