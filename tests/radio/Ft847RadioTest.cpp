@@ -197,7 +197,11 @@ TEST_F(Ft847RadioTest, ReplyWaitingFromBeforeAnswersAnEarlierReadAndIsDropped) {
     answerBytes("14 59 12 34 02");
     settle();
     EXPECT_EQ(radio.port().waitingToRead(), 5);
+    simulator.setSilent(true);
     radio.requestReadback();
+    settle();
+    EXPECT_EQ(radio.isReady(), 0);
+    answerBytes("14 59 00 00 02"); // this read's own answer, slow to come
     EXPECT_GE(untilReady(radio), 5u);
     EXPECT_EQ(radio.readbackChanged(), 0);
     EXPECT_EQ(radio.readbackFrequency(), 145900000.0);
