@@ -214,7 +214,7 @@ HostBackend::PollResult HostBackend::pollOnce(int extraFd, bool mayServe) {
         } else if (fd == exchange_.callsReady()) {
             callsReady = true;
         } else if (auto w = watches_.find(fd); w != watches_.end()) {
-            auto onReady = w->second.ready; // the callback may unwatch itself
+            auto onReady = w->second; // the callback may unwatch itself
             onReady(revents);
         }
     }
@@ -277,7 +277,7 @@ void HostBackend::watch(int fd, short events, std::function<void(short)> ready) 
     event.data.fd = fd;
     const bool known = watches_.contains(fd);
     ::epoll_ctl(epoll_, known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &event);
-    watches_[fd] = {events, std::move(ready)};
+    watches_[fd] = std::move(ready);
 }
 
 void HostBackend::unwatch(int fd) {

@@ -64,10 +64,6 @@ public:
     SocketExchange& exchange() { return exchange_; }
 
 private:
-    struct Watch {
-        short events;
-        std::function<void(short)> ready;
-    };
     struct PollResult {
         bool extraReady = false;
         bool over = false;
@@ -95,7 +91,8 @@ private:
     bool callsWaited_ = false;
     int64_t lastTicksNs_ = 0;
     uint64_t ticksDelivered_ = 0;
-    std::map<int, Watch> watches_;
+    // What runs when a watched descriptor is ready; the events stay in the epoll set.
+    std::map<int, std::function<void(short)>> watches_;
     int servingDepth_ = 0;
     std::string callEvents_;
     bool catchingUp_ = false;
