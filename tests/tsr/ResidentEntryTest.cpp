@@ -384,3 +384,26 @@ TEST_F(ResidentEntryTest, HaltIsAnExitAction) {
 }
 
 } // namespace
+
+namespace {
+
+// QVFAST=1 alone lets the drivers take every reply byte waiting; anything else keeps one a poll.
+TEST_F(ResidentEntryTest, FastLineOnlyWithQvfastOne) {
+    startOrbitDriver();
+    const struct {
+        const char* value;
+        uint16_t bytesPerPoll;
+    } cases[] = {{nullptr, 1}, {"1", resident::everyByteWaiting}, {"0", 1}, {"yes", 1}, {"", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        setVariable("QVFAST", c.value);
+        resident::bytesPerPoll = 0;
+        ASSERT_EQ(install(), 0);
+        EXPECT_EQ(resident::bytesPerPoll, c.bytesPerPoll);
+        pc::MachineScope scope(tsrMachine);
+        resident::uninstall();
+    }
+    setVariable("QVFAST", nullptr);
+}
+
+} // namespace
