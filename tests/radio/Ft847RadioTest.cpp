@@ -376,6 +376,7 @@ TEST_F(Ft847RadioTest, StrayBytesMakeTheNextReadBackOnlyTellWhereTheDialsAre) {
         {"a clean line", "", "43 58 51 00 01", 0, "", 1},
         {"bytes waiting when the read goes out", "14 59 12 34 02", "43 58 51 00 01", 0, "", 0},
         {"bytes behind the reply", "", "43 58 51 00 01 00 00", 0, "", 0},
+        {"a reply twice", "", "43 58 51 00 01 43 58 51 00 01", 0, "", 0},
         {"a corrupt reply", "", "A3 58 51 00 01", 8, "43 58 51 00 01", 0},
     };
     for (const Case& c : cases) {
