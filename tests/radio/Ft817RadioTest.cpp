@@ -24,6 +24,15 @@ protected:
 
     Ft817Radio& made(uint16_t xcvr) { return madeAs(radioFt817, xcvr); }
 
+    // With the radio silent, a sequence just sent gets `answered` answers, one a tick, then none.
+    void answerFirstSteps(int answered) {
+        machine.advance(pc::Machine::tickPeriod / 2);
+        for (int i = 0; i < answered; ++i) {
+            answerBytes("00");
+            machine.runTicks(1);
+        }
+    }
+
     // Ready, and tuned to 145.9 MHz receive, 435.8 MHz transmit, both fm.
     Ft817Radio& tuned(uint16_t xcvr) {
         Ft817Radio& radio = made(xcvr);
@@ -354,11 +363,7 @@ TEST_F(Ft817RadioTest, SplitTransmitSequenceCutShortIsSentAgainInFull) {
         Ft817Radio& radio = tuned(1);
         simulator.setSilent(true);
         c.command(radio);
-        machine.advance(pc::Machine::tickPeriod / 2);
-        for (int i = 0; i < c.answered; ++i) {
-            answerBytes("00");
-            machine.runTicks(1);
-        }
+        answerFirstSteps(c.answered);
         machine.runTicks(replyTicks + 1); // the time-out: a read-back, not answered either
         EXPECT_EQ(radio.currentPhase(), Ft817Radio::statusBeforeRead);
         simulator.setSilent(false);
@@ -409,11 +414,7 @@ TEST_F(Ft817RadioTest, LostAnswerInASplitSequenceFindsTheReceiveVfoAgain) {
         untilReady(radio);
         simulator.setSilent(true);
         radio.setTxFrequency(now);
-        machine.advance(pc::Machine::tickPeriod / 2);
-        for (int i = 0; i < c.answered; ++i) {
-            answerBytes("00");
-            machine.runTicks(1);
-        }
+        answerFirstSteps(c.answered);
         Dial dial = simulator.dial();
         dial.inUse = c.leftOn;
         dial.a.hz = c.a;
