@@ -130,6 +130,7 @@ inline const std::vector<StationRadio> stationRadios = {
     {"ft847", radioFt847, 0, yaesu::defaultBaud, catRadio<sim::Ft847Simulator>},
     {"ft847 xcvr", radioFt847, 1, yaesu::defaultBaud, catRadio<sim::Ft847Simulator>},
     {"ft817", radioFt817, 0, yaesu::defaultBaud, catRadio<sim::Ft817Simulator>},
+    {"ft817 xcvr", radioFt817, 1, yaesu::defaultBaud, catRadio<sim::Ft817Simulator>},
     {"ft100", radioFt100, 0, yaesu::defaultBaud, catRadio<sim::Ft100Simulator>},
     {"ft100 xcvr", radioFt100, 1, yaesu::defaultBaud, catRadio<sim::Ft100Simulator>},
     {"icom", radioIcom, 0, civ::defaultBaud, icomBus<sim::IcomSimulator>},
