@@ -251,17 +251,56 @@ TEST_F(Ts2000RadioTest, ReadBackFollowsTheOperatorOnBothVfos) {
     EXPECT_EQ(sent(), "FA;MD;FB;FB00145974000;");
 }
 
-TEST_F(Ts2000RadioTest, TakesSatelliteModeReadBackWithinHalfTheTimeout) {
-    Ts2000Radio& radio = tunedSatellite();
-    radio.requestReadback();
-    uint32_t ticks = 0;
-    while (!radio.isReady() && ticks < 2 * replyTicks) {
-        machine.runTicks(1);
-        ++ticks;
+// One byte a poll and two polls a tick take the 18 + 14 bytes within half the time-out; on the
+// fast line both VFOs are asked at once and come back within a tick, to the same effect.
+TEST_F(Ts2000RadioTest, SatelliteModeReadBackOneByteAPollOrAllAtOnce) {
+    struct Case {
+        const char* line;
+        uint16_t bytesPerPoll;
+        uint32_t ticks;
+    };
+    for (const Case c :
+         {Case{"one byte a poll", 1, 16}, Case{"fast line", resident::everyByteWaiting, 1}}) {
+        SCOPED_TRACE(c.line);
+        resident::bytesPerPoll = c.bytesPerPoll;
+        Ts2000Radio& radio = tunedSatellite();
+        simulator.turnDial(-2004);
+        simulator.turnTransmitDial(10000);
+        radio.requestReadback();
+        uint32_t ticks = 0;
+        while (!radio.isReady() && ticks < 2 * replyTicks) {
+            machine.runTicks(1);
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, c.ticks);
+        EXPECT_EQ(sent(), "FA;MD;FB;");
+        EXPECT_EQ(radio.readbackChanged(), 1);
+        EXPECT_EQ(radio.readbackFrequency(), 435638000.0);
+        EXPECT_EQ(radio.txCorrection(), 1000);
+        destroy();
     }
-    // One byte a poll, two polls a tick: 18 + 14 bytes.
-    EXPECT_EQ(ticks, 16u);
-    EXPECT_EQ(sent(), "FA;MD;FB;");
+}
+
+// An answer to an earlier transmit-VFO query still on its way when a read-back starts is no
+// start of the read-back's reply: it is passed over, and the radio's answer is taken without
+// asking again.
+TEST_F(Ts2000RadioTest, LateTransmitVfoAnswerIsPassedOverAtOnce) {
+    for (const uint16_t bytesPerPoll : {uint16_t{1}, resident::everyByteWaiting}) {
+        SCOPED_TRACE(bytesPerPoll);
+        resident::bytesPerPoll = bytesPerPoll;
+        Ts2000Radio& radio = tunedSatellite();
+        radio.requestReadback();
+        answer("FB00145999990;");
+        for (uint32_t tick = 0; tick < 2 * replyTicks && !radio.isReady(); ++tick) {
+            machine.runTicks(1);
+        }
+        ASSERT_EQ(radio.isReady(), 1);
+        EXPECT_EQ(sent(), "FA;MD;FB;");
+        EXPECT_EQ(radio.readbackChanged(), 0);
+        EXPECT_EQ(radio.readbackFrequency(), 435640000.0);
+        EXPECT_EQ(radio.txCorrection(), 0);
+        destroy();
+    }
 }
 
 TEST_F(Ts2000RadioTest, TimeoutAsksAgainAndKeepsTheBytesAlreadyCollected) {
