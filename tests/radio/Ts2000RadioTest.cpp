@@ -39,12 +39,19 @@ protected:
         return *radio;
     }
 
-    // A read-back to its end, as the tuner waits for it.
-    void readBack(Ts2000Radio& radio) {
-        radio.requestReadback();
-        for (int tick = 0; tick < 40 && !radio.isReady(); ++tick) {
+    // The ticks until the radio is ready, as the tuner waits for it; at most 40.
+    uint32_t ticksUntilReady(Ts2000Radio& radio) {
+        uint32_t ticks = 0;
+        for (; ticks < 40 && !radio.isReady(); ++ticks) {
             machine.runTicks(1);
         }
+        return ticks;
+    }
+
+    // A read-back to its end.
+    void readBack(Ts2000Radio& radio) {
+        radio.requestReadback();
+        ticksUntilReady(radio);
         ASSERT_EQ(radio.isReady(), 1);
     }
 };
@@ -267,12 +274,7 @@ TEST_F(Ts2000RadioTest, SatelliteModeReadBackOneByteAPollOrAllAtOnce) {
         simulator.turnDial(-2004);
         simulator.turnTransmitDial(10000);
         radio.requestReadback();
-        uint32_t ticks = 0;
-        while (!radio.isReady() && ticks < 2 * replyTicks) {
-            machine.runTicks(1);
-            ++ticks;
-        }
-        EXPECT_EQ(ticks, c.ticks);
+        EXPECT_EQ(ticksUntilReady(radio), c.ticks);
         EXPECT_EQ(sent(), "FA;MD;FB;");
         EXPECT_EQ(radio.readbackChanged(), 1);
         EXPECT_EQ(radio.readbackFrequency(), 435638000.0);
@@ -291,10 +293,7 @@ TEST_F(Ts2000RadioTest, LateTransmitVfoAnswerIsPassedOverAtOnce) {
         Ts2000Radio& radio = tunedSatellite();
         radio.requestReadback();
         answer("FB00145999990;");
-        for (uint32_t tick = 0; tick < 2 * replyTicks && !radio.isReady(); ++tick) {
-            machine.runTicks(1);
-        }
-        ASSERT_EQ(radio.isReady(), 1);
+        EXPECT_LT(ticksUntilReady(radio), 2 * replyTicks);
         EXPECT_EQ(sent(), "FA;MD;FB;");
         EXPECT_EQ(radio.readbackChanged(), 0);
         EXPECT_EQ(radio.readbackFrequency(), 435640000.0);
