@@ -64,7 +64,8 @@ protected:
 TEST_F(FastLine, UpdateEndsSoonerOnTheSameDials) {
     for (const StationRadio& radio : stationRadios) {
         const std::string name = radio.name;
-        if (name != "ts2000" && name != "ts2000 xcvr" && name != "ft817") {
+        if (name.rfind("ts2000", 0) != 0 && name.rfind("ft8", 0) != 0 &&
+            name.rfind("ft100", 0) != 0) {
             continue; // the drivers that take a reply byte by byte
         }
         SCOPED_TRACE(radio.name);
