@@ -98,6 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     polled = driver;
     pollsPerTick = target.xcvr ? 2 : 1; // bound as receiver and transmitter
     driver->requestReadback();
+    // The first frame crosses the line and its echo comes back before the fuzzer speaks: what
+    // comes before it answers no frame of the driver's.
+    machine.advance(IcomLink::frameCapacity * line.characterTime());
 
     connection.line().send(std::string_view(reinterpret_cast<const char*>(data), size));
     const pc::Time lineTime = size * line.characterTime();
