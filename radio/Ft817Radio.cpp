@@ -99,6 +99,7 @@ void Ft817Radio::poll() {
     case CatLink::Take::timedOut:
         watch.timedOut();
         untrusted = 1; // the answers to the commands given up on may still come
+        probed = 0;    // a switch given up on may or may not have been made
         forgetInFlight();
         serial.reset();
         requestReadback();
@@ -132,7 +133,9 @@ void Ft817Radio::takeReply() {
         takeStatus(1);
         break;
     case switchBeforeFrequency:
-        sendFrequency(state.lTxFreq * 10, transmitFrequency);
+        transmitVfoHolds[1] = transmitVfoHolds[0];
+        transmitVfoHolds[0] = state.lTxFreq * 10;
+        sendFrequency(transmitVfoHolds[0], transmitFrequency);
         break;
     case switchBeforeMode:
         sendMode(state.txMode, transmitMode);
@@ -141,9 +144,23 @@ void Ft817Radio::takeReply() {
     case transmitMode:
         send(switchVfo, lastAnswer);
         break;
+    case switchBack:
+        vfoFound();
+        break;
+    case switchToLook:
+        probed = 1;
+        requestReadback();
+        break;
     default: // lastAnswer
+        if (inFlight != nothingInFlight) {
+            vfoUnknown = 0; // the switch back came through
+        }
         inFlight = nothingInFlight;
-        phase = idle;
+        if (vfoUnknown) {
+            requestReadback();
+        } else {
+            phase = idle;
+        }
         break;
     }
 }
@@ -155,11 +172,39 @@ void Ft817Radio::takeStatus(uint16_t afterRead) {
     } else if (!afterRead) {
         state.txActive = 0;
         send(readFrequency, frequencyReply, yaesu::frameLength);
+    } else if (vfoUnknown) {
+        state.txActive = 0;
+        findVfo();
     } else {
         state.accept(lReadFreq, replyModes[readModeByte & 0x0F], !untrusted && !watch.inDoubt());
+        receiveVfoHolds = state.lRxFreq;
         untrusted = 0;
         phase = idle;
     }
+}
+
+void Ft817Radio::findVfo() {
+    if (watch.inDoubt()) {
+        requestReadback(); // the frequency may answer a read from before
+    } else if (lReadFreq == receiveVfoHolds) {
+        vfoFound();
+    } else if (sentToTransmitVfo()) {
+        send(switchVfo, switchBack);
+    } else {
+        // Neither VFO known by what it holds (the operator's hand): the other one is looked at,
+        // and if it tells nothing either, the radio goes back to the one it was left on.
+        send(switchVfo, probed ? switchBack : switchToLook);
+    }
+}
+
+void Ft817Radio::vfoFound() {
+    vfoUnknown = 0;
+    probed = 0;
+    requestReadback(); // the receiver's read, now from its own VFO
+}
+
+bool Ft817Radio::sentToTransmitVfo() const {
+    return lReadFreq != 0 && (lReadFreq == transmitVfoHolds[0] || lReadFreq == transmitVfoHolds[1]);
 }
 
 void Ft817Radio::takeFrequency() {
@@ -169,7 +214,8 @@ void Ft817Radio::takeFrequency() {
     }
     serial.disarm();
     watch.answered();
-    if (!state.sameBand(reply[bandByteAt])) {
+    // The transmit VFO may be on another band: which VFO this is comes first.
+    if (!vfoUnknown && !state.sameBand(reply[bandByteAt])) {
         phase = idle;
         return;
     }
@@ -184,6 +230,7 @@ void Ft817Radio::setTxFrequency(double hz) {
     }
     inFlight = frequencyInFlight;
     if (split) {
+        vfoUnknown = 1;
         send(switchVfo, switchBeforeFrequency);
     } else {
         sendFrequency(state.lTxFreq * 10, lastAnswer);
@@ -196,6 +243,7 @@ void Ft817Radio::setTxMode(uint16_t mode) {
     }
     inFlight = modeInFlight;
     if (split) {
+        vfoUnknown = 1;
         send(switchVfo, switchBeforeMode);
     } else {
         sendMode(mode, lastAnswer);
@@ -220,6 +268,7 @@ uint16_t Ft817Radio::readbackMode() {
 
 void Ft817Radio::setRxFrequency(double hz) {
     if (state.wantsRxFrequency(hz)) {
+        receiveVfoHolds = state.lRxFreq;
         sendFrequency(state.lRxFreq, lastAnswer);
     }
 }

@@ -4,6 +4,8 @@
 // transmit frequency or mode reaches by switching VFOs there and back. A read-back takes the
 // frequency only when the transmit status before and after it shows the radio receiving; while
 // the radio transmits, or the operator has just retuned it, transmit commands are held back.
+// The radio cannot tell which VFO is in use: when the answer to a switch is lost, the driver
+// finds the receive VFO again by what each VFO holds before it sends anything else.
 #pragma once
 
 #include "config/ModeConfig.h"
@@ -27,6 +29,8 @@ public:
         switchBeforeMode = 7,
         transmitMode = 8,
         idle = 9,
+        switchBack = 10,   // to the receive VFO, when the VFO in use was not known
+        switchToLook = 11, // to the other VFO, to see what it holds
     };
 
     explicit Ft817Radio(const RadioConfig& config);
@@ -69,6 +73,13 @@ private:
     // A transmit sequence the time-out cut short may have left the radio anywhere: the value it
     // carried is forgotten, so that the next call sends it again.
     void forgetInFlight();
+    // A switch whose answer never came leaves the VFO in use unknown, and the toggle cannot be
+    // read back: the driver stays busy, reading, until a read no late answer can have made
+    // shows what the receive VFO or the transmit VFO was last sent, so that nothing is sent to
+    // a VFO it does not know.
+    void findVfo();
+    void vfoFound();
+    bool sentToTransmitVfo() const;
 
     uint16_t phase = idle;
     uint16_t split = 0;
@@ -78,6 +89,14 @@ private:
     // The read-back after a time-out or a new set-up may take an old answer or another radio.
     uint16_t untrusted = 0;
     uint16_t inFlight = nothingInFlight;
+    // From the first switch of a transmit sequence until the answer to the switch back.
+    uint16_t vfoUnknown = 0;
+    // 1 on the VFO switched to for a look.
+    uint16_t probed = 0;
+    // The frequency the receive VFO holds, and the last two sent to the transmit VFO (the
+    // second may not have reached it), in 10 Hz units; the radio keeps them across set-ups.
+    int32_t receiveVfoHolds = 0;
+    int32_t transmitVfoHolds[2] = {};
     uint8_t reply[yaesu::frameLength];
     CatLink serial{reply, yaesu::frameLength};
     RadioWatch watch{"ft817", serial};

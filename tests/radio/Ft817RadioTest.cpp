@@ -19,7 +19,19 @@ protected:
             {{145900000, Ft817Simulator::modeFm}, {435800000, Ft817Simulator::modeFm}});
     }
 
+    // A time-out inside a split sequence keeps the driver reading until no late answer can come.
+    static constexpr uint32_t afterLateAnswers = RadioWatch::lateAnswerTicks + 3 * replyTicks;
+
     Ft817Radio& made(uint16_t xcvr) { return madeAs(radioFt817, xcvr); }
+
+    // With the radio silent, a sequence just sent gets `answered` answers, one a tick, then none.
+    void answerFirstSteps(int answered) {
+        machine.advance(pc::Machine::tickPeriod / 2);
+        for (int i = 0; i < answered; ++i) {
+            answerBytes("00");
+            machine.runTicks(1);
+        }
+    }
 
     // Ready, and tuned to 145.9 MHz receive, 435.8 MHz transmit, both fm.
     Ft817Radio& tuned(uint16_t xcvr) {
@@ -327,7 +339,7 @@ TEST_F(Ft817RadioTest, TimeoutStartsAReadBackWhateverWasAwaited) {
         EXPECT_EQ(radio.port().collected(), 0);
         simulator.setSilent(false);
         machine.runTicks(replyTicks);
-        untilReady(radio);
+        untilReady(radio, afterLateAnswers);
         EXPECT_EQ(radio.isReady(), 1);
         destroy();
         sent();
@@ -351,22 +363,91 @@ TEST_F(Ft817RadioTest, SplitTransmitSequenceCutShortIsSentAgainInFull) {
         Ft817Radio& radio = tuned(1);
         simulator.setSilent(true);
         c.command(radio);
-        machine.advance(pc::Machine::tickPeriod / 2);
-        for (int i = 0; i < c.answered; ++i) {
-            answerBytes("00");
-            machine.runTicks(1);
-        }
+        answerFirstSteps(c.answered);
         machine.runTicks(replyTicks + 1); // the time-out: a read-back, not answered either
         EXPECT_EQ(radio.currentPhase(), Ft817Radio::statusBeforeRead);
         simulator.setSilent(false);
         machine.runTicks(replyTicks);
-        untilReady(radio);
+        untilReady(radio, afterLateAnswers);
         ASSERT_EQ(radio.isReady(), 1);
         sent();
         // The whole sequence again: switch, value, switch back.
         c.command(radio);
         untilReady(radio);
         EXPECT_EQ(sentFrames().size(), 3 * 14 + 2 * 3u);
+        destroy();
+        sent();
+    }
+}
+
+// The radio takes a split sequence, or part of it, but an answer is lost: the VFO in use cannot
+// be read, only told by what each VFO holds. Until then nothing but reads and VFO switches goes
+// out; then receive and transmit land on the VFOs they were on before.
+TEST_F(Ft817RadioTest, LostAnswerInASplitSequenceFindsTheReceiveVfoAgain) {
+    using Dial = Ft817Simulator::Dial;
+    constexpr uint32_t rx = 145900000, hand = 145905000; // receive: as sent, turned by hand
+    constexpr uint32_t old = 435800000, now = 435300000, handTx = 435310000;
+    struct Case {
+        const char* what;
+        int answered;        // answers that come before they are lost
+        int leftOn;          // the VFO in use when the sequence timed out
+        uint32_t a, b;       // what VFO A and B hold then
+        const char* late[3]; // answers to reads from before, once the sequence timed out
+        int foundOn;         // the receive VFO when found
+        int switches;
+    };
+    const Case cases[] = {
+        {"on transmit, the new value", 1, 1, rx, now, {}, 0, 1},
+        {"switched back", 2, 0, rx, now, {}, 0, 0},
+        {"on transmit, late read of receive", 0, 1, rx, old, {"FF", "14 59 00 00 08", "FF"}, 0, 1},
+        {"on transmit, as last sent, receive turned by hand", 0, 1, hand, old, {}, 0, 1},
+        {"on transmit, the new value lost, receive turned by hand", 1, 1, hand, old, {}, 0, 1},
+        {"on transmit turned by hand: the other VFO looked at", 0, 1, rx, handTx, {}, 0, 1},
+        {"both turned by hand: left where it was", 0, 1, hand, handTx, {}, 1, 2},
+    };
+    const Dial before = simulator.dial();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        simulator.setDial(before);
+        Ft817Radio& radio = tuned(1);
+        radio.setTxFrequency(old);
+        untilReady(radio);
+        simulator.setSilent(true);
+        radio.setTxFrequency(now);
+        answerFirstSteps(c.answered);
+        Dial dial = simulator.dial();
+        dial.inUse = c.leftOn;
+        dial.a.hz = c.a;
+        dial.b.hz = c.b;
+        simulator.setDial(dial);
+        machine.runTicks(replyTicks + 1);
+        for (const char* answer : c.late) {
+            if (answer != nullptr) {
+                settle();
+                answerBytes(answer);
+            }
+        }
+        sent();
+        simulator.setSilent(false);
+        untilReady(radio, afterLateAnswers);
+        ASSERT_EQ(radio.isReady(), 1);
+        const std::string wire = sent();
+        int switches = 0;
+        for (std::size_t i = 4; i < wire.size(); i += 5) {
+            EXPECT_NE(wire[i], 0x01) << "a frequency sent to an unknown VFO";
+            switches += wire[i] == '\x81' ? 1 : 0;
+        }
+        EXPECT_EQ(switches, c.switches);
+        EXPECT_EQ(simulator.dial().inUse, c.foundOn);
+
+        radio.setRxFrequency(145950000.0);
+        untilReady(radio);
+        radio.setTxFrequency(435350000.0);
+        untilReady(radio);
+        const Dial after = simulator.dial();
+        EXPECT_EQ(after.inUse, c.foundOn);
+        EXPECT_EQ((after.inUse ? after.b : after.a).hz, 145950000u);
+        EXPECT_EQ((after.inUse ? after.a : after.b).hz, 435350000u);
         destroy();
         sent();
     }

@@ -110,6 +110,7 @@ inline const std::vector<StationRadio> stationRadios = {
     {"ft736", radioFt736, 0, Ft736Radio::lineBaud, ft736},
     {"ft736 xcvr", radioFt736, 1, Ft736Radio::lineBaud, ft736},
     {"ft817", radioFt817, 0, yaesu::defaultBaud, kenwoodFamily<sim::Ft817Simulator>},
+    {"ft817 xcvr", radioFt817, 1, yaesu::defaultBaud, kenwoodFamily<sim::Ft817Simulator>},
     {"icom", radioIcom, 0, civ::defaultBaud, icomBus<sim::IcomSimulator>},
     {"ic821 xcvr", radioIc821, 1, civ::defaultBaud, icomBus<sim::Ic821Simulator>},
     {"ic910", radioIc910, 0, civ::defaultBaud, icomBus<sim::Ic821Simulator>},
