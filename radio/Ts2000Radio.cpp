@@ -25,7 +25,7 @@ constexpr uint16_t modeReplyAt = frequencyReplyLength;
 constexpr uint16_t modeDigitAt = modeReplyAt + 2;
 
 // Terminators in each awaited reply, indexed by Pending.
-constexpr uint16_t replyEnds[] = {0, 2, 1, 2};
+constexpr uint16_t replyEnds[] = {0, 2, 1, 2, 3};
 
 constexpr double band1Start = 100000000.0;
 constexpr double band2Start = 300000000.0;
@@ -144,10 +144,14 @@ bool Ts2000Radio::store(uint8_t byte) {
     return replyCount >= replyLength;
 }
 
-// Every answer the driver counts starts with the "F" of a frequency reply. Anything before one
-// (a "?;" to a command the radio refused, the rest of an answer given up on) is passed over,
-// so that one stray byte does not shift every later reply.
+// Every answer the driver counts starts with the frequency reply of a known VFO. Anything before
+// one (a "?;" to a command the radio refused, the rest of an answer given up on, the other VFO's
+// answer to an earlier query) is passed over, so that one stray byte does not shift every later
+// reply.
 bool Ts2000Radio::collect(uint8_t byte) {
+    if (replyCount == 1 && byte != static_cast<uint8_t>(firstVfo())) {
+        replyCount = 0; // the other VFO's answer, or none: a reply may still start here
+    }
     if (replyCount == 0 && byte != 'F') {
         return false;
     }
@@ -228,49 +232,69 @@ void Ts2000Radio::skipToNewest() {
 }
 
 void Ts2000Radio::takeReply() {
-    if (pendingReply == setupReply) {
+    const uint16_t kind = pendingReply;
+    if (kind == setupReply) {
         takeSetupReply();
         return;
     }
-    const bool readback = pendingReply == readbackReply;
-    int32_t hz = 0;
-    uint16_t mode = 0; // a mode digit that is no digit makes the reply corrupt
-    const bool whole = readback ? frequencyAt(0, 'A', hz) && reply[modeReplyAt] == 'M' &&
-                                      reply[modeReplyAt + 1] == 'D' &&
-                                      kenwood::statusModeCode(reply[modeDigitAt], mode) &&
-                                      reply[readbackLength - 1] == kenwood::terminator
-                                : frequencyAt(0, 'B', hz);
+    int32_t rxHz = 0;
+    uint16_t mode = 0;
+    int32_t txHz = 0;
+    const bool whole = readReply(rxHz, mode, txHz);
     replyCount = 0;
     if (!whole) {
         return; // corrupt: as if it had not come, so the time-out asks again
     }
     watch.answered();
     lDeadline = 0;
-    const int32_t f = (hz + 5) / 10;
-    if (!readback) {
-        // What the operator added on the transmit VFO since it was last set.
-        if (!untrusted && !watch.inDoubt()) {
-            lTxCorrection += f - lTxFreq;
-        }
-        untrusted = 0;
-        pendingReply = noReply;
-        ready = 1;
-        return;
+    if (kind != transmitVfoReply) {
+        takeReadback((rxHz + 5) / 10, mode);
     }
-    if (untrusted || watch.inDoubt()) {
-        rxWholeDue = 1;
-    } else if (f != lRxFreq) {
-        changed = 1;
-    }
-    lRxFreq = f;
-    rxMode = mode;
-    if (satellite) {
+    if (kind == readbackReply && satellite) {
         send("FB");
         await(frequencyReplyLength, transmitVfoReply);
-    } else {
-        untrusted = 0;
-        pendingReply = noReply;
-        ready = 1;
+        return;
+    }
+    if (kind != readbackReply) {
+        takeTransmitVfo((txHz + 5) / 10);
+    }
+    untrusted = 0;
+    pendingReply = noReply;
+    ready = 1;
+}
+
+bool Ts2000Radio::readReply(int32_t& rxHz, uint16_t& mode, int32_t& txHz) const {
+    switch (pendingReply) {
+    case readbackReply:
+        return readbackAtStart(rxHz, mode);
+    case transmitVfoReply:
+        return frequencyAt(0, 'B', txHz);
+    default:
+        return readbackAtStart(rxHz, mode) && frequencyAt(readbackLength, 'B', txHz);
+    }
+}
+
+// A mode digit that is no digit makes the read-back corrupt.
+bool Ts2000Radio::readbackAtStart(int32_t& hz, uint16_t& mode) const {
+    return frequencyAt(0, 'A', hz) && reply[modeReplyAt] == 'M' && reply[modeReplyAt + 1] == 'D' &&
+           kenwood::statusModeCode(reply[modeDigitAt], mode) &&
+           reply[readbackLength - 1] == kenwood::terminator;
+}
+
+void Ts2000Radio::takeReadback(int32_t units, uint16_t mode) {
+    if (untrusted || watch.inDoubt()) {
+        rxWholeDue = 1;
+    } else if (units != lRxFreq) {
+        changed = 1;
+    }
+    lRxFreq = units;
+    rxMode = mode;
+}
+
+// What the operator added on the transmit VFO since it was last set.
+void Ts2000Radio::takeTransmitVfo(int32_t units) {
+    if (!untrusted && !watch.inDoubt()) {
+        lTxCorrection += units - lTxFreq;
     }
 }
 
@@ -346,6 +370,12 @@ void Ts2000Radio::requestReadback() {
         dropWaiting(); // it answers earlier queries: the dials as they were
     }
     ready = 0;
+    if (satellite && resident::bytesPerPoll != 1) {
+        // On the fast line both VFOs come back in one round trip instead of two.
+        send("FA;MD;FB");
+        await(readbackLength + frequencyReplyLength, bothVfosReply);
+        return;
+    }
     send("FA;MD");
     await(readbackLength, readbackReply);
 }

@@ -5,7 +5,8 @@
 // satellite mode is switched off and VFO A serves both directions.
 //
 // Replies are not collected by their terminator: each query has an answer of known length, and
-// the driver counts its bytes, one per poll.
+// the driver counts its bytes, one per poll. On the fast line, where a poll takes every byte
+// waiting, a read-back in satellite mode asks for both VFOs at once, so that it is one round trip.
 #pragma once
 
 #include "config/ModeConfig.h"
@@ -22,12 +23,14 @@ public:
     static constexpr uint32_t replyTicks = 18;
     static constexpr uint16_t bufferSize = 80;
 
-    // The reply awaited by a read-back, or by a set-up after the radio was gone.
+    // The reply awaited by a read-back, or by a set-up after the radio was gone. On the fast line
+    // a read-back in satellite mode awaits both VFOs in one reply.
     enum Pending : uint16_t {
         noReply = 0,
         readbackReply = 1,
         transmitVfoReply = 2,
-        setupReply = 3
+        setupReply = 3,
+        bothVfosReply = 4
     };
 
     explicit Ts2000Radio(const RadioConfig& config);
@@ -66,9 +69,16 @@ private:
     // Each takes one reply byte and tells whether the awaited length is complete.
     bool store(uint8_t byte);
     bool collect(uint8_t byte);
+    // The VFO whose frequency the awaited reply starts with.
+    char firstVfo() const { return pendingReply == transmitVfoReply ? 'B' : 'A'; }
     // A backlog of answers: the older ones are dropped, so that the newest is taken next.
     void skipToNewest();
     void takeReply();
+    // The frequencies of the awaited answer, as far as it carries them; false when corrupt.
+    bool readReply(int32_t& rxHz, uint16_t& mode, int32_t& txHz) const;
+    bool readbackAtStart(int32_t& hz, uint16_t& mode) const;
+    void takeReadback(int32_t units, uint16_t mode);
+    void takeTransmitVfo(int32_t units);
     void takeSetupReply();
     // Drops every byte received and the reply collected so far.
     void dropWaiting();

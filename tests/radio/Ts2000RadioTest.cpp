@@ -39,12 +39,19 @@ protected:
         return *radio;
     }
 
-    // A read-back to its end, as the tuner waits for it.
-    void readBack(Ts2000Radio& radio) {
-        radio.requestReadback();
-        for (int tick = 0; tick < 40 && !radio.isReady(); ++tick) {
+    // The ticks until the radio is ready, as the tuner waits for it; at most 40.
+    uint32_t ticksUntilReady(Ts2000Radio& radio) {
+        uint32_t ticks = 0;
+        for (; ticks < 40 && !radio.isReady(); ++ticks) {
             machine.runTicks(1);
         }
+        return ticks;
+    }
+
+    // A read-back to its end.
+    void readBack(Ts2000Radio& radio) {
+        radio.requestReadback();
+        ticksUntilReady(radio);
         ASSERT_EQ(radio.isReady(), 1);
     }
 };
@@ -251,17 +258,48 @@ TEST_F(Ts2000RadioTest, ReadBackFollowsTheOperatorOnBothVfos) {
     EXPECT_EQ(sent(), "FA;MD;FB;FB00145974000;");
 }
 
-TEST_F(Ts2000RadioTest, TakesSatelliteModeReadBackWithinHalfTheTimeout) {
-    Ts2000Radio& radio = tunedSatellite();
-    radio.requestReadback();
-    uint32_t ticks = 0;
-    while (!radio.isReady() && ticks < 2 * replyTicks) {
-        machine.runTicks(1);
-        ++ticks;
+// One byte a poll and two polls a tick take the 18 + 14 bytes within half the time-out; on the
+// fast line both VFOs are asked at once and come back within a tick, to the same effect.
+TEST_F(Ts2000RadioTest, SatelliteModeReadBackOneByteAPollOrAllAtOnce) {
+    struct Case {
+        const char* line;
+        uint16_t bytesPerPoll;
+        uint32_t ticks;
+    };
+    for (const Case c :
+         {Case{"one byte a poll", 1, 16}, Case{"fast line", resident::everyByteWaiting, 1}}) {
+        SCOPED_TRACE(c.line);
+        resident::bytesPerPoll = c.bytesPerPoll;
+        Ts2000Radio& radio = tunedSatellite();
+        simulator.turnDial(-2004);
+        simulator.turnTransmitDial(10000);
+        radio.requestReadback();
+        EXPECT_EQ(ticksUntilReady(radio), c.ticks);
+        EXPECT_EQ(sent(), "FA;MD;FB;");
+        EXPECT_EQ(radio.readbackChanged(), 1);
+        EXPECT_EQ(radio.readbackFrequency(), 435638000.0);
+        EXPECT_EQ(radio.txCorrection(), 1000);
+        destroy();
     }
-    // One byte a poll, two polls a tick: 18 + 14 bytes.
-    EXPECT_EQ(ticks, 16u);
-    EXPECT_EQ(sent(), "FA;MD;FB;");
+}
+
+// An answer to an earlier transmit-VFO query still on its way when a read-back starts is no
+// start of the read-back's reply: it is passed over, and the radio's answer is taken without
+// asking again.
+TEST_F(Ts2000RadioTest, LateTransmitVfoAnswerIsPassedOverAtOnce) {
+    for (const uint16_t bytesPerPoll : {uint16_t{1}, resident::everyByteWaiting}) {
+        SCOPED_TRACE(bytesPerPoll);
+        resident::bytesPerPoll = bytesPerPoll;
+        Ts2000Radio& radio = tunedSatellite();
+        radio.requestReadback();
+        answer("FB00145999990;");
+        EXPECT_LT(ticksUntilReady(radio), 2 * replyTicks);
+        EXPECT_EQ(sent(), "FA;MD;FB;");
+        EXPECT_EQ(radio.readbackChanged(), 0);
+        EXPECT_EQ(radio.readbackFrequency(), 435640000.0);
+        EXPECT_EQ(radio.txCorrection(), 0);
+        destroy();
+    }
 }
 
 TEST_F(Ts2000RadioTest, TimeoutAsksAgainAndKeepsTheBytesAlreadyCollected) {
