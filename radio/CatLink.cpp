@@ -23,6 +23,9 @@ void CatLink::send(uint8_t opcode) {
 }
 
 void CatLink::ask(uint8_t opcode, uint16_t length) {
+    if (waitingToRead() != 0) {
+        stray_ = 1;
+    }
     reset();
     send(opcode);
     expect(length);
@@ -36,6 +39,7 @@ void CatLink::expect(uint16_t length) {
 CatLink::Take CatLink::takeByte() {
     // A whole reply waiting behind the one being collected: the collected one is older.
     while (length_ != 0 && count + waitingToRead() >= 2 * length_) {
+        stray_ = 1;
         for (; count < length_; ++count) {
             getByte();
         }
@@ -52,7 +56,16 @@ CatLink::Take CatLink::takeByte() {
         return Take::partial;
     }
     count = 0;
+    if (waitingToRead() != 0) {
+        stray_ = 1;
+    }
     return Take::complete;
+}
+
+uint16_t CatLink::strayBytesSeen() {
+    const uint16_t seen = stray_;
+    stray_ = 0;
+    return seen;
 }
 
 CatLink::Take CatLink::takeWaiting() {

@@ -26,8 +26,12 @@ public:
     // The frame with `opcode` in one write; arms the time-out.
     void send(uint8_t opcode);
     // Sends a command whose `length`-byte reply is awaited. What waits unread answers earlier
-    // commands, given up on or answered twice, and is dropped: the reply counted in is this one's.
+    // commands, given up on or answered twice, or is noise, and is dropped: the reply counted in
+    // is this one's.
     void ask(uint8_t opcode, uint16_t length);
+    // 1 once after bytes came that cannot be the awaited reply: waiting when a query went out, a
+    // whole reply behind the one being collected, or more behind a reply just completed.
+    uint16_t strayBytesSeen();
 
     // The next `length` bytes make the awaited reply; nothing collected so far counts.
     void expect(uint16_t length);
@@ -65,4 +69,5 @@ private:
     uint16_t length_ = 0;
     uint16_t count = 0;
     uint32_t deadline_ = 0;
+    uint16_t stray_ = 0;
 };

@@ -117,7 +117,11 @@ void Ft100Radio::poll() {
     if (phase == idle) {
         return;
     }
-    switch (serial.takeWaiting()) {
+    const CatLink::Take taken = serial.takeWaiting();
+    if (serial.strayBytesSeen()) {
+        watch.noise(); // the record has no digits to check: a reply of its length may be noise
+    }
+    switch (taken) {
     case CatLink::Take::complete:
         serial.disarm();
         watch.answered();
@@ -150,15 +154,18 @@ void Ft100Radio::takeStatus(uint16_t afterRead) {
         state.txActive = 0;
         read(readRecord, recordLength, statusRecord);
     } else {
-        state.accept(tenHertzOf(lReadFreq), replyModes[readModeByte & 0x07],
-                     !untrusted && !watch.inDoubt());
+        state.accept(tenHertzOf(lReadFreq), replyModes[readModeByte & 0x07], trusted());
         untrusted = 0;
         phase = idle;
     }
 }
 
+bool Ft100Radio::trusted() const {
+    return !untrusted && !watch.inDoubt();
+}
+
 void Ft100Radio::takeRecord() {
-    if (!state.sameBand(reply[bandAt])) {
+    if (!state.sameBand(reply[bandAt], trusted())) {
         phase = idle;
         return;
     }

@@ -62,6 +62,9 @@ private:
     // As at selection, without waiting: split set, nothing remembered of what was sent.
     void setUp();
     void takeStatus(uint16_t afterRead);
+    // False while a reply may answer a read given up on, come from another radio or be noise:
+    // it then tells where the dial is, not that the operator moved it, nor the band.
+    bool trusted() const;
     void takeRecord();
 
     uint16_t phase = idle;

@@ -94,7 +94,11 @@ void Ft847Radio::poll() {
     if (ready) {
         return; // what comes now waits in the ring for the next read-back
     }
-    if (serial.takeWaiting() == CatLink::Take::complete) {
+    const CatLink::Take taken = serial.takeWaiting();
+    if (serial.strayBytesSeen()) {
+        watch.noise(); // so the reply just completed may be noise as well
+    }
+    if (taken == CatLink::Take::complete) {
         takeReply();
     }
     if (serial.timedOut()) {
@@ -128,8 +132,12 @@ void Ft847Radio::dumpDebug() {
 
 void Ft847Radio::takeReply() {
     int32_t f = 0;
-    if (pendingReply == noReply || !yaesu::readFrequency(reply, f)) {
-        return; // corrupt or not asked for: as if it had not come, so the time-out asks again
+    if (pendingReply == noReply) {
+        return; // not asked for: as if it had not come
+    }
+    if (!yaesu::readFrequency(reply, f)) {
+        watch.noise(); // corrupt: as if it had not come, so the time-out asks again
+        return;
     }
     serial.disarm();
     watch.answered();

@@ -62,8 +62,11 @@ void HeldReadback::accept(int32_t tenHz, uint16_t mode, bool trusted) {
     }
 }
 
-bool HeldReadback::sameBand(uint8_t band) {
+bool HeldReadback::sameBand(uint8_t band, bool trusted) {
     if (bandByte == 0xFF) {
+        if (!trusted) {
+            return true; // nothing to compare with yet
+        }
         bandByte = band;
     }
     if (band == bandByte) {

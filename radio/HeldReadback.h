@@ -25,9 +25,9 @@ public:
     // radio), a new frequency is no operator retune: it is taken, and the next receive
     // frequency is sent whatever it is.
     void accept(int32_t tenHz, uint16_t mode, bool trusted);
-    // False for a reply from another band than the first one: every remembered value is
-    // forgotten then, so that the next commands send again whatever they are given.
-    bool sameBand(uint8_t band);
+    // False for a reply from another band than the first `trusted` one: every remembered value
+    // is forgotten then, so that the next commands send again whatever they are given.
+    bool sameBand(uint8_t band, bool trusted = true);
     void forgetTxFrequency() { lTxFreq = 0; }
     void forgetTxMode() { txMode = 0; }
 

@@ -10,8 +10,7 @@ RadioWatch::RadioWatch(const char* radioName, const SerialPort& port)
 
 void RadioWatch::timedOut() {
     lookAtLine();
-    hasTimedOut = 1;
-    lastTimeout = resident::tickCount;
+    doubt();
     if (timeoutsInRow < silentTimeouts) {
         ++timeoutsInRow;
     }
@@ -32,8 +31,17 @@ void RadioWatch::answered() {
     }
 }
 
+void RadioWatch::noise() {
+    doubt();
+}
+
+void RadioWatch::doubt() {
+    doubted = 1;
+    lastDoubt = resident::tickCount;
+}
+
 uint16_t RadioWatch::inDoubt() const {
-    return hasTimedOut && resident::tickCount - lastTimeout < lateAnswerTicks ? 1 : 0;
+    return doubted && resident::tickCount - lastDoubt < lateAnswerTicks ? 1 : 0;
 }
 
 uint16_t RadioWatch::setupDue() {

@@ -11,7 +11,8 @@ class RadioWatch {
 public:
     // Time-outs in a row that make a radio silent: longer than a busy radio ever takes.
     static constexpr uint16_t silentTimeouts = 3;
-    // Ticks after a time-out in which an answer may still be a late one to a query given up on.
+    // Ticks after a time-out in which an answer may still be a late one to a query given up on,
+    // and after noise in which more may come.
     static constexpr uint32_t lateAnswerTicks = 5 * 18;
 
     // `radioName` as the configuration names the radio ("ts2000"); the COM number is the port's.
@@ -21,14 +22,17 @@ public:
     void timedOut();
     // An accepted reply arrived.
     void answered();
+    // Bytes came that cannot be a reply: the line is noisy, so a reply of the right length may
+    // be noise too. It puts the radio in doubt as a time-out does, without counting as one.
+    void noise();
     // 1 once when the radio must be set up again as at selection: it answered after
     // silentTimeouts or more time-outs in a row, or its line came back after it was gone.
     // Called by the driver in its poll.
     uint16_t setupDue();
     // One debug-console line: answering, or silent since tick N.
     void dump() const;
-    // 1 while a reply may answer a query given up on: it shows where the dial was, not that the
-    // operator moved it.
+    // 1 while a reply may answer a query given up on or be noise: it shows where the dial was, not
+    // that the operator moved it.
     uint16_t inDoubt() const;
 
     uint16_t silent() const { return silent_; }
@@ -36,6 +40,7 @@ public:
 
 private:
     void lookAtLine();
+    void doubt();
     void becomeSilent(const char* what);
     void becomeAnswering(const char* what);
     // "<name> on COM<n> <what> <tick>".
@@ -47,8 +52,8 @@ private:
     uint16_t silent_ = 0;
     uint32_t silentSince_ = 0;
     uint16_t setupPending = 0;
-    uint16_t hasTimedOut = 0;
-    uint32_t lastTimeout = 0;
+    uint16_t doubted = 0;
+    uint32_t lastDoubt = 0;
     uint16_t dropsSeen = 0;
     uint16_t returnsSeen = 0;
 };

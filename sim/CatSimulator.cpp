@@ -12,6 +12,7 @@ void CatSimulator::receive(uint8_t byte) {
     if (silent_) {
         return;
     }
+    dropAfterPause();
     pending_[count_++] = byte;
     if (count_ < pending_.size()) {
         return;
@@ -19,6 +20,17 @@ void CatSimulator::receive(uint8_t byte) {
     count_ = 0;
     commands_.push_back(pending_);
     execute(pending_);
+}
+
+void CatSimulator::dropAfterPause() {
+    if (!clock_) {
+        return;
+    }
+    const pc::Time now = clock_();
+    if (count_ != 0 && now - lastByteAt_ >= commandPause) {
+        count_ = 0;
+    }
+    lastByteAt_ = now;
 }
 
 void CatSimulator::setSilent(bool silent) {

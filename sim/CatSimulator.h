@@ -1,14 +1,18 @@
 // A radio that speaks Yaesu CAT: every command is five bytes, four parameters and an opcode,
 // with no start or end mark, and replies are raw bytes. It knows nothing of how its bytes
 // travel: it is given each byte it receives and hands every reply to `Transmit`. A model says
-// what each opcode does.
+// what each opcode does. Given a clock, it drops a command left unfinished by a pause between its
+// bytes, as the radios do, so that a command cut short does not shift every later one.
 #pragma once
+
+#include "pc/EventQueue.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -17,6 +21,10 @@ class CatSimulator {
 public:
     using Transmit = std::function<void(std::string_view reply)>;
     using Frame = std::array<uint8_t, 5>;
+    using Clock = std::function<pc::Time()>;
+
+    // A command's bytes follow one another at the line's rate; a gap of a timer tick is a pause.
+    static constexpr pc::Time commandPause = 65536;
 
     struct Vfo {
         uint32_t hz = 0;
@@ -30,6 +38,8 @@ public:
     CatSimulator& operator=(const CatSimulator&) = delete;
 
     void receive(uint8_t byte);
+    // The time each byte arrives; without a clock no pause is ever seen.
+    void setClock(Clock clock) { clock_ = std::move(clock); }
 
     // The operator's hands: the main dial, the knob of the VFO that transmits, the key.
     virtual void turnDial(int32_t hz) = 0;
@@ -65,9 +75,14 @@ protected:
     static void turn(Vfo& vfo, int32_t hz);
 
 private:
+    // Drops the bytes of a command older than a pause.
+    void dropAfterPause();
+
     Transmit transmit_;
+    Clock clock_;
     Frame pending_{};
     std::size_t count_ = 0;
+    pc::Time lastByteAt_ = 0;
     bool silent_ = false;
     bool transmitting_ = false;
     std::vector<Frame> commands_;

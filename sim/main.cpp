@@ -13,6 +13,7 @@
 #include "sim/Ts2000Simulator.h"
 #include "sim/Ts790Simulator.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -150,9 +151,17 @@ template <typename Radio> Radio& make(Station& station, Transmit transmit) {
     return made;
 }
 
-// A CAT radio shows itself and has a transmit knob of its own.
+// The host's time, for a radio that tells a pause between the bytes of a command.
+pc::Time hostTime() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return pc::fromMicroseconds(
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+}
+
+// A CAT radio shows itself, has a transmit knob of its own and drops a command cut short.
 template <typename Radio> Radio& makeCat(Station& station, Transmit transmit) {
     Radio& radio = make<Radio>(station, std::move(transmit));
+    radio.setClock(hostTime);
     station.view = [&radio] { return radio.view(); };
     station.turnTransmitDial = [&radio](int32_t hz) { radio.turnTransmitDial(hz); };
     return radio;

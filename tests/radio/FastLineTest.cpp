@@ -40,7 +40,8 @@ protected:
                                                       uint16_t bytesPerPoll) {
         resident::bytesPerPoll = bytesPerPoll;
         sim::SerialConnection* wire = nullptr;
-        Device device = radio.make([&wire](std::string_view reply) { wire->line().send(reply); });
+        Device device = radio.make([&wire](std::string_view reply) { wire->line().send(reply); },
+                                   [this] { return machine.events().now(); });
         sim::SerialConnection connection(machine, 1, pc::LineSettings::of(radio.baud, 0x07),
                                          device.receive);
         wire = &connection;

@@ -305,7 +305,8 @@ private:
     pc::Machine machine;
     pc::MachineScope scope{machine};
     pc::host::ScratchContext console;
-    Device device{radio.make([this](std::string_view reply) { fromDevice(reply); })};
+    Device device{radio.make([this](std::string_view reply) { fromDevice(reply); },
+                             [this] { return machine.events().now(); })};
     sim::SerialConnection connection{machine, 1, pc::LineSettings::of(radio.baud, 0x07),
                                      [this](uint8_t b) { toDevice(b); }};
     TrapFactory factory{[this] { beginIfDue(); }};

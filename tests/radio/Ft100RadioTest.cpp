@@ -364,6 +364,41 @@ TEST_F(Ft100RadioTest, RadioBackFromAnOutageIsSetUpAsAtSelection) {
     }
 }
 
+// The status record is binary, so noise of its length passes for one: after bytes that cannot be
+// a reply, a read-back for a while only tells where the dial is, and teaches no band.
+TEST_F(Ft100RadioTest, AfterStrayBytesAReadBackIsNoRetuneAndTeachesNoBand) {
+    struct Case {
+        const char* what;
+        std::string stray;
+        uint16_t changed;
+    };
+    const Case cases[] = {
+        {"a clean line", "", 1},
+        {"bytes waiting when the read goes out", bytes("38 00 12"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ft100Radio& radio = made(0);
+        answer(c.stray);
+        settle();
+        readBack(radio, readBackTicks);
+        EXPECT_EQ(radio.readbackChanged(), c.changed);
+        EXPECT_EQ(radio.readbackFrequency(), 145900000.0);
+        EXPECT_EQ(radio.band(), c.changed ? Ft100Simulator::bandOf(145900000) : 0xFF);
+        EXPECT_EQ(radio.holding(), c.changed);
+        sent();
+        radio.setRxFrequency(145900000.0);
+        settle();
+        EXPECT_EQ(sentFrames(), c.changed ? "" : "00 00 59 14 0A");
+        // The first record read in no doubt teaches the band.
+        machine.runTicks(RadioWatch::lateAnswerTicks);
+        readBack(radio, readBackTicks);
+        EXPECT_EQ(radio.band(), Ft100Simulator::bandOf(145900000));
+        destroy();
+        sent();
+    }
+}
+
 TEST_F(Ft100RadioTest, BacklogOfStatusesDrainsAndTheNewestWins) {
     Ft100Radio& radio = tuned(0);
     simulator.setSilent(true);

@@ -361,6 +361,54 @@ TEST_F(Ft847RadioTest, RadioBackFromAnOutageIsSetUpAsAtSelection) {
     }
 }
 
+// Bytes that cannot be a reply mean a noisy line, where noise of a reply's length may pass for
+// one: for a while a read-back then tells where the dials are, and is no retune nor offset.
+TEST_F(Ft847RadioTest, StrayBytesMakeTheNextReadBackOnlyTellWhereTheDialsAre) {
+    struct Case {
+        const char* what;
+        const char* beforeRead; // comes while the driver is idle
+        const char* receiveReply;
+        uint32_t pauseTicks; // before the rest of the receive reply
+        const char* rest;
+        uint16_t changed;
+    };
+    const Case cases[] = {
+        {"a clean line", "", "43 58 51 00 01", 0, "", 1},
+        {"bytes waiting when the read goes out", "14 59 12 34 02", "43 58 51 00 01", 0, "", 0},
+        {"bytes behind the reply", "", "43 58 51 00 01 00 00", 0, "", 0},
+        {"a reply twice", "", "43 58 51 00 01 43 58 51 00 01", 0, "", 0},
+        {"a corrupt reply", "", "A3 58 51 00 01", 8, "43 58 51 00 01", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ft847Radio& radio = tunedSatellite();
+        simulator.setSilent(true);
+        answerBytes(c.beforeRead);
+        settle();
+        radio.requestReadback();
+        answerBytes(c.receiveReply);
+        machine.runTicks(c.pauseTicks);
+        answerBytes(c.rest);
+        for (int tick = 0; tick < 30 && radio.pending() != Ft847Radio::transmitReply; ++tick) {
+            machine.runTicks(1);
+        }
+        answerBytes("14 59 60 00 00"); // 10 kHz above the uplink sent
+        untilReady(radio);
+        ASSERT_EQ(radio.isReady(), 1);
+        EXPECT_EQ(radio.readbackChanged(), c.changed);
+        EXPECT_EQ(radio.readbackFrequency(), 435851000.0);
+        EXPECT_EQ(radio.txCorrection(), c.changed ? 1000 : 0);
+        sent();
+        // In doubt, the dial read back is sent again, whole.
+        radio.setRxFrequency(435851000.0);
+        settle();
+        EXPECT_EQ(sentFrames(), c.changed ? "" : "43 58 51 00 11");
+        simulator.setSilent(false);
+        destroy();
+        sent();
+    }
+}
+
 TEST_F(Ft847RadioTest, BacklogOfRepliesDrainsAndTheNewestWins) {
     Ft847Radio& radio = made(0);
     simulator.setSilent(true);

@@ -111,6 +111,28 @@ TEST_F(RadioWatchTest, LineGoneAndBackIsLoggedAndBringsTheCountBack) {
                                    "ts2000 on COM1 line back at tick 12"));
 }
 
+TEST_F(RadioWatchTest, NoiseLeavesTheRadioInDoubtAsATimeOutWithoutCountingAsOne) {
+    resident::tickCount = 1000;
+    EXPECT_EQ(watch.inDoubt(), 0);
+    for (int i = 0; i < 5; ++i) {
+        watch.noise();
+    }
+    EXPECT_EQ(watch.inDoubt(), 1);
+    EXPECT_EQ(watch.silent(), 0);
+    // Two time-outs after the noise do not make three in a row.
+    timeOuts(2);
+    watch.answered();
+    EXPECT_EQ(watch.setupDue(), 0);
+    EXPECT_TRUE(log().empty());
+    // The doubt lasts from the last noise as from the last time-out.
+    resident::tickCount += RadioWatch::lateAnswerTicks - 1;
+    watch.noise();
+    resident::tickCount += RadioWatch::lateAnswerTicks - 1;
+    EXPECT_EQ(watch.inDoubt(), 1);
+    ++resident::tickCount;
+    EXPECT_EQ(watch.inDoubt(), 0);
+}
+
 TEST_F(RadioWatchTest, DumpSaysWhetherTheRadioAnswers) {
     pc::host::ScratchContext caller;
     watch.dump();

@@ -52,7 +52,8 @@ protected:
     // One pass worked with `radio`; the heap's use while it was selected.
     std::size_t workPass(const StationRadio& radio) {
         sim::SerialConnection* wire = nullptr;
-        Device device = radio.make([&wire](std::string_view reply) { wire->line().send(reply); });
+        Device device = radio.make([&wire](std::string_view reply) { wire->line().send(reply); },
+                                   [this] { return machine.events().now(); });
         sim::SerialConnection connection(machine, 1, pc::LineSettings::of(radio.baud, 0x07),
                                          device.receive);
         wire = &connection;

@@ -10,8 +10,10 @@
 #include "radio/Ts2000Radio.h"
 #include "radio/YaesuCat.h"
 #include "sim/CivBus.h"
+#include "sim/Ft100Simulator.h"
 #include "sim/Ft736Simulator.h"
 #include "sim/Ft817Simulator.h"
+#include "sim/Ft847Simulator.h"
 #include "sim/Ic821Simulator.h"
 #include "sim/IcomSimulator.h"
 #include "sim/KenwoodSimulator.h"
@@ -33,6 +35,8 @@ struct Device {
     std::shared_ptr<void> owner;
 };
 using Transmit = std::function<void(std::string_view)>;
+// The line's time, for a radio that tells a pause between the bytes of a command.
+using Clock = sim::CatSimulator::Clock;
 
 // One driver: how its station is configured, its line, and its simulated radio.
 struct StationRadio {
@@ -40,7 +44,7 @@ struct StationRadio {
     uint16_t type;
     uint16_t xcvr;
     uint32_t baud;
-    Device (*make)(Transmit transmit);
+    Device (*make)(Transmit transmit, const Clock& clock);
 };
 
 inline std::vector<uint32_t> vfos(const sim::KenwoodSimulator::Dial& dial) {
@@ -51,8 +55,16 @@ inline std::vector<uint32_t> vfos(const sim::SplitCatSimulator::Dial& dial) {
     return {dial.a.hz, dial.b.hz};
 }
 
+inline std::vector<uint32_t> vfos(const sim::Ft847Simulator::Panel& panel) {
+    return {panel.main.hz, panel.satelliteRx.hz, panel.satelliteTx.hz};
+}
+
 template <typename S> std::vector<uint32_t> panelOf(const S& radio) {
     return vfos(radio.dial());
+}
+
+template <> inline std::vector<uint32_t> panelOf(const sim::Ft847Simulator& radio) {
+    return vfos(radio.panel());
 }
 
 template <> inline std::vector<uint32_t> panelOf(const sim::Ts790Simulator& radio) {
@@ -63,14 +75,20 @@ template <> inline std::vector<uint32_t> panelOf(const sim::Ts790Simulator& radi
     return shown;
 }
 
-template <typename S> Device kenwoodFamily(Transmit transmit) {
+template <typename S> Device kenwoodFamily(Transmit transmit, const Clock&) {
     auto radio = std::make_shared<S>(std::move(transmit));
     return {[radio](uint8_t b) { radio->receive(b); }, [radio](int32_t hz) { radio->turnDial(hz); },
             [radio] { return panelOf(*radio); }, radio};
 }
 
+template <typename S> Device catRadio(Transmit transmit, const Clock& clock) {
+    Device device = kenwoodFamily<S>(std::move(transmit), clock);
+    std::static_pointer_cast<S>(device.owner)->setClock(clock);
+    return device;
+}
+
 // A command-only radio: it has no dial the tuner could see turned.
-inline Device ft736(Transmit) {
+inline Device ft736(Transmit, const Clock&) {
     auto radio = std::make_shared<sim::Ft736Simulator>();
     return {[radio](uint8_t b) { radio->receive(b); }, [](int32_t) {},
             [radio] {
@@ -88,7 +106,7 @@ inline std::vector<uint32_t> bandsOf(const sim::Ic821Simulator& radio) {
 }
 
 // An Icom radio alone on its CI-V bus, at address 0 as the station leaves it.
-template <typename S> Device icomBus(Transmit transmit) {
+template <typename S> Device icomBus(Transmit transmit, const Clock&) {
     struct Bus {
         sim::CivBus bus;
         S radio{bus, 0};
@@ -109,8 +127,12 @@ inline const std::vector<StationRadio> stationRadios = {
     {"ts2000 xcvr", radioTs2000, 1, Ts2000Radio::defaultBaud, kenwoodFamily<sim::Ts2000Simulator>},
     {"ft736", radioFt736, 0, Ft736Radio::lineBaud, ft736},
     {"ft736 xcvr", radioFt736, 1, Ft736Radio::lineBaud, ft736},
-    {"ft817", radioFt817, 0, yaesu::defaultBaud, kenwoodFamily<sim::Ft817Simulator>},
-    {"ft817 xcvr", radioFt817, 1, yaesu::defaultBaud, kenwoodFamily<sim::Ft817Simulator>},
+    {"ft847", radioFt847, 0, yaesu::defaultBaud, catRadio<sim::Ft847Simulator>},
+    {"ft847 xcvr", radioFt847, 1, yaesu::defaultBaud, catRadio<sim::Ft847Simulator>},
+    {"ft817", radioFt817, 0, yaesu::defaultBaud, catRadio<sim::Ft817Simulator>},
+    {"ft817 xcvr", radioFt817, 1, yaesu::defaultBaud, catRadio<sim::Ft817Simulator>},
+    {"ft100", radioFt100, 0, yaesu::defaultBaud, catRadio<sim::Ft100Simulator>},
+    {"ft100 xcvr", radioFt100, 1, yaesu::defaultBaud, catRadio<sim::Ft100Simulator>},
     {"icom", radioIcom, 0, civ::defaultBaud, icomBus<sim::IcomSimulator>},
     {"ic821 xcvr", radioIc821, 1, civ::defaultBaud, icomBus<sim::Ic821Simulator>},
     {"ic910", radioIc910, 0, civ::defaultBaud, icomBus<sim::Ic821Simulator>},
