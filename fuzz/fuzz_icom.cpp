@@ -1,10 +1,10 @@
 // Feeds arbitrary byte streams from the bus side of a CI-V line to an Icom driver (the first
-// byte picks which, and whether it is a transceiver) while it tunes and reads the receiver back,
-// as the tuner would, on a simulated machine in virtual time. The bus echoes every byte the
-// driver sends, as the real one does; the fuzzer speaks for the radios, collisions and frames
-// sent on their own. Whatever arrives, the driver must not crash, overrun its buffers, or stop
-// retrying: once the bus is quiet again, a command still unanswered goes out again within its
-// time-out.
+// byte picks which, whether it is a transceiver, and whether it takes every byte waiting in a
+// poll, as with QVFAST=1) while it tunes and reads the receiver back, as the tuner would, on a
+// simulated machine in virtual time. The bus echoes every byte the driver sends, as the real one
+// does; the fuzzer speaks for the radios, collisions and frames sent on their own. Whatever
+// arrives, the driver must not crash, overrun its buffers, or stop retrying: once the bus is
+// quiet again, a command still unanswered goes out again within its time-out.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -69,10 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const Target& target = targets[data[0] % targetCount];
+    const bool fastLine = data[0] / targetCount % 2 != 0;
     ++data;
     --size;
 
     resident::reset();
+    resident::bytesPerPoll = fastLine ? resident::everyByteWaiting : 1;
     pc::Machine machine;
     pc::MachineScope scope(machine);
     machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
@@ -98,12 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     polled = driver;
     pollsPerTick = target.xcvr ? 2 : 1; // bound as receiver and transmitter
     driver->requestReadback();
+    // The first frame crosses the line and its echo comes back before the fuzzer speaks: what
+    // comes before it answers no frame of the driver's.
+    machine.advance(IcomLink::frameCapacity * line.characterTime());
 
     connection.line().send(std::string_view(reinterpret_cast<const char*>(data), size));
     const pc::Time lineTime = size * line.characterTime();
     machine.advance(lineTime + pc::Machine::tickPeriod);
 
-    // A byte a poll: let the driver work through what is left in the ring.
+    // At least a byte a poll: let the driver work through what is left in the ring.
     for (int tick = 0; tick < SerialPort::ringSize && civPort.waitingToRead() > 0; ++tick) {
         machine.runTicks(1);
     }

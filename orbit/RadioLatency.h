@@ -23,8 +23,8 @@ inline constexpr RadioLatency radioLatencies[] = {
 };
 // The same with QVFAST=1 in the tuner's environment, which takes every reply byte waiting.
 inline constexpr RadioLatency fastLineLatencies[] = {
-    {radioKenwood, 4}, {radioTs790, 4}, {radioTs2000, 2},
-    {radioFt847, 3},   {radioFt817, 8}, {radioFt100, 5},
+    {radioKenwood, 4}, {radioTs790, 4}, {radioTs2000, 2}, {radioFt847, 3},  {radioFt817, 8},
+    {radioFt100, 5},   {radioIcom, 12}, {radioIc821, 22}, {radioIc910, 22},
 };
 // The table for the station's line: QVFAST=1 in this program's environment, as in the tuner's.
 std::span<const RadioLatency> stationLatencies();

@@ -2,6 +2,8 @@
 
 #include "tsr/Resident.h"
 
+#include <cstring>
+
 SerialPort civPort;
 
 namespace civ {
@@ -127,6 +129,7 @@ void IcomLink::sendMode(uint16_t mode) {
 // the reply taken is this frame's and a stray byte costs one resend at most.
 void IcomLink::resend() {
     dropWaiting();
+    echoed = 0;
     civPort.write(frame, frameLength);
     deadline_ = resident::tickCount + civ::replyTicks;
 }
@@ -140,6 +143,7 @@ void IcomLink::dropWaiting() {
 void IcomLink::reset() {
     dropWaiting();
     deadline_ = 0;
+    echoed = 0;
     timedOut = 0;
 }
 
@@ -149,39 +153,56 @@ uint16_t IcomLink::receiveReply() {
         timedOut = 1;
         return 0;
     }
-    const int16_t got = civPort.getByte();
-    if (got < 0) {
-        return 0;
+    for (uint16_t n = 0; n < resident::bytesPerPoll; ++n) {
+        const int16_t got = civPort.getByte();
+        if (got < 0) {
+            return 0;
+        }
+        if (takeByte(static_cast<uint8_t>(got))) {
+            return 1;
+        }
     }
-    const auto b = static_cast<uint8_t>(got);
+    return 0;
+}
+
+bool IcomLink::takeByte(uint8_t b) {
     if (b == civ::collision) {
         replyCount = 0;
-        return 0;
+        return false;
     }
     if (replyCount >= replyCapacity) {
         replyCount = 0; // an over-long frame: the rest of it is discarded at its end
-        return 0;
+        return false;
     }
     reply[replyCount++] = b;
     if (b != civ::endOfFrame) {
-        return 0;
+        return false;
     }
-    // The echo of our own frame carries the radio's address here and so is not taken.
-    const bool forComputer = replyCount >= plainFrame && reply[0] == civ::preamble &&
-                             reply[1] == civ::preamble &&
-                             reply[addressByte] == civ::computerAddress;
     const uint16_t length = replyCount;
     replyCount = 0;
-    if (!forComputer) {
-        return 0;
+    if (isEcho(length)) {
+        echoed = 1;
+    }
+    // The echo of our own frame carries the radio's address here and so is not taken.
+    const bool forComputer = length >= plainFrame && reply[0] == civ::preamble &&
+                             reply[1] == civ::preamble &&
+                             reply[addressByte] == civ::computerAddress;
+    // The line echoes our frame before any radio can answer it: what comes before the echo
+    // answers a frame sent earlier, one abandoned or given up on, however well it fits.
+    if (!forComputer || !echoed) {
+        return false;
     }
     if (!answersFrame() ||
         (reply[commandByte] == civ::readFrequency && !frequencyIsSound(length))) {
-        return 0; // taken as not having arrived: the deadline stands
+        return false; // taken as not having arrived: the deadline stands
     }
     replyLength = length;
     deadline_ = 0;
-    return 1;
+    return true;
+}
+
+bool IcomLink::isEcho(uint16_t length) const {
+    return length == frameLength && std::memcmp(reply, frame, length) == 0;
 }
 
 // A query is answered with its own command, a setting with FBh; either may be refused. Anything

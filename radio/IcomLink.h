@@ -70,8 +70,9 @@ public:
     void sendCommandData(uint8_t command, uint8_t data);
     void sendFrequency(int32_t hz);
     void sendMode(uint16_t mode);
-    // Takes at most one byte from the bus: 1 when it completed a reply to the last frame, from
-    // any radio. A reply overdue sends the frame again.
+    // Takes as many bytes from the bus as a poll may (`resident::bytesPerPoll`): 1 when they
+    // completed a reply to the last frame, from any radio, after its echo. A reply overdue sends
+    // the frame again.
     uint16_t receiveReply();
     // Every send drops what waits on the bus first: it answers earlier frames, or none.
     void resend();
@@ -94,6 +95,9 @@ public:
 private:
     void send(uint8_t command, uint16_t length);
     void dropWaiting();
+    // One byte from the bus: true when it completed a reply to the last frame.
+    bool takeByte(uint8_t b);
+    bool isEcho(uint16_t length) const;
     bool answersFrame() const;
     bool frequencyIsSound(uint16_t length) const;
 
@@ -103,5 +107,6 @@ private:
     uint8_t frame[frameCapacity] = {};
     uint16_t frameLength = 0;
     uint32_t deadline_ = 0;
+    uint16_t echoed = 0; // of the last frame sent
     uint16_t timedOut = 0;
 };

@@ -105,10 +105,11 @@ void IcomRadio::forgetRefused() {
 }
 
 // A dial the driver does not know (it forgot what it sent) is taken as it is, not as the
-// operator retuning it.
+// operator retuning it; so is one read soon after a time-out, which may answer a query given up
+// on and show the dial as it was then.
 void IcomRadio::takeFrequencyReply() {
     const int32_t units = nearestSteps(link.replyFrequency(), stepFor(rxMode.value));
-    if (rxUnits.known && units != rxUnits.value) {
+    if (rxUnits.known && units != rxUnits.value && !watch.inDoubt()) {
         changed = 1;
     }
     rxUnits.set(units);

@@ -53,7 +53,7 @@ protected:
         return dynamic_cast<Driver*>(radio);
     }
 
-    // A link of its own, taking a byte a tick; its completed replies are counted.
+    // A link of its own, polled once a tick; its completed replies are counted.
     IcomLink& link(uint8_t address) {
         ownLink = new IcomLink;
         EXPECT_EQ(ownLink->open(address, 1, 0, 0, 0), 1);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -62,10 +64,12 @@ protected:
 };
 
 TEST_F(FastLine, UpdateEndsSoonerOnTheSameDials) {
+    // The drivers that take a reply byte by byte.
+    const std::set<std::string> byteByByte = {"ts2000",     "ts2000 xcvr", "ft817",     "icom",
+                                              "ic821 xcvr", "ic910",       "ic910 xcvr"};
     for (const StationRadio& radio : stationRadios) {
-        const std::string name = radio.name;
-        if (name != "ts2000" && name != "ts2000 xcvr" && name != "ft817") {
-            continue; // the drivers that take a reply byte by byte
+        if (!byteByByte.contains(radio.name)) {
+            continue;
         }
         SCOPED_TRACE(radio.name);
         const auto specified = update(radio, 1);

@@ -160,6 +160,27 @@ TEST_F(Ic821RadioTest, RefusedFrequencyIsTriedAgainWithTheBandsExchanged) {
     EXPECT_EQ(run(ic), (std::vector<Bytes>{band(0xD0), frequency(435850000)}));
 }
 
+// An answer to an earlier frame may still be on its way when a frame goes out (the driver gave
+// the earlier one up, or set itself up again): coming before the echo, it is no answer to this
+// frame, and the refusal after the echo still exchanges the bands. Either way of taking bytes.
+TEST_F(Ic821RadioTest, AnswerBeforeTheEchoIsNotTakenForTheFramesOwn) {
+    for (const uint16_t bytesPerPoll : {uint16_t{1}, resident::everyByteWaiting}) {
+        SCOPED_TRACE(bytesPerPoll);
+        resident::bytesPerPoll = bytesPerPoll;
+        radio.mainBand() = {435900000, IcomSimulator::modeUsb};
+        radio.subBand() = {145900000, IcomSimulator::modeUsb};
+        Ic821Radio& ic = driver(radioIc910, 0);
+        ic.setRxFrequency(435850000.0);
+        run(ic);
+        ic.setRxFrequency(145950000.0); // the main band sits on 70 cm
+        connection.line().send(text({0xFE, 0xFE, 0xE0, address, 0xFB, 0xFD}));
+        run(ic);
+        EXPECT_EQ(radio.mainBand().hz, 145950000u);
+        EXPECT_EQ(radio.subBand().hz, 435850000u);
+        drivers.clear();
+    }
+}
+
 // A frequency no band can take ends after its second refusal, and is not taken as sent.
 TEST_F(Ic821RadioTest, FrequencyRefusedInBothArrangementsIsGivenUp) {
     Ic821Radio& ic = driver(radioIc910, 0);

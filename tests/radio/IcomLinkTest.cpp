@@ -86,7 +86,8 @@ TEST_F(IcomLinkTest, EchoIsDiscardedAndTheReplyAfterItDecoded) {
 }
 
 // A reply answers the last frame: a query with its own command, a setting with FBh, either with
-// FAh. The source address is not compared; frames to other addresses are not replies.
+// FAh. The source address is not compared; frames to other addresses are not replies. Nothing
+// that comes before the frame's echo answers it: no radio has heard the frame yet.
 TEST_F(IcomLinkTest, OnlyAReplyToTheLastFrameIsTaken) {
     struct Case {
         const char* what;
@@ -115,22 +116,29 @@ TEST_F(IcomLinkTest, OnlyAReplyToTheLastFrameIsTaken) {
     };
     IcomLink& civ = link(0x60);
     radio.setSilent(true);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        replies = 0;
-        if (c.command == 0x05) {
-            civ.sendFrequency(145900000);
-        } else if (c.command == 0x06) {
-            civ.sendMode(modeUsb);
-        } else {
-            civ.sendCommand(c.command);
+    for (const bool beforeEcho : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (beforeEcho ? ", before the echo" : ""));
+            replies = 0;
+            if (c.command == 0x05) {
+                civ.sendFrequency(145900000);
+            } else if (c.command == 0x06) {
+                civ.sendMode(modeUsb);
+            } else {
+                civ.sendCommand(c.command);
+            }
+            uint32_t limit = civ::replyTicks - 1;
+            if (!beforeEcho) {
+                machine.runTicks(lineTicks); // the frame crosses the line and comes back
+                limit -= lineTicks;
+            }
+            fromRadio(c.frame);
+            EXPECT_EQ(ticksToReply(limit) <= limit, c.taken && !beforeEcho);
+            if (c.taken && !beforeEcho) {
+                EXPECT_EQ(civ.replyCommand(), c.frame[4]);
+            }
+            machine.runTicks(civ::replyTicks);
         }
-        fromRadio(c.frame);
-        EXPECT_EQ(ticksToReply(civ::replyTicks - 1) <= civ::replyTicks - 1, c.taken);
-        if (c.taken) {
-            EXPECT_EQ(civ.replyCommand(), c.frame[4]);
-        }
-        machine.runTicks(civ::replyTicks);
     }
 }
 
@@ -158,8 +166,13 @@ TEST_F(IcomLinkTest, CorruptFrequencyIsTakenAsNotHavingArrived) {
     }
 }
 
+// Every byte waiting taken in one poll, so that the frames all fit before the deadline.
 TEST_F(IcomLinkTest, CollisionAndOverlongFramesRestartTheCollection) {
+    resident::bytesPerPoll = resident::everyByteWaiting;
     IcomLink& civ = link(0x60);
+    radio.setSilent(true);
+    civ.sendMode(modeUsb);
+    machine.runTicks(lineTicks);
     // A reply broken by a collision, an over-long frame whose tail looks like a reply, then a
     // whole reply.
     fromRadio({0xFE, 0xFE, 0xE0, 0x60, 0xFC, 0x03, 0x00, 0x00, 0x90, 0x45, 0x01, 0xFD});

@@ -143,6 +143,34 @@ TEST_F(IcomRadioTest, ReadbackAsksModeThenFrequencyAndSeesTheDialMoved) {
     EXPECT_EQ(icom.readbackChanged(), 0);
 }
 
+// Soon after a time-out an answer may be a late one to the query given up on, showing the dial
+// as it was then: a dial that moved is taken as it is, not as the operator retuning it. Later a
+// moved dial is a retune again.
+TEST_F(IcomRadioTest, DialMovedSoonAfterATimeOutIsNoRetune) {
+    for (const bool soon : {true, false}) {
+        SCOPED_TRACE(soon ? "soon after" : "later");
+        IcomRadio& icom = driver();
+        icom.setRxFrequency(145900000.0);
+        exchange(icom);
+        radio.setSilent(true);
+        icom.setRxFrequency(145910000.0);
+        machine.runTicks(civ::replyTicks + 1);
+        radio.setSilent(false);
+        exchange(icom);
+        icom.requestReadback();
+        exchange(icom);
+        if (!soon) {
+            machine.runTicks(RadioWatch::lateAnswerTicks);
+        }
+        radio.turnDial(1230);
+        icom.requestReadback();
+        exchange(icom);
+        EXPECT_EQ(icom.readbackChanged(), soon ? 0 : 1);
+        EXPECT_EQ(icom.readbackFrequency(), 145911230.0);
+        drivers.clear();
+    }
+}
+
 TEST_F(IcomRadioTest, ReceiveAndTransmitRetuneTheOneRegisterEachWithItsOwnRecord) {
     IcomRadio& icom = driver();
     icom.setRxFrequency(145900000.0);
