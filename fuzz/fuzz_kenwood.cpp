@@ -1,8 +1,9 @@
 // Feeds arbitrary byte streams from the radio's side of the line to a Kenwood-family or Yaesu
-// CAT driver (the first byte picks which, and whether it is a transceiver) while it reads the
-// receiver back, as the tuner would, on a simulated machine in virtual time. Whatever arrives, the
-// driver must not crash, overrun its buffers, or stop retrying: once the radio is silent again, a
-// read-back still pending is asked for again within its time-out.
+// CAT driver (the first byte picks which, whether it is a transceiver and whether a poll takes
+// one reply byte or every byte waiting, as with QVFAST=1) while it reads the receiver back, as the
+// tuner would, on a simulated machine in virtual time. Whatever arrives, the driver must not crash,
+// overrun its buffers, or stop retrying: once the radio is silent again, a read-back still pending
+// is asked for again within its time-out.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -122,10 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const Target& target = targets[data[0] % targetCount];
     const uint16_t xcvr = data[0] / targetCount % 2;
+    const bool fastLine = data[0] / targetCount / 2 % 2;
     ++data;
     --size;
 
     resident::reset();
+    resident::bytesPerPoll = fastLine ? resident::everyByteWaiting : 1;
     pc::Machine machine;
     pc::MachineScope scope(machine);
     machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));

@@ -1,10 +1,12 @@
 // A TS-2000 in satellite mode as the station's transceiver on an inverting linear transponder,
 // driven by the tuner in virtual time: the dials follow Doppler, the uplink follows the
-// operator's receive dial, and an offset dialled into the transmit VFO stays on every uplink.
+// operator's receive dial, and an offset dialled into the transmit VFO stays on every uplink;
+// the same whether a poll takes one reply byte or every byte waiting (QVFAST=1).
 #include "SimulatedStation.h"
 
 #include "sim/SerialConnection.h"
 #include "sim/Ts2000Simulator.h"
+#include "tsr/Resident.h"
 #include "tsr/Tuner.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +26,10 @@ uint32_t nearest10(double hz) {
     return static_cast<uint32_t>((static_cast<int64_t>(hz) + 5) / 10 * 10);
 }
 
-class Ts2000StationTest : public SimulatedStation {
+class Ts2000StationTest : public SimulatedStation, public testing::WithParamInterface<uint16_t> {
 protected:
     Ts2000StationTest() {
+        resident::bytesPerPoll = GetParam();
         machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
         KenwoodSimulator::Dial dial;
         dial.a = {145900000, '2'};
@@ -75,7 +78,7 @@ protected:
                                      [this](uint8_t b) { radio.receive(b); }};
 };
 
-TEST_F(Ts2000StationTest, DialsFollowDopplerTheReceiveDialAndTheTransmitOffset) {
+TEST_P(Ts2000StationTest, DialsFollowDopplerTheReceiveDialAndTheTransmitOffset) {
     line = &connection;
     ASSERT_EQ(tuner.selectMode(satelliteStation()), 1);
     waitForTuner();
@@ -119,5 +122,8 @@ TEST_F(Ts2000StationTest, DialsFollowDopplerTheReceiveDialAndTheTransmitOffset) 
         expectDials(v, 700);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BytesPerPoll, Ts2000StationTest,
+                         testing::Values(uint16_t{1}, resident::everyByteWaiting));
 
 } // namespace
