@@ -130,6 +130,7 @@ void IcomLink::sendMode(uint16_t mode) {
 void IcomLink::resend() {
     dropWaiting();
     echoed = 0;
+    answerWithoutEcho = 0;
     civPort.write(frame, frameLength);
     deadline_ = resident::tickCount + civ::replyTicks;
 }
@@ -149,6 +150,9 @@ void IcomLink::reset() {
 
 uint16_t IcomLink::receiveReply() {
     if (deadline_ != 0 && resident::tickCount >= deadline_) {
+        if (!echoed && answerWithoutEcho) {
+            busEchoes = 0;
+        }
         resend();
         timedOut = 1;
         return 0;
@@ -182,6 +186,7 @@ bool IcomLink::takeByte(uint8_t b) {
     replyCount = 0;
     if (isEcho(length)) {
         echoed = 1;
+        busEchoes = 1;
     }
     // The echo of our own frame carries the radio's address here and so is not taken.
     const bool forComputer = length >= plainFrame && reply[0] == civ::preamble &&
@@ -189,7 +194,11 @@ bool IcomLink::takeByte(uint8_t b) {
                              reply[addressByte] == civ::computerAddress;
     // The line echoes our frame before any radio can answer it: what comes before the echo
     // answers a frame sent earlier, one abandoned or given up on, however well it fits.
-    if (!forComputer || !echoed) {
+    if (!forComputer) {
+        return false;
+    }
+    if (busEchoes && !echoed) {
+        answerWithoutEcho = 1;
         return false;
     }
     if (!answersFrame() ||

@@ -108,5 +108,9 @@ private:
     uint16_t frameLength = 0;
     uint32_t deadline_ = 0;
     uint16_t echoed = 0; // of the last frame sent
+    // 0 once a frame went unanswered while an answer to it came without its echo: an interface
+    // with its echo turned off sends none, and there a reply is taken without one.
+    uint16_t busEchoes = 1;
+    uint16_t answerWithoutEcho = 0; // to the last frame sent
     uint16_t timedOut = 0;
 };

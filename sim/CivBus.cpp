@@ -30,7 +30,9 @@ IcomSimulator* CivBus::radioAt(uint8_t address) const {
 }
 
 void CivBus::receive(uint8_t byte) {
-    toComputer_(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+    if (echo_) {
+        toComputer_(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+    }
     if (pending_.empty() && byte != preamble) {
         return; // not the start of a frame
     }

@@ -40,6 +40,8 @@ public:
     void send(std::string_view frame) { toComputer_(frame); }
     // Two senders at once: the line carries the jam byte, and a frame being collected is lost.
     void collide();
+    // Some interfaces can turn the echo off: the computer then hears only the radios.
+    void setEcho(bool on) { echo_ = on; }
 
     // Every frame the computer sent, whole, in order.
     const std::vector<std::string>& frames() const { return frames_; }
@@ -50,6 +52,7 @@ private:
     std::map<uint8_t, IcomSimulator*> radios_;
     std::string pending_;
     std::vector<std::string> frames_;
+    bool echo_ = true;
 };
 
 } // namespace sim

@@ -85,6 +85,22 @@ TEST_F(IcomLinkTest, EchoIsDiscardedAndTheReplyAfterItDecoded) {
     EXPECT_EQ(civ.deadline(), 0u);
 }
 
+// An interface with its echo turned off: once a frame went unanswered with its answer come
+// without the echo, replies are taken without it.
+TEST_F(IcomLinkTest, BusWithoutAnEchoHasItsRepliesTaken) {
+    bus.setEcho(false);
+    radio.tuning() = {145900000, sim::IcomSimulator::modeUsb};
+    IcomLink& civ = link(0x60);
+    civ.sendCommand(0x03);
+    // The frame crosses the line, then the reply comes alone, a byte a tick: after the resend.
+    EXPECT_EQ(ticksToReply(), civ::replyTicks + 12u);
+    EXPECT_EQ(civ.replyFrequency(), 145900000);
+    civ.sendMode(modeUsb);
+    replies = 0;
+    EXPECT_EQ(ticksToReply(), 7u);
+    EXPECT_EQ(civ.replyCommand(), 0xFB);
+}
+
 // A reply answers the last frame: a query with its own command, a setting with FBh, either with
 // FAh. The source address is not compared; frames to other addresses are not replies. Nothing
 // that comes before the frame's echo answers it: no radio has heard the frame yet.
