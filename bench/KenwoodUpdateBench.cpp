@@ -1,15 +1,17 @@
-// Each Kenwood-family and Yaesu CAT driver on its simulated radio, in virtual time: the ticks
-// one update takes from `setVelocity` until the tuner waits again ("ticks"), next to the least
-// time the bytes of that update need on the line at the driver's speed ("wireTicks": every byte
-// sent and received, one after the other, 11 bits each). Host time per update is what the
+// Each Kenwood-family, FT-736 and Yaesu CAT driver on its simulated radio, in virtual time: the
+// ticks one update takes from `setVelocity` until the tuner waits again ("ticks"), next to the
+// least time the bytes of that update need on the line at the driver's speed ("wireTicks": every
+// byte sent and received, one after the other, 11 bits each). Host time per update is what the
 // benchmark itself reports.
 #include "bench/UpdateTicks.h"
 #include "pc/Machine.h"
+#include "radio/Ft736Radio.h"
 #include "radio/KenwoodRadio.h"
 #include "radio/Ts2000Radio.h"
 #include "radio/Ts790Radio.h"
 #include "radio/YaesuCat.h"
 #include "sim/Ft100Simulator.h"
+#include "sim/Ft736Simulator.h"
 #include "sim/Ft817Simulator.h"
 #include "sim/Ft847Simulator.h"
 #include "sim/KenwoodSimulator.h"
@@ -41,6 +43,12 @@ template <typename S> Simulator simulatorOf(Transmit transmit) {
     return {radio, [made = radio.get()](uint8_t b) { made->receive(b); }};
 }
 
+// The FT-736 only listens.
+Simulator ft736Simulator(Transmit) {
+    auto radio = std::make_shared<sim::Ft736Simulator>();
+    return {radio, [made = radio.get()](uint8_t b) { made->receive(b); }};
+}
+
 struct Driver {
     uint16_t type;
     uint32_t baud;
@@ -50,6 +58,7 @@ struct Driver {
 const Driver kenwood{radioKenwood, kenwood::lineBaud, simulatorOf<sim::KenwoodSimulator>};
 const Driver ts790{radioTs790, kenwood::lineBaud, simulatorOf<sim::Ts790Simulator>};
 const Driver ts2000{radioTs2000, Ts2000Radio::defaultBaud, simulatorOf<sim::Ts2000Simulator>};
+const Driver ft736{radioFt736, Ft736Radio::lineBaud, ft736Simulator};
 const Driver ft847{radioFt847, yaesu::defaultBaud, simulatorOf<sim::Ft847Simulator>};
 const Driver ft817{radioFt817, yaesu::defaultBaud, simulatorOf<sim::Ft817Simulator>};
 const Driver ft100{radioFt100, yaesu::defaultBaud, simulatorOf<sim::Ft100Simulator>};
@@ -119,6 +128,7 @@ const Station stations[] = {
     {"kenwoodTransceiver", kenwood, 1}, {"kenwoodReceiver", kenwood, 0},
     {"ts790Transceiver", ts790, 1},     {"ts790Receiver", ts790, 0},
     {"ts2000Satellite", ts2000, 1},     {"ts2000Receiver", ts2000, 0},
+    {"ft736Transceiver", ft736, 1},     {"ft736Receiver", ft736, 0},
     {"ft847Satellite", ft847, 1},       {"ft847Receiver", ft847, 0},
     {"ft817Split", ft817, 1},           {"ft817Receiver", ft817, 0},
     {"ft100Split", ft100, 1},           {"ft100Receiver", ft100, 0},

@@ -19,12 +19,12 @@ struct RadioLatency {
 // both alone and as a transceiver, the longer of its two updates.
 inline constexpr RadioLatency radioLatencies[] = {
     {radioKenwood, 4}, {radioTs790, 4}, {radioTs2000, 17}, {radioFt847, 7},  {radioFt817, 10},
-    {radioFt100, 51},  {radioIcom, 49}, {radioIc821, 49},  {radioIc910, 49},
+    {radioFt100, 51},  {radioIcom, 49}, {radioIc821, 49},  {radioIc910, 49}, {radioFt736, 1},
 };
 // The same with QVFAST=1 in the tuner's environment, which takes every reply byte waiting.
 inline constexpr RadioLatency fastLineLatencies[] = {
     {radioKenwood, 4}, {radioTs790, 4}, {radioTs2000, 2}, {radioFt847, 3},  {radioFt817, 8},
-    {radioFt100, 5},   {radioIcom, 12}, {radioIc821, 22}, {radioIc910, 22},
+    {radioFt100, 5},   {radioIcom, 12}, {radioIc821, 22}, {radioIc910, 22}, {radioFt736, 1},
 };
 // The table for the station's line: QVFAST=1 in this program's environment, as in the tuner's.
 std::span<const RadioLatency> stationLatencies();

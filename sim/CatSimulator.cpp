@@ -27,7 +27,7 @@ void CatSimulator::dropAfterPause() {
         return;
     }
     const pc::Time now = clock_();
-    if (count_ != 0 && now - lastByteAt_ >= commandPause) {
+    if (count_ != 0 && now - lastByteAt_ >= pause_) {
         count_ = 0;
     }
     lastByteAt_ = now;

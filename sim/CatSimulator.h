@@ -38,8 +38,12 @@ public:
     CatSimulator& operator=(const CatSimulator&) = delete;
 
     void receive(uint8_t byte);
-    // The time each byte arrives; without a clock no pause is ever seen.
-    void setClock(Clock clock) { clock_ = std::move(clock); }
+    // The time each byte arrives, and the gap that is a pause; without a clock no pause is ever
+    // seen.
+    void setClock(Clock clock, pc::Time pause = commandPause) {
+        clock_ = std::move(clock);
+        pause_ = pause;
+    }
 
     // The operator's hands: the main dial, the knob of the VFO that transmits, the key.
     virtual void turnDial(int32_t hz) = 0;
@@ -80,6 +84,7 @@ private:
 
     Transmit transmit_;
     Clock clock_;
+    pc::Time pause_ = commandPause;
     Frame pending_{};
     std::size_t count_ = 0;
     pc::Time lastByteAt_ = 0;

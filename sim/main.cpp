@@ -158,10 +158,14 @@ pc::Time hostTime() {
         static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
 }
 
+// A busy host may hold the tuner's bytes back for a while: only a gap longer than any such
+// stall, and still well short of the tuner's reply time-out, is a pause that ends a command.
+constexpr pc::Time hostCommandPause = 8 * sim::CatSimulator::commandPause;
+
 // A CAT radio shows itself, has a transmit knob of its own and drops a command cut short.
 template <typename Radio> Radio& makeCat(Station& station, Transmit transmit) {
     Radio& radio = make<Radio>(station, std::move(transmit));
-    radio.setClock(hostTime);
+    radio.setClock(hostTime, hostCommandPause);
     station.view = [&radio] { return radio.view(); };
     station.turnTransmitDial = [&radio](int32_t hz) { radio.turnTransmitDial(hz); };
     return radio;
