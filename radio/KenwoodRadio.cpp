@@ -69,10 +69,14 @@ void KenwoodRadio::poll() {
     }
     const uint32_t armed = link.deadline();
     const uint16_t length = link.readNewestLine();
+    if (link.strayLinesSeen()) {
+        watch.noise(); // so the line just taken may be noise as well
+    }
     if (length != 0) {
         if (takeReply(length)) {
             watch.answered();
         } else {
+            watch.noise(); // no answer to a read-back query
             link.restoreDeadline(armed);
         }
     }

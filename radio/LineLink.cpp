@@ -42,6 +42,7 @@ uint16_t LineLink::readLine() {
             deadline_ = 0;
             return length;
         }
+        stray_ = 1;
     }
 }
 
@@ -58,13 +59,24 @@ uint16_t LineLink::readNewestLine() {
         } else if (countReceived(terminator) == 0) {
             return length;
         }
+        stray_ = 1;
     }
 }
 
 void LineLink::passOverWaiting() {
     while (readLine() != 0) {
+        stray_ = 1;
     }
     begunBefore = count != 0;
+    if (begunBefore) {
+        stray_ = 1;
+    }
+}
+
+uint16_t LineLink::strayLinesSeen() {
+    const uint16_t seen = stray_;
+    stray_ = 0;
+    return seen;
 }
 
 uint16_t LineLink::timedOut() const {

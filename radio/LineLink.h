@@ -25,6 +25,9 @@ public:
     // Before a query: what waits, and the line already begun, answer earlier ones. Complete
     // lines are dropped now, the begun one once it is complete.
     void passOverWaiting();
+    // 1 once after lines came that cannot be the awaited reply: waiting when a query went out,
+    // older than the newest, or too long for the buffer.
+    uint16_t strayLinesSeen();
     // 1 when the armed time-out has passed.
     uint16_t timedOut() const;
     // For constructors only, which may wait: idles until a complete line has arrived (1) or the
@@ -52,4 +55,5 @@ private:
     bool overlong = false;
     // The line being read began before the query now awaited.
     bool begunBefore = false;
+    uint16_t stray_ = 0;
 };

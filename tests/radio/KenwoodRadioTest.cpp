@@ -347,6 +347,47 @@ TEST_F(KenwoodRadioTest, RepliesWaitingBeforeTheQueryAreNotTheDial) {
     }
 }
 
+// Lines that answer no query mean a noisy line, where noise may pass for a frequency reply: for
+// a while a read-back then only tells where the dial is, and the next receive frequency goes out
+// whole.
+TEST_F(KenwoodRadioTest, AfterNoiseAReadBackIsNoRetune) {
+    struct Case {
+        const char* what;
+        const char* waiting; // when the read goes out
+        const char* before;  // comes on its own before the frequency reply
+        const char* reply;
+        uint16_t changed;
+    };
+    const Case cases[] = {
+        {"a clean line", "", "", "FA00145900080;", 1},
+        {"a line waiting when the read goes out", "FA00145900000;", "", "FA00145900080;", 0},
+        {"a line that is no reply", "", "B55;", "FA00145900080;", 0},
+        {"a corrupt frequency", "", "FA0014590x000;", "FA00145900080;", 0},
+        {"noise passing for a frequency", "", "", "5?I;FA79;", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete driver;
+        ASSERT_NE(make(0), nullptr);
+        driver->setRxFrequency(145900000.0);
+        taken();
+        radio.setSilent(true);
+        connection.line().send(c.waiting);
+        machine.runTicks(3);
+        driver->requestReadback();
+        connection.line().send("IF00145900000     +000000000020000000;");
+        machine.runTicks(3);
+        connection.line().send(c.before);
+        machine.runTicks(3);
+        connection.line().send(c.reply);
+        ASSERT_TRUE(readyWithin(10));
+        EXPECT_EQ(driver->readbackChanged(), c.changed);
+        radio.setSilent(false);
+        driver->setRxFrequency(145900000.0);
+        EXPECT_EQ(taken(), c.changed ? repeated("DN", 8) : Commands{"FA00145900000"});
+    }
+}
+
 // Idle, the driver leaves what arrives in the ring; a frequency reply may start its number with
 // blanks and tabs.
 TEST_F(KenwoodRadioTest, IdleDriverLeavesRepliesWaitingAndBlanksStartANumber) {
@@ -362,7 +403,8 @@ TEST_F(KenwoodRadioTest, IdleDriverLeavesRepliesWaitingAndBlanksStartANumber) {
     driver->requestReadback();
     connection.line().send("IF00145900000     +000000000020000000;FA \t 00145912340;");
     ASSERT_TRUE(readyWithin(10));
-    EXPECT_EQ(driver->readbackChanged(), 1);
+    // The line left waiting answered no query of this read-back: the read shows the dial only.
+    EXPECT_EQ(driver->readbackChanged(), 0);
     EXPECT_EQ(driver->readbackFrequency(), 145912340.0);
 }
 
