@@ -92,7 +92,11 @@ void Ft817Radio::poll() {
     if (phase == idle) {
         return;
     }
-    switch (serial.takeWaiting()) {
+    const CatLink::Take taken = serial.takeWaiting();
+    if (serial.strayBytesSeen()) {
+        watch.noise(); // so the reply just completed may be noise as well
+    }
+    switch (taken) {
     case CatLink::Take::complete:
         takeReply();
         break;
@@ -176,11 +180,15 @@ void Ft817Radio::takeStatus(uint16_t afterRead) {
         state.txActive = 0;
         findVfo();
     } else {
-        state.accept(lReadFreq, replyModes[readModeByte & 0x0F], !untrusted && !watch.inDoubt());
+        state.accept(lReadFreq, replyModes[readModeByte & 0x0F], trusted());
         receiveVfoHolds = state.lRxFreq;
         untrusted = 0;
         phase = idle;
     }
+}
+
+bool Ft817Radio::trusted() const {
+    return !untrusted && !watch.inDoubt();
 }
 
 void Ft817Radio::findVfo() {
@@ -210,12 +218,13 @@ bool Ft817Radio::sentToTransmitVfo() const {
 void Ft817Radio::takeFrequency() {
     int32_t f = 0;
     if (!yaesu::readFrequency(reply, f)) {
-        return; // corrupt: as if it had not come, so the time-out asks again
+        watch.noise(); // corrupt: as if it had not come, so the time-out asks again
+        return;
     }
     serial.disarm();
     watch.answered();
     // The transmit VFO may be on another band: which VFO this is comes first.
-    if (!vfoUnknown && !state.sameBand(reply[bandByteAt])) {
+    if (!vfoUnknown && !state.sameBand(reply[bandByteAt], trusted())) {
         phase = idle;
         return;
     }

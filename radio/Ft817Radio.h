@@ -70,6 +70,8 @@ private:
     void setUp();
     void takeStatus(uint16_t afterRead);
     void takeFrequency();
+    // Neither an old answer nor noise: a new frequency is the operator's, a band byte the radio's.
+    bool trusted() const;
     // A transmit sequence the time-out cut short may have left the radio anywhere: the value it
     // carried is forgotten, so that the next call sends it again.
     void forgetInFlight();

@@ -17,8 +17,9 @@
 
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <string>
-#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -48,6 +49,9 @@ const FaultCase faultCases[] = {
     {"twice", Fault::twice, 3 * ticksPerSecond},
     {"unplugged", Fault::unplugged, 8 * ticksPerSecond},
 };
+
+// Noise seeds of the garbage cells: other noise passes for other replies at other steps.
+constexpr uint32_t noiseSeeds[] = {1, 7, 14, 17, 19};
 
 constexpr uint8_t allLines =
     pc::UartLine::clearToSend | pc::UartLine::dataSetReady | pc::UartLine::carrierDetect;
@@ -125,8 +129,8 @@ class FaultBench {
 public:
     // `bytesPerPoll`: the reply bytes a driver takes in a poll, one or every one waiting (QVFAST).
     FaultBench(const StationRadio& radio, const FaultCase* fault, Start start,
-               uint16_t bytesPerPoll)
-        : radio(radio), fault(fault), start(start) {
+               uint16_t bytesPerPoll, uint32_t noiseSeed = 1)
+        : radio(radio), fault(fault), start(start), seed(noiseSeed) {
         resident::reset();
         resident::bytesPerPoll = bytesPerPoll;
         current = this;
@@ -302,6 +306,7 @@ private:
     const StationRadio& radio;
     const FaultCase* fault;
     Start start;
+    uint32_t seed;
     pc::Machine machine;
     pc::MachineScope scope{machine};
     pc::host::ScratchContext console;
@@ -317,19 +322,43 @@ private:
     bool started = false;
     bool active = false;
     uint32_t faultEnd = 0;
-    uint32_t seed = 1;
     std::size_t heapBefore = 0;
     std::deque<std::pair<uint32_t, std::string>> held;
 };
 
-using Cell = std::tuple<std::size_t, std::size_t, bool>; // radio, fault, QVFAST
+struct Cell {
+    std::size_t radio;
+    std::size_t fault;
+    bool fast; // QVFAST
+    uint32_t noiseSeed;
+};
+
+// Every driver under every fault at both paces; the garbage cells once for each noise seed.
+std::vector<Cell> everyCell() {
+    std::vector<Cell> cells;
+    for (std::size_t radio = 0; radio < stationRadios.size(); ++radio) {
+        for (std::size_t fault = 0; fault < std::size(faultCases); ++fault) {
+            for (const bool fast : {false, true}) {
+                if (faultCases[fault].fault != Fault::garbage) {
+                    cells.push_back({radio, fault, fast, 0});
+                    continue;
+                }
+                for (const uint32_t seed : noiseSeeds) {
+                    cells.push_back({radio, fault, fast, seed});
+                }
+            }
+        }
+    }
+    return cells;
+}
 
 class FaultMatrix : public testing::TestWithParam<Cell> {};
 
 TEST_P(FaultMatrix, DialsComeBackAfterTheFaultAtEveryStep) {
-    const StationRadio& radio = stationRadios[std::get<0>(GetParam())];
-    const FaultCase& fault = faultCases[std::get<1>(GetParam())];
-    const uint16_t bytesPerPoll = std::get<2>(GetParam()) ? resident::everyByteWaiting : 1;
+    const Cell& cell = GetParam();
+    const StationRadio& radio = stationRadios[cell.radio];
+    const FaultCase& fault = faultCases[cell.fault];
+    const uint16_t bytesPerPoll = cell.fast ? resident::everyByteWaiting : 1;
     const std::vector<uint32_t> expected =
         FaultBench(radio, nullptr, {true, 0}, bytesPerPoll).reference();
     for (const bool initialTable : {true, false}) {
@@ -337,7 +366,8 @@ TEST_P(FaultMatrix, DialsComeBackAfterTheFaultAtEveryStep) {
             SCOPED_TRACE(testing::Message()
                          << radio.name << ", " << fault.name << " from "
                          << (initialTable ? "initial" : "update") << " step " << step);
-            EXPECT_EQ(FaultBench(radio, &fault, {initialTable, step}, bytesPerPoll).withFault(),
+            EXPECT_EQ(FaultBench(radio, &fault, {initialTable, step}, bytesPerPoll, cell.noiseSeed)
+                          .withFault(),
                       expected);
             if (HasFailure()) {
                 return; // one failing cell says enough
@@ -347,18 +377,23 @@ TEST_P(FaultMatrix, DialsComeBackAfterTheFaultAtEveryStep) {
 }
 
 std::string cellName(const testing::TestParamInfo<Cell>& info) {
-    std::string name = stationRadios[std::get<0>(info.param)].name;
+    const Cell& cell = info.param;
+    std::string name = stationRadios[cell.radio].name;
     for (char& c : name) {
         c = c == ' ' ? '_' : c;
     }
-    return name + "_" + faultCases[std::get<1>(info.param)].name +
-           (std::get<2>(info.param) ? "_fast" : "");
+    name += std::string("_") + faultCases[cell.fault].name;
+    if (cell.noiseSeed != 0) {
+        name += "_seed" + std::to_string(cell.noiseSeed);
+    }
+    return name + (cell.fast ? "_fast" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDriver, FaultMatrix,
-                         testing::Combine(testing::Range<std::size_t>(0, stationRadios.size()),
-                                          testing::Range<std::size_t>(0, std::size(faultCases)),
-                                          testing::Bool()),
-                         cellName);
+// Shown when a cell fails, in place of its bytes.
+void PrintTo(const Cell& cell, std::ostream* out) {
+    *out << cellName({cell, 0});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDriver, FaultMatrix, testing::ValuesIn(everyCell()), cellName);
 
 } // namespace

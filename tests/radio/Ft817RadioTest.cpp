@@ -472,6 +472,56 @@ TEST_F(Ft817RadioTest, FrequencyReplyWithDigitsThatAreNotDigitsIsDroppedAndAsked
     EXPECT_EQ(radio.band(), 0x14);
 }
 
+// Bytes that cannot be a reply mean a noisy line, where noise of a reply's length may pass for
+// one, even for a frequency on another band: for a while a read-back then only tells where the
+// dial is and teaches no band, and the first read in no doubt lets transmit commands go again.
+TEST_F(Ft817RadioTest, AfterNoiseAReadBackIsNoRetuneAndTeachesNoBand) {
+    struct Case {
+        const char* what;
+        const char* stray;   // comes while the driver is idle
+        const char* corrupt; // a frequency reply before the one taken
+        const char* frequencyReply;
+        uint16_t changed;
+    };
+    const Case cases[] = {
+        {"a clean line", "", "", "14 59 10 00 08", 1},
+        {"bytes waiting when the read goes out", "00 31 FF", "", "14 59 10 00 08", 0},
+        {"a corrupt reply first", "", "14 5A 10 00 08", "14 59 10 00 08", 0},
+        {"noise passing for another band", "00 31 FF", "", "30 31 32 33 08", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ft817Radio& radio = made(1);
+        simulator.setSilent(true);
+        answerBytes(c.stray);
+        settle();
+        radio.requestReadback();
+        for (const char* reply : {"FF", c.corrupt, c.frequencyReply, "FF"}) {
+            settle();
+            answerBytes(reply);
+        }
+        untilReady(radio);
+        ASSERT_EQ(radio.isReady(), 1);
+        EXPECT_EQ(radio.readbackChanged(), c.changed);
+        EXPECT_EQ(radio.band(), c.changed ? 0x14 : 0xFF);
+        simulator.setSilent(false);
+        radio.setRxFrequency(145900000.0);
+        untilReady(radio);
+        machine.runTicks(RadioWatch::lateAnswerTicks);
+        readBack(radio);
+        EXPECT_EQ(radio.readbackChanged(), 0);
+        EXPECT_EQ(radio.band(), 0x14);
+        EXPECT_EQ(radio.holding(), 0);
+        sent();
+        radio.setTxFrequency(435850000.0);
+        untilReady(radio);
+        EXPECT_EQ(opcodes(sent()), "81 01 81");
+        EXPECT_EQ(simulator.dial().b.hz, 435850000u);
+        destroy();
+        sent();
+    }
+}
+
 } // namespace
 
 namespace {
