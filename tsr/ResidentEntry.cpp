@@ -141,9 +141,10 @@ void haltTuner() {
     tuner.halt();
 }
 
-// With nothing selected no tick has work: the host may let them wait and deliver them later.
+// With nothing selected and no radio being set up or taken down no tick has work: the host may
+// let them wait and deliver them later.
 bool ticksMayWait() {
-    return tuner.currentState() == Tuner::Idle;
+    return !tuner.needsTicks();
 }
 
 uint8_t vectorNumber(uint16_t value) {

@@ -55,6 +55,13 @@ uint16_t Tuner::selectSatellite(const char* name) {
 }
 
 uint16_t Tuner::selectMode(const ModeConfig& mode) {
+    radiosChanging = 1;
+    const uint16_t selected = buildSelection(mode);
+    radiosChanging = 0;
+    return selected;
+}
+
+uint16_t Tuner::buildSelection(const ModeConfig& mode) {
     if (state != Idle) {
         halt();
     }
@@ -86,6 +93,7 @@ uint16_t Tuner::selectMode(const ModeConfig& mode) {
 
 void Tuner::halt() {
     pc::disableInterrupts();
+    const uint16_t changing = std::exchange(radiosChanging, 1);
     // Idle first: radio destructors let ticks in, and those must find nothing to do.
     state = Idle;
     delete std::exchange(doppler, nullptr);
@@ -95,6 +103,7 @@ void Tuner::halt() {
     tx = nullptr;
     delete std::exchange(rx, nullptr);
     delete std::exchange(rx2, nullptr);
+    radiosChanging = changing;
     pc::enableInterrupts();
 }
 

@@ -42,12 +42,16 @@ public:
     void dumpRadios();
 
     State currentState() const { return state; }
+    // Whether a tick may have work: something is selected, or radios are being set up or taken
+    // down, whose constructors and destructors wait on ticks.
+    bool needsTicks() const { return state != Idle || radiosChanging != 0; }
     // Where the running table stands: which table, and the entry that runs (or waits) now.
     bool inInitialTable() const;
     uint16_t stepIndex() const;
     static uint16_t stepCount(bool initialTable);
 
 private:
+    uint16_t buildSelection(const ModeConfig& mode);
     static uint16_t waitRx(Tuner& tuner);
     static uint16_t waitRx2(Tuner& tuner);
     static uint16_t waitTx(Tuner& tuner);
@@ -71,4 +75,5 @@ private:
     RadioBinding* tx; // the rx binding itself when the receiver also transmits
     const Step* step;
     const RadioFactory& radios;
+    uint16_t radiosChanging = 0;
 };

@@ -22,9 +22,7 @@ namespace {
 
 // 65536 / 1193182 s, to the nanosecond.
 constexpr int64_t tickNs = 54925439;
-// How long ticks may wait while nothing needs them: short enough that the ticks owed are never
-// taken for a suspension and skipped.
-constexpr int64_t slowTickNs = static_cast<int64_t>(HostBackend::maxLateTicks - 4) * tickNs;
+constexpr int64_t slowTickNs = static_cast<int64_t>(HostBackend::idleWakeTicks) * tickNs;
 
 int stopPipe[2] = {-1, -1};
 volatile std::sig_atomic_t stopSignalled = 0;
@@ -108,7 +106,9 @@ void HostBackend::deliverTicks(uint64_t expirations) {
     // tuner's time-outs keep their length. After a suspension (the laptop slept, the process
     // was stopped) the owed ticks are seconds of them; replaying that burst would fire every
     // radio command and time-out at once, so they are skipped and the clock goes on from now.
-    const uint64_t ticks = expirations > maxLateTicks ? 1 : expirations;
+    const uint64_t lateLimit = ticksWaited_ ? idleWakeTicks + maxLateTicks : maxLateTicks;
+    ticksWaited_ = false;
+    const uint64_t ticks = expirations > lateLimit ? 1 : expirations;
     ticksDelivered_ += ticks;
     for (uint64_t i = 0; i < ticks; ++i) {
         machine_->pics().pulse(Machine::timerIrq);
@@ -182,6 +182,7 @@ HostBackend::PollResult HostBackend::pollOnce(int extraFd, bool mayServe) {
     // With interrupts off a tick cannot be taken; it waits in the timerfd until they are on.
     // While ticks may wait, the timerfd counts them and the next wake delivers them all.
     setWaitedOn(timerFd_, machine_->interruptsEnabled() && !slowTicks, timerWaited_);
+    ticksWaited_ = ticksWaited_ || slowTicks;
     setWaitedOn(stopPipe[0], true, stopWaited_);
     // Calls are taken only where one may be served; a client waits on nothing but its request.
     setWaitedOn(exchange_.callsReady(), mayServe, callsWaited_);

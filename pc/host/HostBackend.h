@@ -26,6 +26,9 @@ class HostBackend : public MachineBackend {
 public:
     // Ticks owed after a longer pause are skipped (see catchUp).
     static constexpr uint64_t maxLateTicks = 3 * 18;
+    // While nothing needs its ticks, the program takes them this seldom; the ticks owed then
+    // are no suspension.
+    static constexpr uint64_t idleWakeTicks = 6 * 18;
 
     HostBackend(); // vectors in runtimeDirectory()
     // Vectors in `runtimeDirectory`, used as it is; `problem` says why it cannot be used.
@@ -87,6 +90,7 @@ private:
     // Every descriptor the program waits on stays registered here between wakes.
     int epoll_ = -1;
     bool timerWaited_ = false;
+    bool ticksWaited_ = false; // the timerfd was left to count them since they were last taken
     bool stopWaited_ = false;
     bool callsWaited_ = false;
     int64_t lastTicksNs_ = 0;

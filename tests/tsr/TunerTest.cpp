@@ -28,6 +28,10 @@ struct Station {
     uint16_t readbackMode = modeUsb;
     Tuner* tickWhileDestroyed = nullptr;
     int destroyedWithInterruptsOn = 0;
+    const Tuner* tuner = nullptr;
+    int changedWithoutTicks = 0; // radios made or destroyed while the tuner needed no ticks
+
+    void madeOrDestroyed() { changedWithoutTicks += tuner && !tuner->needsTicks() ? 1 : 0; }
 
     void record(const std::string& name, const char* call) { log.push_back(name + " " + call); }
     void record(const std::string& name, const char* call, double value) {
@@ -68,10 +72,12 @@ public:
                                              : port == 2 ? "rx2"
                                                          : "tx") {
         station.record(name, "made");
+        station.madeOrDestroyed();
         ok = port == station.failingPort ? 0 : 1;
     }
     ~RecordingRadio() override {
         station.record(name, "destroyed");
+        station.madeOrDestroyed();
         station.destroyedWithInterruptsOn += pc::interruptsEnabled() ? 1 : 0;
         if (station.tickWhileDestroyed != nullptr) {
             station.tickWhileDestroyed->tick();
@@ -360,6 +366,24 @@ TEST_F(TunerTest, HaltReleasesEveryObjectWithInterruptsDisabled) {
     tuner.setVelocity(0.00001);
     tuner.tick();
     EXPECT_THAT(station.log, IsEmpty());
+}
+
+// Radio constructors and destructors wait on ticks: while they run, and while something is
+// selected, the host must not let the ticks wait.
+TEST_F(TunerTest, TicksAreNeededWhileRadiosAreMadeOrDestroyed) {
+    station.tuner = &tuner;
+    EXPECT_FALSE(tuner.needsTicks());
+    selectAndTune();
+    EXPECT_TRUE(tuner.needsTicks());
+    ASSERT_EQ(tuner.selectMode(invertingMode()), 1); // halts the first selection
+    tuner.halt();
+    EXPECT_FALSE(tuner.needsTicks());
+    station.failingPort = 3;
+    EXPECT_EQ(tuner.selectMode(invertingMode()), 0);
+    EXPECT_FALSE(tuner.needsTicks());
+    EXPECT_EQ(station.count("made"), 6); // after the first selection
+    EXPECT_EQ(station.count("destroyed"), 9);
+    EXPECT_EQ(station.changedWithoutTicks, 0);
 }
 
 TEST_F(TunerTest, NewSelectionHaltsThePreviousOne) {
