@@ -90,7 +90,7 @@ void KenwoodRadio::poll() {
 bool KenwoodRadio::takeReply(uint16_t length) {
     switch (kenwood::classify(reply, length)) {
     case kenwood::ReplyKind::Frequency:
-        return takeFrequencyReply(length);
+        return frequencyAsked && takeFrequencyReply(length);
     case kenwood::ReplyKind::Status:
         return takeStatusReply(length);
     case kenwood::ReplyKind::Other:
@@ -129,6 +129,7 @@ bool KenwoodRadio::takeStatusReply(uint16_t length) {
         lRxStep = stepFor(rxMode);
     }
     link.sendLine("FA");
+    frequencyAsked = 1;
     return true;
 }
 
@@ -159,6 +160,7 @@ uint16_t KenwoodRadio::readbackChanged() {
 
 void KenwoodRadio::requestReadback() {
     ready = 0;
+    frequencyAsked = 0;
     link.passOverWaiting(); // it shows the dial as it was before the last commands
     link.sendLine("IF");
 }

@@ -60,6 +60,8 @@ private:
     // the dials are, not that the operator moved them; the next receive frequency goes out whole.
     uint16_t untrusted = 0;
     uint16_t rxWholeDue = 0;
+    // The read-back's frequency query went out: a frequency reply before it answers none.
+    uint16_t frequencyAsked = 0;
     int32_t lTxStep = 10;
     int32_t lTxUnits = 0;
     uint16_t txMode = 0;

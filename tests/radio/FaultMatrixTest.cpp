@@ -51,7 +51,7 @@ const FaultCase faultCases[] = {
 };
 
 // Noise seeds of the garbage cells: other noise passes for other replies at other steps.
-constexpr uint32_t noiseSeeds[] = {1, 7, 14, 19, 306};
+constexpr uint32_t noiseSeeds[] = {1, 7, 14, 306, 957};
 
 constexpr uint8_t allLines =
     pc::UartLine::clearToSend | pc::UartLine::dataSetReady | pc::UartLine::carrierDetect;

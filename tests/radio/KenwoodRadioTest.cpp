@@ -354,16 +354,18 @@ TEST_F(KenwoodRadioTest, AfterNoiseAReadBackIsNoRetune) {
     struct Case {
         const char* what;
         const char* waiting; // when the read goes out
+        const char* early;   // comes before the status reply
         const char* before;  // comes on its own before the frequency reply
         const char* reply;
         uint16_t changed;
     };
     const Case cases[] = {
-        {"a clean line", "", "", "FA00145900080;", 1},
-        {"a line waiting when the read goes out", "FA00145900000;", "", "FA00145900080;", 0},
-        {"a line that is no reply", "", "B55;", "FA00145900080;", 0},
-        {"a corrupt frequency", "", "FA0014590x000;", "FA00145900080;", 0},
-        {"noise passing for a frequency", "", "", "5?I;FA79;", 0},
+        {"a clean line", "", "", "", "FA00145900080;", 1},
+        {"a line waiting when the read goes out", "FA00145900000;", "", "", "FA00145900080;", 0},
+        {"a frequency before its query", "", "FA79;", "", "FA00145900080;", 0},
+        {"a line that is no reply", "", "", "B55;", "FA00145900080;", 0},
+        {"a corrupt frequency", "", "", "FA0014590x000;", "FA00145900080;", 0},
+        {"noise passing for a frequency", "", "", "", "5?I;FA79;", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -375,6 +377,8 @@ TEST_F(KenwoodRadioTest, AfterNoiseAReadBackIsNoRetune) {
         connection.line().send(c.waiting);
         machine.runTicks(3);
         driver->requestReadback();
+        connection.line().send(c.early);
+        machine.runTicks(3);
         connection.line().send("IF00145900000     +000000000020000000;");
         machine.runTicks(3);
         connection.line().send(c.before);
