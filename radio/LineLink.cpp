@@ -65,7 +65,6 @@ uint16_t LineLink::readNewestLine() {
 
 void LineLink::passOverWaiting() {
     while (readLine() != 0) {
-        stray_ = 1;
     }
     begunBefore = count != 0;
     if (begunBefore) {

@@ -25,8 +25,9 @@ public:
     // Before a query: what waits, and the line already begun, answer earlier ones. Complete
     // lines are dropped now, the begun one once it is complete.
     void passOverWaiting();
-    // 1 once after lines came that cannot be the awaited reply: waiting when a query went out,
-    // older than the newest, or too long for the buffer.
+    // 1 once after lines came that cannot be the awaited reply: begun before a query went out,
+    // older than the newest, or too long for the buffer. Whole lines waiting when a query goes
+    // out are none: a radio may report on its own.
     uint16_t strayLinesSeen();
     // 1 when the armed time-out has passed.
     uint16_t timedOut() const;

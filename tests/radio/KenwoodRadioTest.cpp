@@ -361,7 +361,8 @@ TEST_F(KenwoodRadioTest, AfterNoiseAReadBackIsNoRetune) {
     };
     const Case cases[] = {
         {"a clean line", "", "", "", "FA00145900080;", 1},
-        {"a line waiting when the read goes out", "FA00145900000;", "", "", "FA00145900080;", 0},
+        // What a radio reporting on its own (auto-information) leaves waiting is no noise.
+        {"a line waiting when the read goes out", "FA00145900000;", "", "", "FA00145900080;", 1},
         {"a frequency before its query", "", "FA79;", "", "FA00145900080;", 0},
         {"a line that is no reply", "", "", "B55;", "FA00145900080;", 0},
         {"a corrupt frequency", "", "", "FA0014590x000;", "FA00145900080;", 0},
@@ -407,8 +408,7 @@ TEST_F(KenwoodRadioTest, IdleDriverLeavesRepliesWaitingAndBlanksStartANumber) {
     driver->requestReadback();
     connection.line().send("IF00145900000     +000000000020000000;FA \t 00145912340;");
     ASSERT_TRUE(readyWithin(10));
-    // The line left waiting answered no query of this read-back: the read shows the dial only.
-    EXPECT_EQ(driver->readbackChanged(), 0);
+    EXPECT_EQ(driver->readbackChanged(), 1);
     EXPECT_EQ(driver->readbackFrequency(), 145912340.0);
 }
 
