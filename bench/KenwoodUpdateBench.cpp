@@ -14,6 +14,7 @@
 #include "sim/Ft736Simulator.h"
 #include "sim/Ft817Simulator.h"
 #include "sim/Ft847Simulator.h"
+#include "sim/HeldSimulator.h"
 #include "sim/KenwoodSimulator.h"
 #include "sim/SerialConnection.h"
 #include "sim/Ts2000Simulator.h"
@@ -32,19 +33,11 @@ namespace {
 
 using Transmit = std::function<void(std::string_view)>;
 
-// A simulated radio: the bytes from the PC go to `receive`.
-struct Simulator {
-    std::shared_ptr<void> radio;
-    std::function<void(uint8_t)> receive;
-};
-
-template <typename S> Simulator simulatorOf(Transmit transmit) {
-    auto radio = std::make_shared<S>(std::move(transmit));
-    return {radio, [made = radio.get()](uint8_t b) { made->receive(b); }};
-}
+using sim::HeldSimulator;
+using sim::holdSimulator;
 
 // The FT-736 only listens.
-Simulator ft736Simulator(Transmit) {
+HeldSimulator ft736Simulator(Transmit) {
     auto radio = std::make_shared<sim::Ft736Simulator>();
     return {radio, [made = radio.get()](uint8_t b) { made->receive(b); }};
 }
@@ -52,16 +45,16 @@ Simulator ft736Simulator(Transmit) {
 struct Driver {
     uint16_t type;
     uint32_t baud;
-    Simulator (*makeSimulator)(Transmit);
+    HeldSimulator (*makeSimulator)(Transmit);
 };
 
-const Driver kenwood{radioKenwood, kenwood::lineBaud, simulatorOf<sim::KenwoodSimulator>};
-const Driver ts790{radioTs790, kenwood::lineBaud, simulatorOf<sim::Ts790Simulator>};
-const Driver ts2000{radioTs2000, Ts2000Radio::defaultBaud, simulatorOf<sim::Ts2000Simulator>};
+const Driver kenwood{radioKenwood, kenwood::lineBaud, holdSimulator<sim::KenwoodSimulator>};
+const Driver ts790{radioTs790, kenwood::lineBaud, holdSimulator<sim::Ts790Simulator>};
+const Driver ts2000{radioTs2000, Ts2000Radio::defaultBaud, holdSimulator<sim::Ts2000Simulator>};
 const Driver ft736{radioFt736, Ft736Radio::lineBaud, ft736Simulator};
-const Driver ft847{radioFt847, yaesu::defaultBaud, simulatorOf<sim::Ft847Simulator>};
-const Driver ft817{radioFt817, yaesu::defaultBaud, simulatorOf<sim::Ft817Simulator>};
-const Driver ft100{radioFt100, yaesu::defaultBaud, simulatorOf<sim::Ft100Simulator>};
+const Driver ft847{radioFt847, yaesu::defaultBaud, holdSimulator<sim::Ft847Simulator>};
+const Driver ft817{radioFt817, yaesu::defaultBaud, holdSimulator<sim::Ft817Simulator>};
+const Driver ft100{radioFt100, yaesu::defaultBaud, holdSimulator<sim::Ft100Simulator>};
 
 // A linear transponder, 2 m up and 70 cm down, worked by one radio as rx and, as a transceiver,
 // tx; otherwise tx is left without a radio.
@@ -93,7 +86,7 @@ void update(benchmark::State& state, const Station& station, uint16_t bytesPerPo
 
     uint64_t bytes = 0;
     sim::SerialConnection* wire = nullptr;
-    Simulator radio = driver.makeSimulator([&](std::string_view reply) {
+    HeldSimulator radio = driver.makeSimulator([&](std::string_view reply) {
         bytes += reply.size();
         wire->line().send(reply);
     });

@@ -22,6 +22,7 @@
 #include "sim/Ft100Simulator.h"
 #include "sim/Ft817Simulator.h"
 #include "sim/Ft847Simulator.h"
+#include "sim/HeldSimulator.h"
 #include "sim/KenwoodSimulator.h"
 #include "sim/SerialConnection.h"
 #include "sim/Ts2000Simulator.h"
@@ -32,16 +33,8 @@ namespace {
 
 using Transmit = std::function<void(std::string_view)>;
 
-// A simulated radio: the bytes from the PC go to `receive`.
-struct Simulator {
-    std::shared_ptr<void> radio;
-    std::function<void(uint8_t)> receive;
-};
-
-template <typename S> Simulator simulatorOf(Transmit transmit) {
-    auto radio = std::make_shared<S>(std::move(transmit));
-    return {radio, [made = radio.get()](uint8_t b) { made->receive(b); }};
-}
+using sim::HeldSimulator;
+using sim::holdSimulator;
 template <typename D> uint16_t waitingIn(const Radio* driver) {
     return static_cast<const D*>(driver)->port().waitingToRead();
 }
@@ -51,7 +44,7 @@ struct Target {
     uint32_t baud;
     uint32_t timeoutTicks;
     std::string_view query[2]; // what a read-back asks first, by transceiver or not
-    Simulator (*makeSimulator)(Transmit);
+    HeldSimulator (*makeSimulator)(Transmit);
     uint16_t (*waiting)(const Radio*);
 };
 
@@ -60,38 +53,38 @@ const Target targets[] = {
      kenwood::lineBaud,
      kenwood::replyTimeoutSeconds * 18,
      {"IF;", "IF;"},
-     simulatorOf<sim::KenwoodSimulator>,
+     holdSimulator<sim::KenwoodSimulator>,
      waitingIn<KenwoodRadio>},
     {radioTs790,
      kenwood::lineBaud,
      kenwood::replyTimeoutSeconds * 18,
      {"IF;", "IF;"},
-     simulatorOf<sim::Ts790Simulator>,
+     holdSimulator<sim::Ts790Simulator>,
      waitingIn<Ts790Radio>},
     {radioTs2000,
      Ts2000Radio::defaultBaud,
      Ts2000Radio::replyTicks,
      {"FA;MD;", "FA;MD;"},
-     simulatorOf<sim::Ts2000Simulator>,
+     holdSimulator<sim::Ts2000Simulator>,
      waitingIn<Ts2000Radio>},
     // The CAT radios' reads by their opcode: main or satellite receive VFO, transmit status.
     {radioFt847,
      yaesu::defaultBaud,
      yaesu::replyTicks,
      {"\x03", "\x13"},
-     simulatorOf<sim::Ft847Simulator>,
+     holdSimulator<sim::Ft847Simulator>,
      waitingIn<Ft847Radio>},
     {radioFt817,
      yaesu::defaultBaud,
      yaesu::replyTicks,
      {"\xF7", "\xF7"},
-     simulatorOf<sim::Ft817Simulator>,
+     holdSimulator<sim::Ft817Simulator>,
      waitingIn<Ft817Radio>},
     {radioFt100,
      yaesu::defaultBaud,
      yaesu::replyTicks,
      {"\xF7", "\xF7"},
-     simulatorOf<sim::Ft100Simulator>,
+     holdSimulator<sim::Ft100Simulator>,
      waitingIn<Ft100Radio>},
 };
 constexpr std::size_t targetCount = sizeof targets / sizeof targets[0];
@@ -137,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string atRadio;
     const std::function<void(uint8_t)>* answering = nullptr;
     sim::SerialConnection* wire = nullptr;
-    Simulator radio =
+    HeldSimulator radio =
         target.makeSimulator([&](std::string_view reply) { wire->line().send(reply); });
     sim::SerialConnection connection(machine, 1, line, [&](uint8_t b) {
         atRadio.push_back(static_cast<char>(b));

@@ -4,6 +4,8 @@
 
 #include "KenwoodFamilyStation.h"
 
+#include "radio/RadioWatch.h"
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -78,6 +80,23 @@ protected:
         ASSERT_EQ(radio.isReady(), 1);
     }
 
+    // The radio switched off and on while selected, its dial turned by `dialHz` meanwhile: its
+    // cable pulled and put back, or silent for three reply time-outs and back between frames.
+    void outage(Driver& radio, bool replugged, int32_t dialHz) {
+        if (replugged) {
+            this->simulator.powerCycle();
+            turnDial(dialHz);
+            this->replug();
+            return;
+        }
+        this->simulator.setSilent(true);
+        radio.requestReadback();
+        this->machine.runTicks(RadioWatch::silentTimeouts * replyTicks + Base::settleTicks);
+        this->simulator.powerCycle();
+        turnDial(dialHz);
+        this->simulator.setSilent(false);
+    }
+
     // Polls until the driver is ready, at most `limit` ticks; the ticks it took.
     uint32_t untilReady(Driver& radio, uint32_t limit = 60) {
         uint32_t ticks = 0;
@@ -86,5 +105,12 @@ protected:
             ++ticks;
         }
         return ticks;
+    }
+
+private:
+    void turnDial(int32_t hz) {
+        if (hz != 0) {
+            this->simulator.turnDial(hz);
+        }
     }
 };

@@ -333,21 +333,11 @@ TEST_F(Ft100RadioTest, RadioBackFromAnOutageIsSetUpAsAtSelection) {
     for (const Case c : {Case{"line gone and back", true}, Case{"silent", false}}) {
         SCOPED_TRACE(c.what);
         Ft100Radio& radio = tuned(1);
-        if (c.replugged) {
-            simulator.powerCycle();
-            simulator.turnDial(5000);
-            replug();
-            settle();
-        } else {
-            simulator.setSilent(true);
-            radio.requestReadback();
-            machine.runTicks(RadioWatch::silentTimeouts * replyTicks + settleTicks);
-            simulator.powerCycle();
-            simulator.turnDial(5000);
-            simulator.setSilent(false);
+        outage(radio, c.replugged, 5000);
+        if (!c.replugged) {
             untilReady(radio, readBackTicks);
-            settle();
         }
+        settle();
         ASSERT_EQ(radio.isReady(), 1);
         EXPECT_NE(opcodes(sent()).find("05 05 01"), std::string::npos);
         EXPECT_TRUE(simulator.dial().split);

@@ -539,18 +539,7 @@ TEST_F(Ft817RadioTest, RadioBackFromAnOutageIsSetUpAsAtSelection) {
         Ft817Radio& radio = tuned(1);
         radio.setTxFrequency(435800000.0);
         untilReady(radio);
-        if (c.replugged) {
-            simulator.powerCycle();
-            simulator.turnDial(5000);
-            replug();
-        } else {
-            simulator.setSilent(true);
-            radio.requestReadback();
-            machine.runTicks(RadioWatch::silentTimeouts * replyTicks + settleTicks);
-            simulator.powerCycle();
-            simulator.turnDial(5000);
-            simulator.setSilent(false);
-        }
+        outage(radio, c.replugged, 5000);
         settle();
         untilReady(radio, 3 * replyTicks);
         ASSERT_EQ(radio.isReady(), 1);

@@ -326,16 +326,7 @@ TEST_F(Ft847RadioTest, RadioBackFromAnOutageIsSetUpAsAtSelection) {
         simulator.turnTransmitDial(1000);
         readBack(radio);
         ASSERT_EQ(radio.txCorrection(), 100);
-        if (c.replugged) {
-            simulator.powerCycle();
-            replug();
-        } else {
-            simulator.setSilent(true);
-            radio.requestReadback();
-            machine.runTicks(RadioWatch::silentTimeouts * replyTicks + settleTicks);
-            simulator.powerCycle();
-            simulator.setSilent(false); // between frames: the radio takes whole ones
-        }
+        outage(radio, c.replugged, 0);
         untilReady(radio, 2 * replyTicks);
         ASSERT_EQ(radio.isReady(), 1);
         settle();
