@@ -1,7 +1,7 @@
 #include "radio/CatLink.h"
 
 #include "pc/Cpu.h"
-#include "tsr/Resident.h"
+#include "resident/Runtime.h"
 
 CatLink::CatLink(uint8_t* replyBuffer, uint16_t capacity)
     : reply_(replyBuffer), capacity_(capacity) {}

@@ -2,7 +2,7 @@
 
 #include "radio/Hertz.h"
 #include "radio/TickWait.h"
-#include "tsr/Resident.h"
+#include "resident/Runtime.h"
 
 namespace {
 constexpr int32_t fineStep = 10;

@@ -1,6 +1,6 @@
 #include "radio/IcomLink.h"
 
-#include "tsr/Resident.h"
+#include "resident/Runtime.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "radio/LineLink.h"
 
 #include "pc/Cpu.h"
-#include "tsr/Resident.h"
+#include "resident/Runtime.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // Calls other than construction and destruction come from the timer tick and never wait.
 #pragma once
 
-#include "tsr/ResidentObject.h"
+#include "resident/ResidentObject.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 
 #include "config/ModeConfig.h"
 #include "radio/Radio.h"
-#include "tsr/ResidentObject.h"
+#include "resident/ResidentObject.h"
 
 struct RadioBinding : ResidentObject {
     Radio* radio;          // owned

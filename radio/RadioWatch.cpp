@@ -1,7 +1,7 @@
 #include "radio/RadioWatch.h"
 
 #include "pc/EventLog.h"
-#include "tsr/Resident.h"
+#include "resident/Runtime.h"
 
 #include <cstdio>
 

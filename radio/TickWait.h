@@ -3,7 +3,7 @@
 #pragma once
 
 #include "pc/Cpu.h"
-#include "tsr/Resident.h"
+#include "resident/Runtime.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "pc/Cpu.h"
 #include "radio/Hertz.h"
 #include "radio/KenwoodText.h"
-#include "tsr/Resident.h"
+#include "resident/Runtime.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 
 #include "radio/RadioBinding.h"
 #include "tsr/FrequencyPlan.h"
-#include "tsr/ResidentObject.h"
+#include "resident/ResidentObject.h"
 
 #include <cstdint>
 

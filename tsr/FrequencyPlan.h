@@ -3,7 +3,7 @@
 #pragma once
 
 #include "config/ModeConfig.h"
-#include "tsr/ResidentObject.h"
+#include "resident/ResidentObject.h"
 
 #include <cstdint>
 

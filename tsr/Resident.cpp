@@ -4,22 +4,14 @@
 
 namespace resident {
 
-// Defined in this order so that the heap outlives the tuner, whose destruction halts it.
-uint32_t tickCount = 0;
-ResidentHeap heap;
-DebugConsole console;
+// The heap it allocates from is constant-initialized, so it outlives the tuner, whose destruction
+// halts it.
 Tuner tuner;
-uint16_t handlerDepth = 0;
-uint16_t bytesPerPoll = 1;
 
 void reset() {
     tuner.halt();
-    heap.clear();
-    console.enabled = 1;
-    tickCount = 0;
-    handlerDepth = 0;
-    bytesPerPoll = 1;
     KeyboardTuning::resetShared();
+    resetRuntime();
 }
 
 } // namespace resident

@@ -1,7 +1,7 @@
 #include "radio/RadioFactory.h"
 
 #include "radio/NullRadio.h"
-#include "tsr/Resident.h"
+#include "resident/Runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ public:
 
 class RadioFactoryTest : public testing::Test {
 protected:
-    void SetUp() override { resident::reset(); }
+    void SetUp() override { resident::resetRuntime(); }
 };
 
 RadioConfig withType(uint16_t type) {

@@ -3,15 +3,17 @@
 #pragma once
 
 #include "pc/Machine.h"
+#include "radio/KeyboardTuning.h"
 #include "radio/Radio.h"
-#include "tsr/Resident.h"
+#include "resident/Runtime.h"
 
 #include <gtest/gtest.h>
 
 class SimulatedStation : public testing::Test {
 protected:
     SimulatedStation() {
-        resident::reset();
+        resident::resetRuntime();
+        KeyboardTuning::resetShared();
         polled = nullptr;
         machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
         // As the BIOS leaves them: only the timer and the cascade unmasked.

@@ -1,4 +1,4 @@
-#include "tsr/ResidentHeap.h"
+#include "resident/ResidentHeap.h"
 
 #include "radio/KenwoodRadio.h"
 #include "radio/NullRadio.h"

@@ -1,4 +1,4 @@
-#include "tsr/ResidentHeap.h"
+#include "resident/ResidentHeap.h"
 
 namespace {
 
@@ -13,8 +13,6 @@ std::size_t alignUp(std::size_t offset) {
 }
 
 } // namespace
-
-ResidentHeap::ResidentHeap() : next(arena), limit(arena + arenaSize), liveBlocks(0) {}
 
 void* ResidentHeap::allocate(uint16_t size) {
     const std::size_t start = alignUp(used());

@@ -1,6 +1,6 @@
-#include "tsr/ResidentObject.h"
+#include "resident/ResidentObject.h"
 
-#include "tsr/Resident.h"
+#include "resident/Runtime.h"
 
 #include <cstdint>
 

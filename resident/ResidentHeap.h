@@ -11,7 +11,9 @@ public:
     // Every block starts on this boundary, so any object may be placed in it.
     static constexpr std::size_t blockAlignment = alignof(std::max_align_t);
 
-    ResidentHeap();
+    // Constant: the resident program's heap is ready before any constructor of another file runs
+    // and after every destructor, whatever order they run in.
+    constexpr ResidentHeap() : next(arena), limit(arena + arenaSize), liveBlocks(0) {}
     ResidentHeap(const ResidentHeap&) = delete;
     ResidentHeap& operator=(const ResidentHeap&) = delete;
 
@@ -27,7 +29,7 @@ public:
     std::size_t used() const { return static_cast<std::size_t>(next - arena); }
 
 private:
-    alignas(blockAlignment) unsigned char arena[arenaSize];
+    alignas(blockAlignment) unsigned char arena[arenaSize]{};
     unsigned char* next;
     unsigned char* limit;
     uint16_t liveBlocks;

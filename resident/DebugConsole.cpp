@@ -1,4 +1,4 @@
-#include "tsr/DebugConsole.h"
+#include "resident/DebugConsole.h"
 
 #include "pc/Dos.h"
 
