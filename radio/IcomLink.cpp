@@ -132,7 +132,7 @@ void IcomLink::resend() {
     echoed = 0;
     answerWithoutEcho = 0;
     civPort.write(frame, frameLength);
-    deadline_ = resident::tickCount + civ::replyTicks;
+    replyDeadline = resident::tickCount + civ::replyTicks;
 }
 
 void IcomLink::dropWaiting() {
@@ -143,13 +143,13 @@ void IcomLink::dropWaiting() {
 
 void IcomLink::reset() {
     dropWaiting();
-    deadline_ = 0;
+    replyDeadline = 0;
     echoed = 0;
     timedOut = 0;
 }
 
 uint16_t IcomLink::receiveReply() {
-    if (deadline_ != 0 && resident::tickCount >= deadline_) {
+    if (replyDeadline != 0 && resident::tickCount >= replyDeadline) {
         if (!echoed && answerWithoutEcho) {
             busEchoes = 0;
         }
@@ -206,7 +206,7 @@ bool IcomLink::takeByte(uint8_t b) {
         return false; // taken as not having arrived: the deadline stands
     }
     replyLength = length;
-    deadline_ = 0;
+    replyDeadline = 0;
     return true;
 }
 

@@ -88,7 +88,7 @@ public:
     // 1 once after a reply time-out sent the frame again.
     uint16_t takeTimeout();
 
-    uint32_t deadline() const { return deadline_; }
+    uint32_t deadline() const { return replyDeadline; }
     const uint8_t* lastFrame() const { return frame; }
     uint16_t lastFrameLength() const { return frameLength; }
 
@@ -106,7 +106,7 @@ private:
     uint16_t replyLength = 0; // of the last reply taken
     uint8_t frame[frameCapacity] = {};
     uint16_t frameLength = 0;
-    uint32_t deadline_ = 0;
+    uint32_t replyDeadline = 0;
     uint16_t echoed = 0; // of the last frame sent
     // 0 once a frame went unanswered while an answer to it came without its echo: an interface
     // with its echo turned off sends none, and there a reply is taken without one.

@@ -14,7 +14,7 @@ void RadioWatch::timedOut() {
     if (timeoutsInRow < silentTimeouts) {
         ++timeoutsInRow;
     }
-    if (timeoutsInRow == silentTimeouts && !silent_) {
+    if (timeoutsInRow == silentTimeouts && !silentNow) {
         becomeSilent("not answering since tick");
     }
 }
@@ -26,7 +26,7 @@ void RadioWatch::answered() {
         setupPending = 1;
     }
     timeoutsInRow = 0;
-    if (silent_) {
+    if (silentNow) {
         becomeAnswering("answering again at tick");
     }
 }
@@ -55,7 +55,7 @@ uint16_t RadioWatch::setupDue() {
 void RadioWatch::lookAtLine() {
     if (port.lineDrops() != dropsSeen) {
         dropsSeen = port.lineDrops();
-        if (!silent_) {
+        if (!silentNow) {
             becomeSilent("line gone at tick");
         }
     }
@@ -63,20 +63,20 @@ void RadioWatch::lookAtLine() {
         returnsSeen = port.lineReturns();
         setupPending = 1;
         timeoutsInRow = 0;
-        if (silent_) {
+        if (silentNow) {
             becomeAnswering("line back at tick");
         }
     }
 }
 
 void RadioWatch::becomeSilent(const char* what) {
-    silent_ = 1;
-    silentSince_ = resident::tickCount;
+    silentNow = 1;
+    silentFrom = resident::tickCount;
     log(what);
 }
 
 void RadioWatch::becomeAnswering(const char* what) {
-    silent_ = 0;
+    silentNow = 0;
     log(what);
 }
 
@@ -90,9 +90,9 @@ void RadioWatch::log(const char* what) const {
 
 void RadioWatch::dump() const {
     resident::console.writeText(name).writeText(" COM").writeLong(port.comNumber());
-    if (silent_) {
+    if (silentNow) {
         resident::console.writeText(" silent since tick ")
-            .writeLong(static_cast<int32_t>(silentSince_))
+            .writeLong(static_cast<int32_t>(silentFrom))
             .writeText("\n");
     } else {
         resident::console.writeText(" answering\n");

@@ -35,8 +35,8 @@ public:
     // that the operator moved it.
     uint16_t inDoubt() const;
 
-    uint16_t silent() const { return silent_; }
-    uint32_t silentSince() const { return silentSince_; }
+    uint16_t silent() const { return silentNow; }
+    uint32_t silentSince() const { return silentFrom; }
 
 private:
     void lookAtLine();
@@ -49,8 +49,8 @@ private:
     const char* name;
     const SerialPort& port;
     uint16_t timeoutsInRow = 0;
-    uint16_t silent_ = 0;
-    uint32_t silentSince_ = 0;
+    uint16_t silentNow = 0;
+    uint32_t silentFrom = 0;
     uint16_t setupPending = 0;
     uint16_t doubted = 0;
     uint32_t lastDoubt = 0;

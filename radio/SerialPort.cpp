@@ -85,19 +85,19 @@ SerialPort::~SerialPort() {
 }
 
 uint8_t SerialPort::in(uint16_t offset) const {
-    return pc::inPort(static_cast<uint16_t>(baseAddress_ + offset));
+    return pc::inPort(static_cast<uint16_t>(uartBase + offset));
 }
 
 void SerialPort::out(uint16_t offset, uint8_t value) const {
-    pc::outPort(static_cast<uint16_t>(baseAddress_ + offset), value);
+    pc::outPort(static_cast<uint16_t>(uartBase + offset), value);
 }
 
 uint16_t SerialPort::open(uint16_t comNumber, uint32_t baud, uint16_t dataBits, uint16_t parity,
                           uint16_t stopBits, uint16_t irq, uint16_t baseAddress) {
-    if (open_) {
-        return comNumber == comNumber_ ? 1 : 0;
+    if (opened) {
+        return comNumber == portNumber ? 1 : 0;
     }
-    comNumber_ = comNumber;
+    portNumber = comNumber;
     if (comNumber >= 1 && comNumber <= comCount && baseAddress == 0) {
         baseAddress = biosComBase(comNumber);
     }
@@ -118,27 +118,27 @@ uint16_t SerialPort::open(uint16_t comNumber, uint32_t baud, uint16_t dataBits, 
     if (irq == 0) {
         irq = comNumber % 2 == 1 ? 4 : 3;
     }
-    slot_ = noSlot;
+    ringSlot = noSlot;
     for (uint16_t i = 0; i < portSlotCount; ++i) {
         if (portSlots[i].port == nullptr) {
-            slot_ = i;
+            ringSlot = i;
             break;
         }
     }
-    if (slot_ == noSlot) {
+    if (ringSlot == noSlot) {
         return 0;
     }
-    portSlots[slot_].port = this;
+    portSlots[ringSlot].port = this;
     transmitRing.clear();
     receiveRing.clear();
 
     pc::disableInterrupts();
-    irqHook_.install(irq, pc::Vector(portSlots[slot_].service));
-    baseAddress_ = baseAddress;
+    hook.install(irq, pc::Vector(portSlots[ringSlot].service));
+    uartBase = baseAddress;
     programUart(baud, dataBits, parity, stopBits);
-    IrqHook::endOfInterrupt(irqHook_.irq);
+    IrqHook::endOfInterrupt(hook.irq);
     pc::enableInterrupts();
-    open_ = 1;
+    opened = 1;
     return 1;
 }
 
@@ -155,7 +155,7 @@ void SerialPort::programUart(uint32_t baud, uint16_t dataBits, uint16_t parity, 
     out(lineControl,
         static_cast<uint8_t>((((stopBits + 1) & 1) << 2) | ((dataBits - 1) & 3) | parity));
     out(modemControl, allModemOutputs);
-    linePresent_ = (in(modemStatus)&presenceLines) ? 1 : 0;
+    lineUp = (in(modemStatus)&presenceLines) ? 1 : 0;
     in(lineStatus);
     in(dataRegister);
     in(interruptId);
@@ -165,28 +165,28 @@ void SerialPort::programUart(uint32_t baud, uint16_t dataBits, uint16_t parity, 
 }
 
 void SerialPort::close() {
-    if (!open_) {
+    if (!opened) {
         return;
     }
     out(modemControl, 0);
     out(interruptEnable, in(interruptEnable)&keepUpperEnables);
     pc::disableInterrupts();
-    irqHook_.restore();
+    hook.restore();
     pc::enableInterrupts();
-    portSlots[slot_].port = nullptr;
-    slot_ = noSlot;
+    portSlots[ringSlot].port = nullptr;
+    ringSlot = noSlot;
     transmitRing.clear();
     receiveRing.clear();
-    open_ = 0;
+    opened = 0;
 }
 
 void SerialPort::putByte(uint8_t byte) {
     pc::disableInterrupts();
-    if (transmitting_) {
+    if (sending) {
         transmitRing.put(byte);
     } else {
         out(dataRegister, byte);
-        transmitting_ = 1;
+        sending = 1;
     }
     pc::enableInterrupts();
 }
@@ -207,11 +207,11 @@ uint16_t SerialPort::countReceived(uint8_t byte) const {
 
 void SerialPort::noteModemStatus(uint8_t msr) {
     const uint16_t present = (msr & presenceLines) ? 1 : 0;
-    if (present == linePresent_) {
+    if (present == lineUp) {
         return;
     }
-    linePresent_ = present;
-    ++(present ? lineReturns_ : lineDrops_);
+    lineUp = present;
+    ++(present ? returnCount : dropCount);
 }
 
 int16_t SerialPort::getByte() {
@@ -230,9 +230,9 @@ void SerialPort::flush() {
 
 void serviceUart(SerialPort& port, pc::Registers& regs) {
     uint8_t id = port.in(interruptId);
-    if (id == nothingPending && port.irqHook_.wasEnabled) {
+    if (id == nothingPending && port.hook.wasEnabled) {
         // Not ours: the handler that shares the line finishes it, end-of-interrupt included.
-        dos::chainTo(port.irqHook_.previousHandler, regs);
+        dos::chainTo(port.hook.previousHandler, regs);
         return;
     }
     while (id != nothingPending) {
@@ -248,7 +248,7 @@ void serviceUart(SerialPort& port, pc::Registers& regs) {
         }
         case transmitterEmptyId:
             if (port.transmitRing.empty()) {
-                port.transmitting_ = 0;
+                port.sending = 0;
             } else {
                 port.out(dataRegister, port.transmitRing.take());
             }
@@ -266,5 +266,5 @@ void serviceUart(SerialPort& port, pc::Registers& regs) {
         }
         id = port.in(interruptId);
     }
-    IrqHook::endOfInterrupt(port.irqHook_.irq);
+    IrqHook::endOfInterrupt(port.hook.irq);
 }

@@ -36,12 +36,12 @@ public:
     // Empties both rings; the UART and `transmitting` are left alone.
     void flush();
 
-    uint16_t isOpen() const { return open_; }
-    uint16_t comNumber() const { return comNumber_; }
-    uint16_t baseAddress() const { return baseAddress_; }
-    uint16_t slot() const { return slot_; }
-    uint16_t transmitting() const { return transmitting_; }
-    const IrqHook& irqHook() const { return irqHook_; }
+    uint16_t isOpen() const { return opened; }
+    uint16_t comNumber() const { return portNumber; }
+    uint16_t baseAddress() const { return uartBase; }
+    uint16_t slot() const { return ringSlot; }
+    uint16_t transmitting() const { return sending; }
+    const IrqHook& irqHook() const { return hook; }
     // Bytes waiting in the transmit ring and in the receive ring.
     uint16_t queuedToSend() const { return transmitRing.size(); }
     uint16_t waitingToRead() const { return receiveRing.size(); }
@@ -49,9 +49,9 @@ public:
     uint16_t countReceived(uint8_t byte) const;
     // The far end as its handshake lines show it: present while any of CTS, DSR and DCD is on.
     // The counts (16-bit, wrapping) grow each time the line goes and each time it comes back.
-    uint16_t linePresent() const { return linePresent_; }
-    uint16_t lineDrops() const { return lineDrops_; }
-    uint16_t lineReturns() const { return lineReturns_; }
+    uint16_t linePresent() const { return lineUp; }
+    uint16_t lineDrops() const { return dropCount; }
+    uint16_t lineReturns() const { return returnCount; }
 
 private:
     // Empty when read equals write; there is no full test, so 255 unread bytes is the most a
@@ -77,19 +77,19 @@ private:
     void programUart(uint32_t baud, uint16_t dataBits, uint16_t parity, uint16_t stopBits);
     void noteModemStatus(uint8_t msr);
 
-    uint16_t comNumber_ = 0;
-    uint16_t open_ = 0;
-    uint16_t transmitting_ = 0;
-    uint16_t baseAddress_ = 0;
-    IrqHook irqHook_;
+    uint16_t portNumber = 0;
+    uint16_t opened = 0;
+    uint16_t sending = 0;
+    uint16_t uartBase = 0;
+    IrqHook hook;
     Ring transmitRing;
     Ring receiveRing;
     uint8_t transmitBuffer[ringSize];
     uint8_t receiveBuffer[ringSize];
-    uint16_t slot_ = noSlot;
-    uint16_t linePresent_ = 0;
-    uint16_t lineDrops_ = 0;
-    uint16_t lineReturns_ = 0;
+    uint16_t ringSlot = noSlot;
+    uint16_t lineUp = 0;
+    uint16_t dropCount = 0;
+    uint16_t returnCount = 0;
 };
 
 // The interrupt service common to all slots: moves bytes between the UART and the rings for
