@@ -2,8 +2,8 @@
 // `setVelocity` until the tuner waits again ("ticks"), next to the least time the bytes of that
 // update need on the line ("wireTicks": every byte sent and received, the echo of each sent
 // byte included, one after the other, 11 bits each at the bus's 1200 bit/s) and the bytes the
-// links take from the bus ("takenBytes"), one a poll as specified and every one waiting in the
-// "/fast" rows. Host time per update is what the benchmark itself reports.
+// links take from the bus ("takenBytes"), one a poll at the radios' own pace and every one
+// waiting in the "/fast" rows. Host time per update is what the benchmark itself reports.
 #include "bench/UpdateTicks.h"
 #include "pc/Machine.h"
 #include "radio/IcomLink.h"

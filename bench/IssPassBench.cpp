@@ -3,7 +3,8 @@
 // and once with the lead for the radio's update delay. At every tick the receive dial is set
 // against the ideal Doppler-corrected frequency; the counters are the worst and the RMS
 // difference, in Hz, next to half the radio's step. With gnuplot installed it also draws the
-// pass (ideal and dial over time, and the error) into iss-pass.png in the current directory.
+// pass (ideal and dial over time, and the error) into iss-pass.png, beside its data and script,
+// in the build directory or the one given with --plot_dir=DIR.
 #include "bench/TunerTicks.h"
 #include "config/ModeConfig.h"
 #include "orbit/RadioLatency.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -168,13 +170,21 @@ BENCHMARK_CAPTURE(pass, ts2000FastWithLead, true, true)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// The pass drawn when gnuplot is there; without it the benchmark only says so.
-void plot() {
+// The pass drawn in `dir` when gnuplot is there; without it the benchmark only says so.
+void plot(const std::filesystem::path& dir) {
     if (plotted[0].samples.empty() || plotted[1].samples.empty()) {
         return;
     }
     if (std::system("command -v gnuplot >/dev/null 2>&1") != 0) {
         std::printf("gnuplot not found: no plot of the pass\n");
+        return;
+    }
+    // The script names its data and its picture bare, so gnuplot runs where they lie.
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    std::filesystem::current_path(dir, error);
+    if (error) {
+        std::printf("cannot write into %s: no plot of the pass\n", dir.c_str());
         return;
     }
     {
@@ -205,21 +215,40 @@ void plot() {
               "unset multiplot\n";
     script.close();
     if (std::system("gnuplot iss-pass.gp") == 0) {
-        std::printf("plot of the pass: iss-pass.png\n");
+        std::printf("plot of the pass: %s\n", (dir / "iss-pass.png").c_str());
     } else {
         std::printf("gnuplot failed: no plot of the pass\n");
     }
+}
+
+// Takes --plot_dir=DIR out of the arguments the benchmark library left; the build directory
+// without it.
+std::filesystem::path plotDirectory(int& argc, char** argv) {
+    constexpr std::string_view flag = "--plot_dir=";
+    std::filesystem::path dir = QUINT_BUILD_DIR;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument.starts_with(flag)) {
+            dir = argument.substr(flag.size());
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    return dir;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    const std::filesystem::path dir = plotDirectory(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    plot();
+    plot(dir);
     return 0;
 }

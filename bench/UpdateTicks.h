@@ -47,8 +47,8 @@ inline benchmark::Counter perUpdate(double value) {
     return benchmark::Counter(value, benchmark::Counter::kAvgIterations);
 }
 
-// "update/NAME" with the reply bytes a poll takes as specified, and "update/NAME/fast" as with
-// QVFAST=1: `run` takes the station and that count.
+// "update/NAME" with one reply byte a poll, the pace the radios were timed for, and
+// "update/NAME/fast" as with QVFAST=1: `run` takes the station and that count.
 template <typename Station>
 void registerBothWays(const char* name, void (*run)(benchmark::State&, const Station&, uint16_t),
                       const Station& station) {

@@ -37,9 +37,9 @@ std::ostream& operator<<(std::ostream& out, const Dials& d) {
     return out << "main " << d.main << " sub " << d.sub << " rx2 " << d.second;
 }
 
-class IcomBusStation : public SimulatedRadioStation {
+class IcomBusPrograms : public SimulatedRadioStation {
 protected:
-    IcomBusStation() {
+    IcomBusPrograms() {
         model = "ic910@60,icom@58";
         config = "satellite FO-29\n"
                  "transponder 581.800 invert\n"
@@ -97,7 +97,7 @@ protected:
     }
 };
 
-TEST_F(IcomBusStation, BothRadiosFollowTheVelocitiesAndTheReceiveDial) {
+TEST_F(IcomBusPrograms, BothRadiosFollowTheVelocitiesAndTheReceiveDial) {
     selectAndWait();
     for (const double v : {1e-5, -4.5e-6}) {
         SCOPED_TRACE(v);
@@ -118,7 +118,7 @@ TEST_F(IcomBusStation, BothRadiosFollowTheVelocitiesAndTheReceiveDial) {
     EXPECT_TRUE(followed(tuneUntil(v, followed))) << dials();
 }
 
-TEST_F(IcomBusStation, StationSurvivesTheBusBeingUnpluggedAndResumes) {
+TEST_F(IcomBusPrograms, StationSurvivesTheBusBeingUnpluggedAndResumes) {
     selectAndWait();
     ASSERT_EQ(tuneUntil(1e-5, expected(1e-5, downlink, beaconAt(1e-5))),
               expected(1e-5, downlink, beaconAt(1e-5)));
