@@ -1,6 +1,6 @@
 #include "cli/Quint.h"
 
-#include "cli/ApiInterrupt.h"
+#include "api/ResidentInterface.h"
 #include "cli/LocalCommands.h"
 #include "cli/ResidentClient.h"
 
@@ -9,7 +9,7 @@ void runQuint(int argc, const char* const* argv) {
         printUsage();
         return;
     }
-    uint16_t interruptNumber = apiInterruptNumber();
+    uint16_t interruptNumber = api::apiInterruptNumber();
     // Only the first character counts, and its case matters.
     switch (argv[1][0]) {
     case 'v':

@@ -1,7 +1,8 @@
 #include "cli/ResidentClient.h"
 
+#include "api/EntryRecord.h"
+#include "api/ResidentInterface.h"
 #include "cli/VelocityText.h"
-#include "config/ResidentInterface.h"
 #include "config/StandardOutput.h"
 #include "pc/Interrupts.h"
 #include "pc/Process.h"
@@ -12,23 +13,13 @@
 
 namespace {
 
-constexpr uint8_t setVelocityFunction = 0x03;
-constexpr uint8_t selectFunction = 0x04;
-constexpr uint8_t haltFunction = 0x05;
-constexpr uint8_t statusFunction = 0x06;
-constexpr uint8_t debugFunction = 0xFF;
+using api::vectorNumber;
 
-// quinttsr's start-up results.
-constexpr uint16_t apiInterruptInUse = 0x0001;
-constexpr uint16_t noOrbitDriver = 0x0002;
+// The results of starting quinttsr other than its refusals: nobody could reach it, or it stayed.
 constexpr uint16_t unreachable = dos::residenceRefused;
 constexpr uint16_t installed = dos::residentTermination;
 
 constexpr const char* residentProgram = "quinttsr";
-
-uint8_t vectorNumber(uint16_t interruptNumber) {
-    return static_cast<uint8_t>(interruptNumber);
-}
 
 // AX as the tuner returned it. DS:DX is `data`, for the functions that take one.
 uint16_t callApi(uint16_t interruptNumber, uint8_t function, std::span<const uint8_t> data = {}) {
@@ -43,18 +34,18 @@ std::span<const uint8_t> bytesOf(const char* text) {
 }
 
 void checkCommand(uint16_t interruptNumber) {
-    printLine(callApi(interruptNumber, statusFunction) != 0
+    printLine(callApi(interruptNumber, api::statusFunction) != 0
                   ? "Tuning enabled"
                   : "Tuning disabled, invalid or missing configuration");
 }
 
 void haltCommand(uint16_t interruptNumber) {
-    callApi(interruptNumber, haltFunction);
+    callApi(interruptNumber, api::haltFunction);
     printLine("Tuning halted");
 }
 
 void selectCommand(uint16_t interruptNumber, const char* name) {
-    if (callApi(interruptNumber, selectFunction, bytesOf(name)) == 1) {
+    if (callApi(interruptNumber, api::selectFunction, bytesOf(name)) == 1) {
         printText("Satellite Set to ");
         printLine(name);
     } else {
@@ -68,13 +59,13 @@ void writeError(const char* text) {
 
 void tuneCommand(uint16_t interruptNumber, const char* value) {
     const double velocity = value ? velocityFromText(value) : 0.0;
-    if (!isSatelliteVelocity(velocity)) {
+    if (!api::isSatelliteVelocity(velocity)) {
         writeError("quint: velocity ");
         writeError(value);
         writeError(" is no satellite's: it must be a number of magnitude below 1e-4\n");
         return;
     }
-    callApi(interruptNumber, setVelocityFunction,
+    callApi(interruptNumber, api::setVelocityFunction,
             {reinterpret_cast<const uint8_t*>(&velocity), sizeof(velocity)});
     char text[scientificTextSize];
     formatScientific(velocity, text);
@@ -98,7 +89,7 @@ void reportStartFailure(uint16_t error) {
 }
 
 void reportApiInUse(uint16_t interruptNumber) {
-    if (hasSignature(vectorNumber(interruptNumber), signatureOffset, apiSignature) != 0) {
+    if (api::hasApiSignature(vectorNumber(interruptNumber))) {
         printLine("Quintrel TSR already loaded");
         return;
     }
@@ -111,7 +102,7 @@ void reportApiInUse(uint16_t interruptNumber) {
 } // namespace
 
 void residentCommand(int argc, const char* const* argv, uint16_t interruptNumber) {
-    if (hasSignature(vectorNumber(interruptNumber), signatureOffset, apiSignature) == 0) {
+    if (!api::hasApiSignature(vectorNumber(interruptNumber))) {
         printLine("Quintrel TSR is not loaded");
         return;
     }
@@ -121,7 +112,7 @@ void residentCommand(int argc, const char* const* argv, uint16_t interruptNumber
         checkCommand(interruptNumber);
         break;
     case 'd':
-        callApi(interruptNumber, debugFunction);
+        callApi(interruptNumber, api::debugFunction);
         break;
     case 'h':
         haltCommand(interruptNumber);
@@ -150,10 +141,10 @@ void loadCommand(uint16_t interruptNumber) {
         return;
     }
     switch (dos::returnCode()) {
-    case apiInterruptInUse:
+    case api::apiInterruptInUse:
         reportApiInUse(interruptNumber);
         break;
-    case noOrbitDriver:
+    case api::noOrbitDriver:
         printLine("Quintrel TSR not loaded, no OrbitDRV");
         break;
     case installed:

@@ -1,5 +1,6 @@
 #include "orbit/OrbitCommand.h"
 
+#include "api/ResidentInterface.h"
 #include "config/ConfigText.h"
 #include "config/StandardOutput.h"
 #include "orbit/OrbitDriver.h"
@@ -115,10 +116,10 @@ int runOrbitCommand(int argc, const char* const* argv, double now,
     const char* argument = argv[2];
     pc::Registers regs;
     if (word == "select") {
-        regs.setAh(orbit::selectFunction);
+        regs.setAh(api::orbitSelectFunction);
         call(regs, {reinterpret_cast<const uint8_t*>(argument), std::strlen(argument) + 1});
     } else {
-        regs.setAh(orbit::switchFunction);
+        regs.setAh(api::orbitSwitchFunction);
         regs.setAl(static_cast<uint8_t>(config::decimalWord(argument)));
         call(regs);
     }

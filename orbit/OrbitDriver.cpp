@@ -1,19 +1,14 @@
 #include "orbit/OrbitDriver.h"
 
-#include "config/ResidentInterface.h"
+#include "api/EntryRecord.h"
+#include "api/ResidentInterface.h"
 #include "pc/Interrupts.h"
-
-#include <array>
-#include <cstring>
 
 namespace orbit {
 
 namespace {
 
-constexpr uint8_t nop = 0x90;
-constexpr uint8_t farJump = 0xEA;
-
-std::array<uint8_t, signatureOffset + 17 + 1> entryRecord{};
+api::OrbitEntryRecord entryRecord{};
 
 uint16_t previousCall = 0;
 uint16_t callCount = 0;
@@ -29,7 +24,7 @@ void orbitHandler(pc::Registers& regs, std::span<const uint8_t>) {
 } // namespace
 
 uint8_t orbitInterrupt() {
-    return static_cast<uint8_t>(hexadecimalVariable("QVORB", defaultOrbitInterrupt));
+    return api::vectorNumber(api::orbitInterruptNumber());
 }
 
 uint8_t install() {
@@ -37,10 +32,8 @@ uint8_t install() {
     if (!dos::isFreeForPrograms(n)) {
         return interruptInUse;
     }
-    entryRecord.fill(0);
-    entryRecord[0] = nop;
-    entryRecord[1] = farJump;
-    std::memcpy(entryRecord.data() + signatureOffset, orbitSignature, std::strlen(orbitSignature));
+    // Calls reach the handler through the vector; the record only tells who owns it.
+    entryRecord = api::entryRecord(api::orbitSignature);
     dos::setVector(n, pc::Vector(orbitHandler, entryRecord));
     return 0;
 }

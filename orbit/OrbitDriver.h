@@ -14,9 +14,6 @@
 
 namespace orbit {
 
-inline constexpr uint8_t selectFunction = 0xFB; // DS:DX: a NUL-terminated satellite name
-inline constexpr uint8_t switchFunction = 0xFE; // AL: tuning on (nonzero) or off
-
 inline constexpr uint8_t interruptInUse = 1;
 
 // QVORB read as hexadecimal, or 63h when it is not set.

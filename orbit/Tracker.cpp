@@ -1,7 +1,7 @@
 #include "orbit/Tracker.h"
 
+#include "api/ResidentInterface.h"
 #include "config/ConfigParser.h"
-#include "config/ResidentInterface.h"
 #include "config/StandardOutput.h"
 #include "orbit/OrbitDriver.h"
 #include "orbit/RadioLatency.h"
@@ -19,8 +19,6 @@ namespace orbit {
 
 namespace {
 
-constexpr uint8_t setVelocityFunction = 0x03;
-constexpr uint8_t statusFunction = 0x06;
 // 18 ticks serve as one second, as everywhere in the tuner.
 constexpr uint32_t ticksPerLine = 18;
 // How far ahead the wait for a rise looks.
@@ -55,7 +53,7 @@ public:
     PassTracker(const OrbitOptions& options, SatelliteSky& sky, const ModeConfig& mode)
         : options_(options), sky_(sky), downlink_(mode.mainPlanConfig.downlinkFrequency),
           lead_(options.leadGiven ? options.lead : leadSeconds(mode, stationLatencies())),
-          api_(static_cast<uint8_t>(hexadecimalVariable("QVRAD", defaultApiInterrupt))) {}
+          api_(api::vectorNumber(api::apiInterruptNumber())) {}
 
     int run(StopRequested stopRequested);
 
@@ -113,7 +111,7 @@ bool PassTracker::announceRise(double now) {
 
 bool PassTracker::switchTuning(uint8_t on) {
     pc::Registers regs;
-    regs.setAh(switchFunction);
+    regs.setAh(api::orbitSwitchFunction);
     regs.setAl(on);
     return orbit::callOrbit(regs);
 }
@@ -121,14 +119,14 @@ bool PassTracker::switchTuning(uint8_t on) {
 bool PassTracker::announce() {
     const std::string& name = options_.quintName;
     pc::Registers regs;
-    regs.setAh(selectFunction);
+    regs.setAh(api::orbitSelectFunction);
     if (!orbit::callOrbit(regs,
                           {reinterpret_cast<const uint8_t*>(name.c_str()), name.size() + 1})) {
         printError("orbitdrv: OrbitDRV is not loaded");
         return false;
     }
     pc::Registers status;
-    status.setAh(statusFunction);
+    status.setAh(api::statusFunction);
     if (!dos::callInterrupt(api_, status) || status.ax != 1) {
         printError("orbitdrv: the tuner did not select " + name);
         return false;
@@ -140,7 +138,7 @@ bool PassTracker::announce() {
 
 bool PassTracker::feed(double velocity) {
     pc::Registers regs;
-    regs.setAh(setVelocityFunction);
+    regs.setAh(api::setVelocityFunction);
     uint8_t bytes[sizeof velocity];
     std::memcpy(bytes, &velocity, sizeof velocity);
     if (!dos::callInterrupt(api_, regs, bytes)) {

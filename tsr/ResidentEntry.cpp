@@ -1,6 +1,7 @@
 #include "tsr/ResidentEntry.h"
 
-#include "config/ResidentInterface.h"
+#include "api/EntryRecord.h"
+#include "api/ResidentInterface.h"
 #include "pc/Cpu.h"
 #include "pc/Dos.h"
 #include "pc/EventLog.h"
@@ -9,7 +10,6 @@
 #include "tsr/HandlerFrame.h"
 #include "tsr/Resident.h"
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -17,12 +17,8 @@ namespace resident {
 
 namespace {
 
-constexpr uint8_t nop = 0x90;
-constexpr uint8_t farJump = 0xEA;
-constexpr std::size_t handlerAddressOffset = 2;
-
-std::array<uint8_t, signatureOffset + 8 + 1> apiEntryStub{};
-std::array<uint8_t, signatureOffset + 17 + 1> orbitEntryStub{};
+api::ApiEntryRecord apiEntryStub{};
+api::OrbitEntryRecord orbitEntryStub{};
 
 uint8_t apiVector = 0;
 uint8_t orbitVector = 0;
@@ -33,19 +29,6 @@ pc::Vector previousTimerHandler;
 // The window at DS:DX is always followed by a NUL, so a name in it ends within the window.
 const char* nameAt(std::span<const uint8_t> data) {
     return reinterpret_cast<const char*>(data.data());
-}
-
-template <std::size_t N>
-void fillEntryStub(std::array<uint8_t, N>& stub, pc::Handler handler, const char* signature) {
-    stub.fill(0);
-    stub[0] = nop;
-    stub[1] = farJump;
-    // The jump's target as this machine knows it: the low 32 bits of the handler's address.
-    const auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handler));
-    for (std::size_t i = 0; i < sizeof(address); ++i) {
-        stub[handlerAddressOffset + i] = static_cast<uint8_t>(address >> (8 * i));
-    }
-    std::memcpy(stub.data() + signatureOffset, signature, std::strlen(signature));
 }
 
 void setVelocityFrom(std::span<const uint8_t> data) {
@@ -65,17 +48,17 @@ void writeVersion() {
 uint16_t runApiFunction(uint16_t callerAx, std::span<const uint8_t> data) {
     HandlerFrame frame(HandlerFrame::enable);
     switch (static_cast<uint8_t>(callerAx >> 8)) {
-    case setVelocityFunction:
+    case api::setVelocityFunction:
         setVelocityFrom(data);
         return callerAx;
-    case selectFunction:
+    case api::selectFunction:
         return tuner.selectSatellite(nameAt(data));
-    case haltFunction:
+    case api::haltFunction:
         tuner.halt();
         return 0;
-    case statusFunction:
+    case api::statusFunction:
         return tuner.isEnabled();
-    case debugFunction:
+    case api::debugFunction:
         writeVersion();
         tuner.dumpRadios();
         return 0;
@@ -98,7 +81,7 @@ void passTuningSwitch(const pc::Registers& entry, std::span<const uint8_t> data)
         effective = 0;
     }
     pc::Registers call = entry;
-    call.setAh(tunerSwitchFunction);
+    call.setAh(api::tunerSwitchFunction);
     call.setAl(effective);
     dos::chainTo(previousOrbitHandler, call, data);
 }
@@ -106,10 +89,10 @@ void passTuningSwitch(const pc::Registers& entry, std::span<const uint8_t> data)
 void actOnOrbitCall(const pc::Registers& entry, std::span<const uint8_t> data) {
     HandlerFrame frame(HandlerFrame::enable);
     switch (entry.ah()) {
-    case orbitSelectFunction:
+    case api::orbitSelectFunction:
         tuner.selectSatellite(nameAt(data));
         break;
-    case orbitSwitchFunction:
+    case api::orbitSwitchFunction:
         passTuningSwitch(entry, data);
         break;
     default:
@@ -147,10 +130,6 @@ bool ticksMayWait() {
     return !tuner.needsTicks();
 }
 
-uint8_t vectorNumber(uint16_t value) {
-    return static_cast<uint8_t>(value);
-}
-
 bool stillOwns(uint8_t n, const pc::Vector& own) {
     return dos::getVector(n) == own;
 }
@@ -164,19 +143,19 @@ void registerExitActions() {
 uint8_t install() {
     const char* fast = dos::environment("QVFAST");
     bytesPerPoll = fast != nullptr && std::strcmp(fast, "1") == 0 ? everyByteWaiting : 1;
-    const uint16_t api = hexadecimalVariable("QVRAD", defaultApiInterrupt);
-    const uint16_t orbit = hexadecimalVariable("QVORB", defaultOrbitInterrupt);
-    if (!dos::isFreeForPrograms(vectorNumber(api))) {
-        return apiInterruptInUse;
+    const uint16_t apiNumber = api::apiInterruptNumber();
+    const uint16_t orbitNumber = api::orbitInterruptNumber();
+    if (!dos::isFreeForPrograms(api::vectorNumber(apiNumber))) {
+        return api::apiInterruptInUse;
     }
-    if (orbit != 0 && hasSignature(vectorNumber(orbit), signatureOffset, orbitSignature) == 0) {
-        return noOrbitDriver;
+    if (orbitNumber != 0 && !api::hasOrbitSignature(api::vectorNumber(orbitNumber))) {
+        return api::noOrbitDriver;
     }
-    fillEntryStub(apiEntryStub, apiHandler, apiSignature);
-    fillEntryStub(orbitEntryStub, orbitHook, orbitSignature);
-    apiVector = vectorNumber(api);
-    orbitVector = vectorNumber(orbit);
-    orbitHooked = orbit != 0;
+    apiEntryStub = api::entryRecord(api::apiSignature, apiHandler);
+    orbitEntryStub = api::entryRecord(api::orbitSignature, orbitHook);
+    apiVector = api::vectorNumber(apiNumber);
+    orbitVector = api::vectorNumber(orbitNumber);
+    orbitHooked = orbitNumber != 0;
     if (orbitHooked) {
         previousOrbitHandler = dos::getVector(orbitVector);
         dos::setVector(orbitVector, pc::Vector(orbitHook, orbitEntryStub));
@@ -191,17 +170,18 @@ uint8_t install() {
 }
 
 void reportRefusal(uint8_t code) {
-    const uint16_t api = hexadecimalVariable("QVRAD", defaultApiInterrupt);
-    const uint16_t orbit = hexadecimalVariable("QVORB", defaultOrbitInterrupt);
+    const uint16_t apiNumber = api::apiInterruptNumber();
+    const uint16_t orbitNumber = api::orbitInterruptNumber();
     char line[96];
-    if (code == noOrbitDriver) {
+    if (code == api::noOrbitDriver) {
         std::snprintf(line, sizeof(line), "no orbit driver at INT %02Xh (QVORB=0 for none)",
-                      vectorNumber(orbit));
-    } else if (hasSignature(vectorNumber(api), signatureOffset, apiSignature) != 0) {
-        std::snprintf(line, sizeof(line), "already resident at INT %02Xh", vectorNumber(api));
+                      api::vectorNumber(orbitNumber));
+    } else if (api::hasApiSignature(api::vectorNumber(apiNumber))) {
+        std::snprintf(line, sizeof(line), "already resident at INT %02Xh",
+                      api::vectorNumber(apiNumber));
     } else {
         std::snprintf(line, sizeof(line), "INT %02Xh is in use (QVRAD names another)",
-                      vectorNumber(api));
+                      api::vectorNumber(apiNumber));
     }
     pc::logEvent(line);
 }

@@ -1,7 +1,7 @@
 #include "tsr/Tuner.h"
 
+#include "api/ResidentInterface.h"
 #include "config/ConfigParser.h"
-#include "config/ResidentInterface.h"
 #include "pc/Cpu.h"
 #include "pc/EventLog.h"
 
@@ -109,7 +109,7 @@ void Tuner::halt() {
 
 void Tuner::setVelocity(double v) {
     pc::disableInterrupts();
-    if (state == Waiting && isSatelliteVelocity(v)) {
+    if (state == Waiting && api::isSatelliteVelocity(v)) {
         doppler->applyVelocity(v);
         state = Running;
     }

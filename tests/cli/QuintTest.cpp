@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "cli/ApiInterrupt.h"
+#include "api/ResidentInterface.h"
 #include "cli/Quint.h"
 #include "config/ConfigParser.h"
 #include "pc/Interrupts.h"
@@ -134,7 +134,7 @@ constexpr std::array<uint8_t, 19> tunerRecord{0x90, 0xEA, 0,   0,   0,   0,   0,
                                               'R',  'a',  'd', 'i', 'o', 'D', 'R', 'V', 0};
 void keepVelocity(pc::Registers& regs, std::span<const uint8_t> data) {
     double v = 0;
-    if (regs.ah() == 0x03 && data.size() == sizeof(v)) {
+    if (regs.ah() == api::setVelocityFunction && data.size() == sizeof(v)) {
         std::memcpy(&v, data.data(), sizeof(v));
         sentVelocities.push_back(v);
     }
@@ -210,7 +210,7 @@ TEST(ApiInterrupt, ComesFromQvradInHexadecimal) {
         } else {
             ::unsetenv("QVRAD");
         }
-        EXPECT_EQ(apiInterruptNumber(), c.number) << (c.value ? c.value : "(unset)");
+        EXPECT_EQ(api::apiInterruptNumber(), c.number) << (c.value ? c.value : "(unset)");
     }
     ::unsetenv("QVRAD");
 }

@@ -1,7 +1,8 @@
 // Callers that go away, stop reading or never speak: the resident tuner goes on serving the
 // others and ticking whatever one caller does.
 #include "ProgramSupport.h"
-#include "config/ResidentInterface.h"
+#include "api/EntryRecord.h"
+#include "api/ResidentInterface.h"
 #include "pc/Interrupts.h"
 #include "pc/Machine.h"
 #include "pc/host/HostBackend.h"
@@ -122,9 +123,9 @@ TEST_F(HostileCallers, SilentClientsLeaveCheckAnsweringAtOnce) {
     pc::Machine caller(std::make_unique<pc::host::HostBackend>((root / "run").string()));
     pc::MachineScope scope(caller);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(hasSignature(0x64, signatureOffset, apiSignature), 1);
+    EXPECT_EQ(api::hasSignature(0x64, api::signatureOffset, api::apiSignature), 1);
     pc::Registers regs;
-    regs.setAh(0x06);
+    regs.setAh(api::statusFunction);
     EXPECT_TRUE(dos::callInterrupt(0x64, regs));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(regs.ax, 1);

@@ -3,6 +3,7 @@
 // tuning switched off at loss of signal or when the tracker is stopped.
 #include "orbit/OrbitCommand.h"
 
+#include "api/ResidentInterface.h"
 #include "orbit/SatelliteSky.h"
 #include "orbit/TwoLineElements.h"
 #include "orbit/UtcTime.h"
@@ -42,7 +43,7 @@ bool tunerSelects = true;
 
 void orbitDriver(pc::Registers& regs, std::span<const uint8_t> data) {
     Call call{0x63, regs.ah(), regs.al(), {}};
-    if (regs.ah() == 0xFB) {
+    if (regs.ah() == api::orbitSelectFunction) {
         call.name = reinterpret_cast<const char*>(data.data());
     }
     calls.push_back(call);
@@ -50,10 +51,10 @@ void orbitDriver(pc::Registers& regs, std::span<const uint8_t> data) {
 
 void radioApi(pc::Registers& regs, std::span<const uint8_t> data) {
     Call call{0x64, regs.ah(), regs.al(), {}};
-    if (regs.ah() == 0x03) {
+    if (regs.ah() == api::setVelocityFunction) {
         std::memcpy(&call.velocity, data.data(), sizeof call.velocity);
     }
-    if (regs.ah() == 0x06) {
+    if (regs.ah() == api::statusFunction) {
         regs.ax = tunerSelects ? 1 : 0;
     }
     calls.push_back(call);
@@ -95,7 +96,7 @@ protected:
     std::vector<Call> velocities() const {
         std::vector<Call> found;
         for (const Call& c : calls) {
-            if (c.vector == 0x64 && c.ah == 0x03) {
+            if (c.vector == 0x64 && c.ah == api::setVelocityFunction) {
                 found.push_back(c);
             }
         }
@@ -114,14 +115,15 @@ TEST_F(Track, AnnouncesFeedsEveryTickOfThePassAndSwitchesOffAtLossOfSignal) {
     ASSERT_EQ(track({"--lead", "0.5"}), 0) << scratch.takeErrorOutput();
     ASSERT_GE(calls.size(), 4u);
     EXPECT_EQ(calls[0].vector, 0x63);
-    EXPECT_EQ(calls[0].ah, 0xFB);
+    EXPECT_EQ(calls[0].ah, api::orbitSelectFunction);
     EXPECT_EQ(calls[0].name, "ISS");
-    EXPECT_EQ(calls[1].ah, 0x06) << "the tuner is asked whether it took the satellite";
+    EXPECT_EQ(calls[1].ah, api::statusFunction)
+        << "the tuner is asked whether it took the satellite";
     EXPECT_EQ(calls[2].vector, 0x63);
-    EXPECT_EQ(calls[2].ah, 0xFE);
+    EXPECT_EQ(calls[2].ah, api::orbitSwitchFunction);
     EXPECT_EQ(calls[2].al, 1);
     EXPECT_EQ(calls.back().vector, 0x63);
-    EXPECT_EQ(calls.back().ah, 0xFE);
+    EXPECT_EQ(calls.back().ah, api::orbitSwitchFunction);
     EXPECT_EQ(calls.back().al, 0);
     const std::vector<Call> fed = velocities();
     EXPECT_EQ(fed.size(), calls.size() - 4) << "nothing but velocities between on and off";
@@ -175,8 +177,8 @@ TEST_F(Track, NothingIsFedWhenTheTunerRefusesTheSatellite) {
     EXPECT_EQ(track({}), 1);
     EXPECT_EQ(scratch.takeErrorOutput(), "orbitdrv: the tuner did not select ISS\n");
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].ah, 0xFB);
-    EXPECT_EQ(calls[1].ah, 0x06);
+    EXPECT_EQ(calls[0].ah, api::orbitSelectFunction);
+    EXPECT_EQ(calls[1].ah, api::statusFunction);
 }
 
 TEST_F(Track, WithoutAnOrbitDriverNothingIsCalled) {
@@ -192,7 +194,7 @@ TEST_F(Track, StoppedMidPassSwitchesTuningOff) {
     EXPECT_EQ(track({}), 1);
     EXPECT_EQ(scratch.takeErrorOutput(), "orbitdrv: stopped\n");
     ASSERT_FALSE(velocities().empty());
-    EXPECT_EQ(calls.back().ah, 0xFE);
+    EXPECT_EQ(calls.back().ah, api::orbitSwitchFunction);
     EXPECT_EQ(calls.back().al, 0);
 }
 

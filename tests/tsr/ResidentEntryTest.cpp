@@ -3,6 +3,7 @@
 // the timer tick, and leaving residence.
 #include "tsr/ResidentEntry.h"
 
+#include "api/ResidentInterface.h"
 #include "pc/Dos.h"
 #include "pc/Interrupts.h"
 #include "pc/Machine.h"
@@ -137,26 +138,23 @@ TEST_F(ResidentEntryTest, StartUpChecksTheApiVectorAndTheOrbitDriverBeforeHookin
     };
     const Case cases[] = {
         {"defaults with an orbit driver", nullptr, nullptr, true, false, 0, api, true},
-        {"no orbit driver on 63h", nullptr, nullptr, false, false, resident::noOrbitDriver, api,
-         false},
+        {"no orbit driver on 63h", nullptr, nullptr, false, false, api::noOrbitDriver, api, false},
         {"no orbit driver wanted", nullptr, "0", true, false, 0, api, false},
-        {"orbit driver wanted elsewhere", nullptr, "62", true, false, resident::noOrbitDriver, api,
+        {"orbit driver wanted elsewhere", nullptr, "62", true, false, api::noOrbitDriver, api,
          false},
-        {"API taken", nullptr, nullptr, true, true, resident::apiInterruptInUse, api, false},
-        {"API taken is checked first", nullptr, nullptr, false, true, resident::apiInterruptInUse,
-         api, false},
+        {"API taken", nullptr, nullptr, true, true, api::apiInterruptInUse, api, false},
+        {"API taken is checked first", nullptr, nullptr, false, true, api::apiInterruptInUse, api,
+         false},
         {"API moved", "0x65", "0", false, true, 0, 0x65, false},
         {"API set empty", "", "0", false, false, 0, api, false},
         // Vectors that hold the PC's own handlers, and what a mistyped QVRAD reads as.
-        {"API on the BIOS's vectors", "2F", "0", false, false, resident::apiInterruptInUse, 0x2F,
+        {"API on the BIOS's vectors", "2F", "0", false, false, api::apiInterruptInUse, 0x2F, false},
+        {"API on the slave IRQs' vectors", "70", "0", false, false, api::apiInterruptInUse, 0x70,
          false},
-        {"API on the slave IRQs' vectors", "70", "0", false, false, resident::apiInterruptInUse,
-         0x70, false},
-        {"API on the last slave IRQ", "77", "0", false, false, resident::apiInterruptInUse, 0x77,
-         false},
+        {"API on the last slave IRQ", "77", "0", false, false, api::apiInterruptInUse, 0x77, false},
         {"API just past the slave IRQs", "78", "0", false, false, 0, 0x78, false},
-        {"API not hexadecimal", "x64", "0", false, false, resident::apiInterruptInUse, 0, false},
-        {"API decimal 100 read as 100h", "100", "0", false, false, resident::apiInterruptInUse, 0,
+        {"API not hexadecimal", "x64", "0", false, false, api::apiInterruptInUse, 0, false},
+        {"API decimal 100 read as 100h", "100", "0", false, false, api::apiInterruptInUse, 0,
          false},
         // 16 bits are tested for 0, the low 8 are the vector.
         {"QVORB beyond a byte", nullptr, "163", true, false, 0, api, true},
@@ -192,7 +190,7 @@ TEST_F(ResidentEntryTest, SecondCopyFindsTheFirstOnTheApiVector) {
     installWithOrbitDriver();
     Machine second(programs);
     pc::MachineScope scope(second);
-    EXPECT_EQ(resident::install(), resident::apiInterruptInUse);
+    EXPECT_EQ(resident::install(), api::apiInterruptInUse);
 }
 
 TEST_F(ResidentEntryTest, EntryRecordsCarryTheJumpAndTheSignatures) {
@@ -220,15 +218,15 @@ TEST_F(ResidentEntryTest, ApiFunctionsReturnTheirResultInAxAndLeaveTheOtherRegis
         uint16_t ax;
     };
     const Case cases[] = {
-        {"status, nothing selected", resident::statusFunction, {}, 0},
-        {"unknown satellite", resident::selectFunction, textData("XO-99"), 0},
-        {"select", resident::selectFunction, textData("ao-91"), 1},
-        {"status before any tick", resident::statusFunction, {}, 1},
-        {"velocity keeps the caller's AX", resident::setVelocityFunction, velocityBytes, 0x0377},
+        {"status, nothing selected", api::statusFunction, {}, 0},
+        {"unknown satellite", api::selectFunction, textData("XO-99"), 0},
+        {"select", api::selectFunction, textData("ao-91"), 1},
+        {"status before any tick", api::statusFunction, {}, 1},
+        {"velocity keeps the caller's AX", api::setVelocityFunction, velocityBytes, 0x0377},
         {"unknown function", 0x42, {}, 0x4277},
-        {"debug", resident::debugFunction, {}, 0},
-        {"halt", resident::haltFunction, {}, 0},
-        {"status after halt", resident::statusFunction, {}, 0},
+        {"debug", api::debugFunction, {}, 0},
+        {"halt", api::haltFunction, {}, 0},
+        {"status after halt", api::statusFunction, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,14 +246,14 @@ TEST_F(ResidentEntryTest, ApiFunctionsReturnTheirResultInAxAndLeaveTheOtherRegis
 TEST_F(ResidentEntryTest, DebugWritesTheVersionToTheCallersConsole) {
     installWithOrbitDriver();
     caller.takeConsole();
-    EXPECT_EQ(callApi(resident::debugFunction), 0);
+    EXPECT_EQ(callApi(api::debugFunction), 0);
     EXPECT_EQ(caller.takeConsole(), "Software Version 1.10\r\n");
     EXPECT_EQ(caller.takeOutput(), "");
 }
 
 TEST_F(ResidentEntryTest, TimerTickCountsAndDrivesTheTuner) {
     installWithOrbitDriver();
-    ASSERT_EQ(callApi(resident::selectFunction, textData("AO-91")), 1);
+    ASSERT_EQ(callApi(api::selectFunction, textData("AO-91")), 1);
     EXPECT_EQ(resident::tuner.currentState(), Tuner::Running);
     {
         pc::MachineScope scope(tsrMachine);
@@ -265,7 +263,7 @@ TEST_F(ResidentEntryTest, TimerTickCountsAndDrivesTheTuner) {
     EXPECT_EQ(resident::tuner.currentState(), Tuner::Waiting);
 
     const double velocity = -2e-5;
-    callApi(resident::setVelocityFunction,
+    callApi(api::setVelocityFunction,
             std::span(reinterpret_cast<const uint8_t*>(&velocity), sizeof velocity));
     EXPECT_EQ(resident::tuner.currentState(), Tuner::Running);
     {
@@ -279,13 +277,13 @@ TEST_F(ResidentEntryTest, TimerTickCountsAndDrivesTheTuner) {
 
 TEST_F(ResidentEntryTest, VelocityShorterThanADoubleIsNotTaken) {
     installWithOrbitDriver();
-    ASSERT_EQ(callApi(resident::selectFunction, textData("AO-91")), 1);
+    ASSERT_EQ(callApi(api::selectFunction, textData("AO-91")), 1);
     {
         pc::MachineScope scope(tsrMachine);
         tsrMachine.runTicks(1);
     }
     const uint8_t shortVelocity[4] = {1, 2, 3, 4};
-    callApi(resident::setVelocityFunction, shortVelocity);
+    callApi(api::setVelocityFunction, shortVelocity);
     EXPECT_EQ(resident::tuner.currentState(), Tuner::Waiting);
 }
 
@@ -310,9 +308,9 @@ TEST_F(ResidentEntryTest, OrbitHookActsAndPassesEveryCallOnAsMade) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.selected) {
-            ASSERT_EQ(callApi(resident::selectFunction, textData("AO-91")), 1);
+            ASSERT_EQ(callApi(api::selectFunction, textData("AO-91")), 1);
         } else {
-            callApi(resident::haltFunction);
+            callApi(api::haltFunction);
         }
         orbitCalls.clear();
         const Registers r =
@@ -341,7 +339,7 @@ TEST_F(ResidentEntryTest, HookStillAnswersWhenTheOrbitDriverIsGone) {
 
 TEST_F(ResidentEntryTest, LeavingHaltsAndGivesEveryVectorBack) {
     installWithOrbitDriver();
-    ASSERT_EQ(callApi(resident::selectFunction, textData("AO-91")), 1);
+    ASSERT_EQ(callApi(api::selectFunction, textData("AO-91")), 1);
     {
         pc::MachineScope scope(tsrMachine);
         resident::uninstall();
@@ -376,7 +374,7 @@ TEST_F(ResidentEntryTest, LeavingKeepsAVectorAnotherProgramTookSince) {
 
 TEST_F(ResidentEntryTest, HaltIsAnExitAction) {
     installWithOrbitDriver();
-    ASSERT_EQ(callApi(resident::selectFunction, textData("AO-91")), 1);
+    ASSERT_EQ(callApi(api::selectFunction, textData("AO-91")), 1);
     pc::MachineScope scope(tsrMachine);
     resident::registerExitActions();
     dos::runExitActions();

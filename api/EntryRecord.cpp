@@ -1,22 +1,12 @@
-#include "config/ResidentInterface.h"
+#include "api/EntryRecord.h"
 
-#include "config/ConfigText.h"
 #include "pc/Dos.h"
 #include "pc/Interrupts.h"
 
-#include <array>
-#include <cmath>
 #include <cstring>
+#include <span>
 
-bool isSatelliteVelocity(double v) {
-    return std::isfinite(v) && std::fabs(v) < velocityLimit;
-}
-
-uint16_t hexadecimalVariable(const char* name, uint16_t fallback) {
-    // An empty variable is one that was set to nothing: as good as unset.
-    const char* value = dos::environment(name);
-    return value && *value ? config::hexadecimalWord(value) : fallback;
-}
+namespace api {
 
 uint16_t hasSignature(uint8_t interruptNumber, uint16_t offset, const char* signature) {
     std::array<uint8_t, 32> bytes{};
@@ -28,3 +18,13 @@ uint16_t hasSignature(uint8_t interruptNumber, uint16_t offset, const char* sign
     dos::readVectorTarget(dos::getVector(interruptNumber), offset, found);
     return std::memcmp(found.data(), signature, length) == 0 ? 1 : 0;
 }
+
+bool hasApiSignature(uint8_t interruptNumber) {
+    return hasSignature(interruptNumber, signatureOffset, apiSignature) != 0;
+}
+
+bool hasOrbitSignature(uint8_t interruptNumber) {
+    return hasSignature(interruptNumber, signatureOffset, orbitSignature) != 0;
+}
+
+} // namespace api
