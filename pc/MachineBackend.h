@@ -25,7 +25,8 @@ public:
 
     // Vectors shared between programs: `vector` becomes what every program sees at n.
     virtual void publish(Machine& machine, uint8_t n, const Vector& vector) = 0;
-    // What the program sees at shared vector n; null when nobody owns it or its owner is gone.
+    // What the program sees at shared vector n; null when nobody owns it. An owner that is gone
+    // may be found only when the vector is called or asked whether it is null.
     virtual Vector lookup(Machine& machine, uint8_t n) = 0;
 
     // The program set one of its own vectors (a hardware interrupt's, say): a backend may start

@@ -6,7 +6,8 @@
 namespace pc {
 
 bool Vector::call(Registers& regs, std::span<const uint8_t> data) const {
-    if (isNull()) {
+    // An owner that is gone is found by its call failing, not asked first.
+    if (!handler_ && !remote_) {
         return false;
     }
     // The handler may read the window as a C string: one NUL more than the window holds.

@@ -28,6 +28,9 @@ public:
     virtual bool read(uint16_t offset, std::span<uint8_t> out) const = 0;
     // Names the owner's entry: two remote vectors are equal when their names are.
     virtual std::string name() const = 0;
+    // Whether its owner is still there, found without calling it: the owner sees nothing of
+    // the question. A handler that cannot tell is taken to be there; its call finds out.
+    virtual bool isOwned() const { return true; }
 };
 
 class Vector {
@@ -38,7 +41,8 @@ public:
         : handler_(handler), target_(target) {}
     explicit Vector(std::shared_ptr<const RemoteHandler> remote) : remote_(std::move(remote)) {}
 
-    bool isNull() const { return !handler_ && !remote_; }
+    // A remote vector whose owner is gone is null too; only this asks the owner's presence.
+    bool isNull() const { return !handler_ && !(remote_ && remote_->isOwned()); }
     bool isLocal() const { return handler_ != nullptr; }
     bool isRemote() const { return remote_ != nullptr; }
     Handler handler() const { return handler_; }

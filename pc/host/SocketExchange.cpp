@@ -39,6 +39,29 @@ std::string vectorName(uint8_t n) {
     return name;
 }
 
+// Whether a socket of this user listens at `path`, asked without connecting to it: a datagram
+// socket cannot connect to a listener, and the refusal tells a live one (EPROTOTYPE) from a
+// socket its owner left behind (ECONNREFUSED) before anything reaches the owner.
+bool listensAsUs(const std::string& path) {
+    struct stat st {};
+    sockaddr_un addr;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid() ||
+        !fillAddress(addr, path)) {
+        return false;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    int rc;
+    do {
+        rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    } while (rc != 0 && errno == EINTR);
+    const bool listening = rc != 0 && errno == EPROTOTYPE;
+    ::close(fd);
+    return listening;
+}
+
 class SocketRemote : public RemoteHandler {
 public:
     SocketRemote(SocketExchange& exchange, std::string name, uint8_t n)
@@ -50,6 +73,7 @@ public:
         return exchange_.read(path(), n_, offset, out);
     }
     std::string name() const override { return name_; }
+    bool isOwned() const override { return listensAsUs(path()); }
 
 private:
     std::string path() const { return exchange_.directory() + "/" + name_; }
@@ -391,12 +415,7 @@ Vector SocketExchange::lookup(Machine& machine, uint8_t n) {
     if (auto o = own_.find(n); o != own_.end() && o->second.name == target) {
         return machine.ownVector(n);
     }
-    // An owner that died left its socket behind; nobody accepts on it any more.
-    const int probe = connectTo(directory_ + "/" + target);
-    if (probe < 0) {
-        return {};
-    }
-    ::close(probe);
+    // Nothing is asked of the owner here: a call is the one connection it costs.
     return Vector(std::make_shared<SocketRemote>(*this, target, n));
 }
 
@@ -476,6 +495,7 @@ void SocketExchange::accept(int listener, int64_t nowNs) {
         if (fd < 0) {
             return;
         }
+        ++connectionsTaken_;
         if (!peerIsUs(fd)) {
             ::close(fd);
             continue;

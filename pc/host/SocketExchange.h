@@ -4,6 +4,8 @@
 // hook can still reach the owner it replaced through that owner's own socket name. A hook that
 // ends while another hooked in front of it leaves a link under its socket name to the one it had
 // replaced: residents may stop in any order and every chain still reaches those that run.
+// A call or a read of an entry record is one connection; whether an owner is there is found by
+// its call failing, or, asked alone, without connecting to it.
 #pragma once
 
 #include "pc/Vector.h"
@@ -48,6 +50,8 @@ public:
     bool takeCalls(Machine& machine, int64_t nowNs);
     // When the first client still silent is to be dropped; 0 when none waits.
     int64_t nextDropNs() const;
+    // Every connection taken from this program's listeners so far: what its callers cost it.
+    uint64_t connectionsTaken() const { return connectionsTaken_; }
 
     // The client side of a remote vector: the socket at `path`.
     bool call(const std::string& path, uint8_t n, Registers& regs, std::span<const uint8_t> data);
@@ -102,6 +106,7 @@ private:
     };
     std::map<uint8_t, Own> own_;
     unsigned sequence_ = 0;
+    uint64_t connectionsTaken_ = 0;
 };
 
 } // namespace pc::host

@@ -138,6 +138,48 @@ TEST_F(HostPrograms, SecondProgramReadsTheEntryRecordAndCallsWithANameAndADouble
     EXPECT_EQ(regs.cx, 0xBEEF);
 }
 
+// What each way of reaching another program's vector costs its owner in connections.
+TEST_F(HostPrograms, EachCallOrReadIsOneConnectionAndAskingForTheOwnerIsNone) {
+    startResident("pc_owner", {"64", "RadioDRV"}, api);
+    const auto connectionsTaken = [] {
+        Registers regs;
+        regs.setAh(0x0B);
+        EXPECT_TRUE(dos::callInterrupt(api, regs));
+        return regs.ax;
+    };
+    const struct {
+        const char* what;
+        void (*reach)();
+        int connections;
+    } cases[] = {
+        {"a call with data",
+         [] {
+             Registers regs;
+             regs.setAh(0x01);
+             EXPECT_TRUE(dos::callInterrupt(api, regs, nameAndDouble("AO-07", 2.5)));
+             EXPECT_EQ(regs.bx, 250);
+         },
+         1},
+        {"a call through a saved vector",
+         [] {
+             const pc::Vector saved = dos::getVector(api);
+             Registers regs;
+             regs.setAh(0x01);
+             EXPECT_TRUE(dos::chainTo(saved, regs, nameAndDouble("AO-07", 2.5)));
+         },
+         1},
+        {"reading the entry record", [] { EXPECT_EQ(signature(api, 8), "RadioDRV"); }, 1},
+        {"asking whether it is owned", [] { EXPECT_FALSE(dos::getVector(api).isNull()); }, 0},
+        {"asking whether it is free", [] { EXPECT_FALSE(dos::isFreeForPrograms(api)); }, 0},
+    };
+    for (const auto& c : cases) {
+        const uint16_t before = connectionsTaken();
+        c.reach();
+        // The count's own call is one more.
+        EXPECT_EQ(connectionsTaken() - before - 1, c.connections) << c.what;
+    }
+}
+
 TEST_F(HostPrograms, VectorOfAProgramKilledOutrightReadsAsNull) {
     startResident("pc_owner", {"64", "RadioDRV"}, api);
     const pc::Vector saved = dos::getVector(api);

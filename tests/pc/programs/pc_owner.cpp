@@ -6,6 +6,7 @@
 //   AH=08h  calls vector BL with AH=01h and the same data, and returns what it returned
 //   AH=09h  AX = the timer ticks since AH=0Ah, BX = the longest time between two of them in ms
 //   AH=0Ah  starts counting ticks afresh
+//   AH=0Bh  AX = the connections the resident has taken from its callers, this call's included
 #include "pc/Interrupts.h"
 #include "pc/Process.h"
 #include "pc/host/CallerDescriptors.h"
@@ -98,6 +99,9 @@ void handler(pc::Registers& regs, std::span<const uint8_t> data) {
         ticks = 0;
         lastTickNs = monotonicNs();
         longestGapNs = 0;
+        break;
+    case 0x0B:
+        regs.ax = static_cast<uint16_t>(pc::host::hostBackend()->exchange().connectionsTaken());
         break;
     default:
         break;
