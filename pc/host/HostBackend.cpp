@@ -295,6 +295,18 @@ void HostBackend::logEvent(const char* line) {
     }
 }
 
+dos::Result HostBackend::execute(Machine&, const char* path, std::span<const char* const> args) {
+    return process_.execute(path, args);
+}
+
+void HostBackend::exitProgram(uint8_t code) {
+    std::exit(code);
+}
+
+void HostBackend::terminateAndStayResident(Machine& machine, uint8_t code) {
+    process_.stayResident(*this, machine, code);
+}
+
 void HostBackend::stopOnSignals() {
     if (stopPipe[0] < 0 && ::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         return;

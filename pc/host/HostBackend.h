@@ -9,7 +9,9 @@
 #include "pc/host/HostComPorts.h"
 #include "pc/host/HostEventLog.h"
 #include "pc/host/HostPrinterPorts.h"
+#include "pc/host/HostProcess.h"
 #include "pc/host/KeySocket.h"
+#include "pc/host/PosixDosHost.h"
 #include "pc/host/RuntimeDirectory.h"
 #include "pc/host/SocketExchange.h"
 
@@ -44,6 +46,15 @@ public:
     Vector lookup(Machine& machine, uint8_t n) override;
     // To the log, and while a call is served to its caller too, which tells its operator why.
     void logEvent(const char* line) override;
+    DosHost& dosHost() override { return dosHost_; }
+    dos::Result execute(Machine& machine, const char* path,
+                        std::span<const char* const> args) override;
+    uint16_t returnCode() const override { return process_.returnCode(); }
+    [[noreturn]] void exitProgram(uint8_t code) override;
+    [[noreturn]] void terminateAndStayResident(Machine& machine, uint8_t code) override;
+    bool startedByProgram() const override { return process_.startedByProgram(); }
+    const char* programPath() const override { return process_.programPath(); }
+
     // The lines of the call being served, exchanged for `other` (those of the call around it).
     void swapCallEvents(std::string& other) { callEvents_.swap(other); }
 
@@ -84,6 +95,8 @@ private:
     Time hostNow() const;
 
     Machine* machine_ = nullptr;
+    PosixDosHost dosHost_;
+    HostProcess process_;
     HostEventLog eventLog_;
     SocketExchange exchange_;
     int timerFd_ = -1;
