@@ -71,7 +71,11 @@ public:
 
     // SIGTERM, SIGINT and SIGHUP end the halt and set `stopRequested` (a resident program's loop).
     void stopOnSignals();
+    // Also once a call the loop cannot run without has failed (see `failed`).
     bool stopRequested() const;
+    // Whether every call the loop needs succeeded so far: a program without its timer or its
+    // waiting does not stay resident.
+    bool running() const { return failure_.empty(); }
     // The program stays on without a terminal: its event lines go to its log from here on.
     void becomeResident() { eventLog_.becomeResident(); }
 
@@ -91,6 +95,9 @@ private:
     // Adds `fd` to the descriptors waited on, or takes it out, when that changes.
     void setWaitedOn(int fd, bool wanted, bool& registered);
     void deliverTicks(uint64_t expirations);
+    // A call the loop cannot run without failed (errno tells why): one line to the event log,
+    // the first time, and the program stops.
+    void failed(const char* what);
     void runDueEvents();
     Time hostNow() const;
 
@@ -111,6 +118,7 @@ private:
     // What runs when a watched descriptor is ready; the events stay in the epoll set.
     std::map<int, std::function<void(short)>> watches_;
     int servingDepth_ = 0;
+    std::string failure_; // before the machine is known it is logged at the start
     std::string callEvents_;
     bool catchingUp_ = false;
     int64_t nextTickNs_ = 0;

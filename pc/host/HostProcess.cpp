@@ -165,8 +165,8 @@ bool HostProcess::startedByProgram() const {
 }
 
 void HostProcess::stayResident(HostBackend& backend, Machine& machine, uint8_t code) {
-    if (!backend.exchange().allPublished()) {
-        dos::exit(residenceRefused);
+    if (!backend.exchange().allPublished() || !backend.running()) {
+        dos::exit(residenceRefused); // the reason is logged already
     }
     const int statusFd = inheritedStatusFd();
     const pid_t session = ::fork();
