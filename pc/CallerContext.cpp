@@ -1,7 +1,5 @@
 #include "pc/CallerContext.h"
 
-#include "pc/host/HostFiles.h"
-
 namespace pc {
 
 namespace {
@@ -12,8 +10,7 @@ CallerContext& active() {
 } // namespace
 
 CallerContext CallerContext::process() {
-    return {host::currentDirectory, host::standardOutput, host::standardOutput,
-            host::standardError};
+    return {ownDirectory, standardOutput, standardOutput, standardError};
 }
 
 const CallerContext& CallerContext::current() {

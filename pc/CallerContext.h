@@ -6,6 +6,12 @@
 namespace pc {
 
 struct CallerContext {
+    // The process's own current directory as the host names it, and its standard streams.
+    static constexpr int ownDirectory = -100;
+    static constexpr int standardInput = 0;
+    static constexpr int standardOutput = 1;
+    static constexpr int standardError = 2;
+
     int directoryFd; // host directory descriptor against which plain names resolve
     int consoleFd;   // direct console output
     int stdoutFd;    // behind handle 1

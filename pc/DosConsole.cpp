@@ -1,6 +1,7 @@
 #include "pc/CallerContext.h"
 #include "pc/Dos.h"
-#include "pc/host/CallerConsole.h"
+#include "pc/DosHost.h"
+#include "pc/Machine.h"
 
 namespace dos {
 
@@ -12,7 +13,7 @@ void directConsoleOutput(uint8_t dl) {
     if (dl == readKeyRequest) {
         return;
     }
-    pc::host::writeConsole(pc::CallerContext::current().consoleFd, &dl, 1);
+    pc::machine().backend().dosHost().writeConsole(pc::CallerContext::current().consoleFd, &dl, 1);
 }
 
 } // namespace dos

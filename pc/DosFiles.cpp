@@ -6,7 +6,8 @@
 
 #include "pc/CallerContext.h"
 #include "pc/Dos.h"
-#include "pc/host/HostFiles.h"
+#include "pc/DosHost.h"
+#include "pc/Machine.h"
 
 namespace dos {
 
@@ -26,6 +27,10 @@ struct OpenFile {
     size_t buffered() const { return end - next; }
 };
 
+pc::DosHost& host() {
+    return pc::machine().backend().dosHost();
+}
+
 std::array<OpenFile, handleCount>& files() {
     static std::array<OpenFile, handleCount> table;
     return table;
@@ -42,7 +47,7 @@ int standardFdOf(uint16_t handle) {
     const pc::CallerContext& context = pc::CallerContext::current();
     switch (handle) {
     case stdinHandle:
-        return pc::host::standardInput;
+        return pc::CallerContext::standardInput;
     case stdoutHandle:
         return context.stdoutFd;
     case stderrHandle:
@@ -56,7 +61,7 @@ Result failure(uint16_t code) {
     return {false, code};
 }
 
-Result fromHost(pc::host::FileResult result) {
+Result fromHost(pc::FileResult result) {
     if (result.value < 0) {
         return failure(result.error);
     }
@@ -80,7 +85,7 @@ template <typename Open> Result openWithHandle(Open open) {
     if (handle == 0) {
         return failure(errorTooManyOpenFiles);
     }
-    pc::host::FileResult opened = open();
+    pc::FileResult opened = open();
     if (opened.value < 0) {
         return failure(opened.error);
     }
@@ -99,12 +104,12 @@ uint16_t takeBuffered(OpenFile& file, char* out, uint16_t count) {
 Result readFile(OpenFile& file, char* out, uint16_t count) {
     if (file.buffered() == 0) {
         if (count >= readBlock) {
-            return fromHost(pc::host::readSome(file.hostFd, out, count));
+            return fromHost(host().readSome(file.hostFd, out, count));
         }
         if (!file.buffer) {
             file.buffer = std::make_unique<char[]>(readBlock);
         }
-        pc::host::FileResult got = pc::host::readSome(file.hostFd, file.buffer.get(), readBlock);
+        pc::FileResult got = host().readSome(file.hostFd, file.buffer.get(), readBlock);
         if (got.value < 0) {
             return failure(got.error);
         }
@@ -119,13 +124,13 @@ Result readFile(OpenFile& file, char* out, uint16_t count) {
 Result createTemporary(const char* prefix, char (&name)[temporaryNameSize]) {
     const int directory = pc::CallerContext::current().directoryFd;
     return openWithHandle(
-        [&] { return pc::host::createUnique(directory, prefix, name, sizeof name); });
+        [&] { return host().createUnique(directory, prefix, name, sizeof name); });
 }
 
 Result lock(const char* name) {
     constexpr int lockWaitMs = 10000;
     const int directory = pc::CallerContext::current().directoryFd;
-    return openWithHandle([&] { return pc::host::lockNamed(directory, name, lockWaitMs); });
+    return openWithHandle([&] { return host().lockNamed(directory, name, lockWaitMs); });
 }
 
 Result open(const char* name, uint8_t accessMode) {
@@ -133,7 +138,7 @@ Result open(const char* name, uint8_t accessMode) {
         return failure(errorAccessDenied);
     }
     const int directory = pc::CallerContext::current().directoryFd;
-    return openWithHandle([&] { return pc::host::openForReading(directory, name); });
+    return openWithHandle([&] { return host().openForReading(directory, name); });
 }
 
 Result close(uint16_t handle) {
@@ -146,14 +151,14 @@ Result close(uint16_t handle) {
     }
     int fd = file->hostFd;
     *file = OpenFile{};
-    Result closed = fromHost(pc::host::closeFile(fd));
+    Result closed = fromHost(host().closeFile(fd));
     return closed.ok ? Result{true, 0} : closed;
 }
 
 Result read(uint16_t handle, void* buffer, uint16_t count) {
     char* out = static_cast<char*>(buffer);
     if (int fd = standardFdOf(handle); fd >= 0) {
-        return fromHost(pc::host::readSome(fd, out, count));
+        return fromHost(host().readSome(fd, out, count));
     }
     OpenFile* file = fileOf(handle);
     if (!file) {
@@ -164,23 +169,23 @@ Result read(uint16_t handle, void* buffer, uint16_t count) {
 
 Result write(uint16_t handle, const void* buffer, uint16_t count) {
     if (int fd = standardFdOf(handle); fd >= 0) {
-        return fromHost(pc::host::writeAll(fd, buffer, count));
+        return fromHost(host().writeAll(fd, buffer, count));
     }
     OpenFile* file = fileOf(handle);
     if (!file) {
         return failure(errorInvalidHandle);
     }
-    return fromHost(pc::host::writeAll(file->hostFd, buffer, count));
+    return fromHost(host().writeAll(file->hostFd, buffer, count));
 }
 
 Result remove(const char* name) {
-    Result removed = fromHost(pc::host::unlinkFile(pc::CallerContext::current().directoryFd, name));
+    Result removed = fromHost(host().unlinkFile(pc::CallerContext::current().directoryFd, name));
     return removed.ok ? Result{true, 0} : removed;
 }
 
 Result rename(const char* from, const char* to) {
     Result renamed =
-        fromHost(pc::host::renameFile(pc::CallerContext::current().directoryFd, from, to));
+        fromHost(host().renameFile(pc::CallerContext::current().directoryFd, from, to));
     return renamed.ok ? Result{true, 0} : renamed;
 }
 
@@ -192,7 +197,7 @@ Result commit(uint16_t handle) {
     if (!file) {
         return failure(errorInvalidHandle);
     }
-    Result synced = fromHost(pc::host::syncToDisk(file->hostFd));
+    Result synced = fromHost(host().syncToDisk(file->hostFd));
     return synced.ok ? Result{true, 0} : synced;
 }
 

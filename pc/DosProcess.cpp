@@ -1,9 +1,12 @@
-// Environment, exit actions and program exit.
+// Environment, exit actions, program exit and the program services, each through the current
+// machine's backend.
+#include <cstdlib>
 #include <vector>
 
 #include "pc/Dos.h"
+#include "pc/DosHost.h"
+#include "pc/Machine.h"
 #include "pc/Process.h"
-#include "pc/host/HostFiles.h"
 
 namespace dos {
 
@@ -15,7 +18,7 @@ std::vector<void (*)()>& exitActions() {
 } // namespace
 
 const char* environment(const char* name) {
-    return pc::host::environmentValue(name);
+    return pc::machine().backend().dosHost().environmentValue(name);
 }
 
 void atExit(void (*action)()) {
@@ -33,7 +36,29 @@ void runExitActions() {
 
 void exit(uint8_t code) {
     runExitActions();
-    pc::host::terminateProcess(code);
+    pc::machine().backend().exitProgram(code);
+    std::abort(); // no backend returns from a program's end; the compiler cannot see that
+}
+
+Result execute(const char* path, std::span<const char* const> args) {
+    return pc::machine().backend().execute(pc::machine(), path, args);
+}
+
+uint16_t returnCode() {
+    return pc::machine().backend().returnCode();
+}
+
+void terminateAndStayResident(uint8_t code) {
+    pc::machine().backend().terminateAndStayResident(pc::machine(), code);
+    std::abort();
+}
+
+bool startedByProgram() {
+    return pc::machine().backend().startedByProgram();
+}
+
+const char* programPath() {
+    return pc::machine().backend().programPath();
 }
 
 const char* errorText(uint16_t code) {

@@ -1,13 +1,17 @@
 // What differs between a simulated PC and one on the host: where time and device events come
-// from, and how vectors are shared with the other programs of the user.
+// from, how vectors are shared with the other programs of the user, what lies under the DOS
+// services and how programs start, end and stay resident.
 #pragma once
 
+#include "pc/Dos.h"
 #include "pc/Vector.h"
 
 #include <cstdint>
+#include <span>
 
 namespace pc {
 
+class DosHost;
 class Machine;
 
 class MachineBackend {
@@ -38,6 +42,19 @@ public:
 
     // A line of the event log (pc/EventLog.h), after the machine kept it.
     virtual void logEvent(const char* line) { (void)line; }
+
+    // Files, standard streams, console and environment of the DOS services.
+    virtual DosHost& dosHost() = 0;
+
+    // The program services of pc/Process.h and the end of dos::exit, for the program on this
+    // machine.
+    virtual dos::Result execute(Machine& machine, const char* path,
+                                std::span<const char* const> args) = 0;
+    virtual uint16_t returnCode() const = 0;
+    [[noreturn]] virtual void exitProgram(uint8_t code) = 0;
+    [[noreturn]] virtual void terminateAndStayResident(Machine& machine, uint8_t code) = 0;
+    virtual bool startedByProgram() const = 0;
+    virtual const char* programPath() const = 0;
 };
 
 } // namespace pc

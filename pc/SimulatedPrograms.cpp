@@ -40,6 +40,21 @@ private:
 
 } // namespace
 
+SimulatedPrograms::~SimulatedPrograms() = default;
+
+void SimulatedPrograms::install(const std::string& path, Program program) {
+    installed_[path] = program;
+}
+
+SimulatedPrograms::Program SimulatedPrograms::find(const std::string& path) const {
+    const auto found = installed_.find(path);
+    return found == installed_.end() ? nullptr : found->second;
+}
+
+void SimulatedPrograms::keepResident(std::unique_ptr<Machine> machine) {
+    residents_.push_back(std::move(machine));
+}
+
 std::shared_ptr<SimulatedPrograms::Presence> SimulatedPrograms::presenceOf(Machine& machine) {
     auto& p = presences_[&machine];
     if (!p) {

@@ -12,7 +12,7 @@ namespace {
 
 // A call carries a real descriptor: the process's own directory is opened once for that.
 int sendableDirectory(int directoryFd) {
-    if (directoryFd != AT_FDCWD) {
+    if (directoryFd != CallerContext::ownDirectory) {
         return directoryFd;
     }
     static const int own = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

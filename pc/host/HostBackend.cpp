@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <string>
@@ -60,6 +61,9 @@ HostBackend::HostBackend(RuntimeDirectory dir)
 HostBackend::HostBackend(std::string runtimeDirectory, std::string problem)
     : exchange_(runtimeDirectory, std::move(problem), *this),
       epoll_(::epoll_create1(EPOLL_CLOEXEC)) {
+    if (epoll_ < 0) {
+        failed("wait for the program's events");
+    }
     if (exchange_.usable()) {
         eventLog_.setDirectory(std::move(runtimeDirectory));
     }
@@ -77,10 +81,15 @@ HostBackend::~HostBackend() {
 
 void HostBackend::start(Machine& machine) {
     machine_ = &machine;
+    if (!failure_.empty()) {
+        pc::logEvent(machine, failure_.c_str());
+    }
     fillBiosTables(machine.bios());
     timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     const itimerspec period{{0, tickNs}, {0, tickNs}};
-    ::timerfd_settime(timerFd_, 0, &period, nullptr);
+    if (timerFd_ < 0 || ::timerfd_settime(timerFd_, 0, &period, nullptr) != 0) {
+        failed("start the timer tick");
+    }
     startNs_ = monotonicNs();
     lastTicksNs_ = startNs_;
     nextTickNs_ = startNs_ + tickNs;
@@ -173,7 +182,10 @@ void HostBackend::setWaitedOn(int fd, bool wanted, bool& registered) {
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.fd = fd;
-    ::epoll_ctl(epoll_, wanted ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, fd, &event);
+    if (::epoll_ctl(epoll_, wanted ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, fd, &event) != 0 && wanted &&
+        errno != EEXIST) {
+        failed("wait on a descriptor");
+    }
     registered = wanted;
 }
 
@@ -240,7 +252,7 @@ void HostBackend::waitReadable(int fd) {
             catchUp(*machine_);
             machine_->deliverInterrupts();
         }
-        if (r.extraReady) {
+        if (r.extraReady || !failure_.empty()) {
             return;
         }
     }
@@ -277,7 +289,9 @@ void HostBackend::watch(int fd, short events, std::function<void(short)> ready) 
     event.events = static_cast<uint32_t>(static_cast<unsigned short>(events));
     event.data.fd = fd;
     const bool known = watches_.contains(fd);
-    ::epoll_ctl(epoll_, known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &event);
+    if (::epoll_ctl(epoll_, known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &event) != 0) {
+        failed("wait on a device");
+    }
     watches_[fd] = std::move(ready);
 }
 
@@ -295,8 +309,21 @@ void HostBackend::logEvent(const char* line) {
     }
 }
 
+dos::Result HostBackend::execute(Machine&, const char* path, std::span<const char* const> args) {
+    return process_.execute(path, args);
+}
+
+void HostBackend::exitProgram(uint8_t code) {
+    std::exit(code);
+}
+
+void HostBackend::terminateAndStayResident(Machine& machine, uint8_t code) {
+    process_.stayResident(*this, machine, code);
+}
+
 void HostBackend::stopOnSignals() {
     if (stopPipe[0] < 0 && ::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        failed("watch for the signals that stop the program");
         return;
     }
     struct sigaction action {};
@@ -308,7 +335,17 @@ void HostBackend::stopOnSignals() {
 }
 
 bool HostBackend::stopRequested() const {
-    return stopSignalled != 0;
+    return stopSignalled != 0 || !failure_.empty();
+}
+
+void HostBackend::failed(const char* what) {
+    if (!failure_.empty()) {
+        return; // the first failure is the one that tells why
+    }
+    failure_ = std::string("cannot ") + what + ": " + std::strerror(errno);
+    if (machine_) {
+        pc::logEvent(*machine_, failure_.c_str());
+    }
 }
 
 } // namespace pc::host

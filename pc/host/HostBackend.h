@@ -9,7 +9,9 @@
 #include "pc/host/HostComPorts.h"
 #include "pc/host/HostEventLog.h"
 #include "pc/host/HostPrinterPorts.h"
+#include "pc/host/HostProcess.h"
 #include "pc/host/KeySocket.h"
+#include "pc/host/PosixDosHost.h"
 #include "pc/host/RuntimeDirectory.h"
 #include "pc/host/SocketExchange.h"
 
@@ -44,6 +46,15 @@ public:
     Vector lookup(Machine& machine, uint8_t n) override;
     // To the log, and while a call is served to its caller too, which tells its operator why.
     void logEvent(const char* line) override;
+    DosHost& dosHost() override { return dosHost_; }
+    dos::Result execute(Machine& machine, const char* path,
+                        std::span<const char* const> args) override;
+    uint16_t returnCode() const override { return process_.returnCode(); }
+    [[noreturn]] void exitProgram(uint8_t code) override;
+    [[noreturn]] void terminateAndStayResident(Machine& machine, uint8_t code) override;
+    bool startedByProgram() const override { return process_.startedByProgram(); }
+    const char* programPath() const override { return process_.programPath(); }
+
     // The lines of the call being served, exchanged for `other` (those of the call around it).
     void swapCallEvents(std::string& other) { callEvents_.swap(other); }
 
@@ -60,7 +71,11 @@ public:
 
     // SIGTERM, SIGINT and SIGHUP end the halt and set `stopRequested` (a resident program's loop).
     void stopOnSignals();
+    // Also once a call the loop cannot run without has failed (see `failed`).
     bool stopRequested() const;
+    // Whether every call the loop needs succeeded so far: a program without its timer or its
+    // waiting does not stay resident.
+    bool running() const { return failure_.empty(); }
     // The program stays on without a terminal: its event lines go to its log from here on.
     void becomeResident() { eventLog_.becomeResident(); }
 
@@ -80,10 +95,15 @@ private:
     // Adds `fd` to the descriptors waited on, or takes it out, when that changes.
     void setWaitedOn(int fd, bool wanted, bool& registered);
     void deliverTicks(uint64_t expirations);
+    // A call the loop cannot run without failed (errno tells why): one line to the event log,
+    // the first time, and the program stops.
+    void failed(const char* what);
     void runDueEvents();
     Time hostNow() const;
 
     Machine* machine_ = nullptr;
+    PosixDosHost dosHost_;
+    HostProcess process_;
     HostEventLog eventLog_;
     SocketExchange exchange_;
     int timerFd_ = -1;
@@ -98,6 +118,7 @@ private:
     // What runs when a watched descriptor is ready; the events stay in the epoll set.
     std::map<int, std::function<void(short)>> watches_;
     int servingDepth_ = 0;
+    std::string failure_; // before the machine is known it is logged at the start
     std::string callEvents_;
     bool catchingUp_ = false;
     int64_t nextTickNs_ = 0;

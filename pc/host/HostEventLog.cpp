@@ -53,7 +53,7 @@ void HostEventLog::openFile() {
 void HostEventLog::write(const char* line) {
     if (!resident_) {
         std::string text = std::string(programName()) + ": " + line + "\n";
-        writeAll(standardError, text.data(), text.size());
+        writeAll(STDERR_FILENO, text.data(), text.size());
         return;
     }
     if (toSyslog_) {

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -14,11 +13,6 @@
 #include "pc/Dos.h"
 
 namespace pc::host {
-
-const int currentDirectory = AT_FDCWD;
-const int standardInput = STDIN_FILENO;
-const int standardOutput = STDOUT_FILENO;
-const int standardError = STDERR_FILENO;
 
 namespace {
 
@@ -172,14 +166,6 @@ FileResult unlinkFile(int directoryFd, const char* name) {
 
 FileResult renameFile(int directoryFd, const char* from, const char* to) {
     return fromHost(::renameat(directoryFd, from, directoryFd, to));
-}
-
-const char* environmentValue(const char* name) {
-    return std::getenv(name);
-}
-
-void terminateProcess(uint8_t code) {
-    std::exit(code);
 }
 
 } // namespace pc::host

@@ -2,21 +2,12 @@
 // matches the host's errno.
 #pragma once
 
+#include "pc/DosHost.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace pc::host {
-
-extern const int currentDirectory; // resolves names in the process's current directory
-extern const int standardInput;
-extern const int standardOutput;
-extern const int standardError;
-
-// A host descriptor, or -1 with `error` set to a DOS error code.
-struct FileResult {
-    long value;
-    uint16_t error;
-};
 
 // A regular file only, and the open never waits: a directory, FIFO or device is refused.
 FileResult openForReading(int directoryFd, const char* name);
@@ -35,8 +26,5 @@ FileResult syncToDisk(int fd);
 FileResult unlinkFile(int directoryFd, const char* name);
 // Replaces an existing target in one atomic step.
 FileResult renameFile(int directoryFd, const char* from, const char* to);
-
-const char* environmentValue(const char* name);
-[[noreturn]] void terminateProcess(uint8_t code);
 
 } // namespace pc::host

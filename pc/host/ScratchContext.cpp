@@ -41,9 +41,11 @@ ScratchContext::ScratchContext() : directory(makeDirectory()) {
     context.stderrFd = makeCapture("stderr");
     context.consoleFd = makeCapture("console");
     scope.emplace(context);
+    filesScope.emplace(files);
 }
 
 ScratchContext::~ScratchContext() {
+    filesScope.reset();
     scope.reset();
     ::close(context.consoleFd);
     ::close(context.stderrFd);

@@ -1,5 +1,6 @@
 // A private scratch directory with captured standard output, standard error and console, made
-// the current caller's context for the object's lifetime. For tests, fuzz targets and benchmarks.
+// the current caller's context for the object's lifetime, with the host's files under the
+// simulated machines' DOS services. For tests, fuzz targets and benchmarks.
 #pragma once
 
 #include <optional>
@@ -7,6 +8,8 @@
 #include <string_view>
 
 #include "pc/CallerContext.h"
+#include "pc/SimulatedBackend.h"
+#include "pc/host/PosixDosHost.h"
 
 namespace pc::host {
 
@@ -32,7 +35,9 @@ private:
 
     std::string directory;
     CallerContext context;
+    PosixDosHost files;
     std::optional<CallerContext::Scope> scope;
+    std::optional<SimulatedBackend::DosHostScope> filesScope;
 };
 
 } // namespace pc::host

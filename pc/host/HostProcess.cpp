@@ -1,10 +1,9 @@
-// Exec and terminate-and-stay-resident on the host: fork and exec, and a status pipe on which a
-// child that stays resident reports it, since its exit status alone cannot say so.
-#include "pc/Process.h"
+#include "pc/host/HostProcess.h"
 
 #include "pc/Dos.h"
 #include "pc/Machine.h"
-#include "pc/host/HostMachine.h"
+#include "pc/Process.h"
+#include "pc/host/HostBackend.h"
 
 #include <cerrno>
 #include <csignal>
@@ -18,14 +17,14 @@
 
 extern char** environ;
 
-namespace dos {
+namespace pc::host {
+
+using namespace dos;
 
 namespace {
 
 constexpr const char* statusVariable = "QUINT_EXEC_STATUS_FD";
 constexpr char residentMark = 'R';
-
-uint16_t lastReturnCode = 0;
 
 uint16_t dosError(int error) {
     switch (error) {
@@ -104,7 +103,7 @@ void detachStandardStreams() {
 
 } // namespace
 
-Result execute(const char* path, std::span<const char* const> args) {
+Result HostProcess::execute(const char* path, std::span<const char* const> args) {
     int status[2];
     int failure[2];
     if (::pipe2(status, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -147,12 +146,12 @@ Result execute(const char* path, std::span<const char* const> args) {
         errno = pid > 0 ? error : forkError;
         return {false, dosError(errno)};
     }
-    lastReturnCode = codeFromStatus(wstatus, status[0]);
+    lastReturnCode_ = codeFromStatus(wstatus, status[0]);
     ::close(status[0]);
     return {true, 0};
 }
 
-const char* programPath() {
+const char* HostProcess::programPath() const {
     static const std::string path = [] {
         std::vector<char> buffer(4096);
         const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
@@ -161,18 +160,13 @@ const char* programPath() {
     return path.c_str();
 }
 
-bool startedByProgram() {
+bool HostProcess::startedByProgram() const {
     return std::getenv(statusVariable) != nullptr;
 }
 
-uint16_t returnCode() {
-    return lastReturnCode;
-}
-
-void terminateAndStayResident(uint8_t code) {
-    pc::host::HostBackend* backend = pc::host::hostBackend();
-    if (backend && !backend->exchange().allPublished()) {
-        dos::exit(residenceRefused);
+void HostProcess::stayResident(HostBackend& backend, Machine& machine, uint8_t code) {
+    if (!backend.exchange().allPublished() || !backend.running()) {
+        dos::exit(residenceRefused); // the reason is logged already
     }
     const int statusFd = inheritedStatusFd();
     const pid_t session = ::fork();
@@ -198,18 +192,14 @@ void terminateAndStayResident(uint8_t code) {
     }
     // A caller that goes away while it is answered costs it only that output.
     ::signal(SIGPIPE, SIG_IGN);
-    if (backend) {
-        backend->becomeResident();
-    }
+    backend.becomeResident();
     detachStandardStreams();
     [[maybe_unused]] int rc = ::chdir("/"); // files are opened in each caller's directory
-    if (backend) {
-        backend->stopOnSignals();
-    }
-    while (!backend || !backend->stopRequested()) {
-        pc::machine().idle();
+    backend.stopOnSignals();
+    while (!backend.stopRequested()) {
+        machine.idle();
     }
     dos::exit(0);
 }
 
-} // namespace dos
+} // namespace pc::host
