@@ -6,13 +6,9 @@
 CatLink::CatLink(uint8_t* replyBuffer, uint16_t bufferSize)
     : replyBytes(replyBuffer), capacity(bufferSize) {}
 
-uint16_t CatLink::openFor(const RadioConfig& config) {
-    return openAt(config, config.baud != 0 ? config.baud : yaesu::defaultBaud);
-}
-
-uint16_t CatLink::openAt(const RadioConfig& config, uint32_t baud) {
-    return open(config.port, baud, yaesu::dataBits, yaesu::noParity, yaesu::stopBits, config.irq,
-                config.ioBase);
+uint16_t CatLink::openFor(const RadioConfig& config, uint32_t baud) {
+    return open(config.port, baud != 0 ? baud : yaesu::defaultBaud, yaesu::dataBits,
+                yaesu::noParity, yaesu::stopBits, config.irq, config.ioBase);
 }
 
 void CatLink::setFrequency(int32_t tenHz, yaesu::ByteOrder order) {

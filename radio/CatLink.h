@@ -18,10 +18,8 @@ public:
     // A radio that is only commanded has no reply to collect.
     explicit CatLink(uint8_t* replyBuffer = nullptr, uint16_t bufferSize = 0);
 
-    // The radio line's port at its baud rate, or the family's, with the family's framing.
-    uint16_t openFor(const RadioConfig& config);
-    // As openFor, at `baud` whatever the radio line gives.
-    uint16_t openAt(const RadioConfig& config, uint32_t baud);
+    // The radio line's port at `baud`, or the family's when that is 0, with the family's framing.
+    uint16_t openFor(const RadioConfig& config, uint32_t baud);
 
     // P1 to P4 are bytes 0 to 3.
     void setParameter(uint16_t index, uint8_t value) { commandBytes[index] = value; }

@@ -34,16 +34,15 @@ int32_t tenHertzOf(int32_t count) {
 
 } // namespace
 
-Ft100Radio::Ft100Radio(const RadioConfig& config) {
-    ok = serial.openFor(config);
+Ft100Radio::Ft100Radio(const RadioConfig& config)
+    : YaesuCatRadio("ft100", config, config.baud, reply, sizeof reply) {
     if (!ok) {
         return;
     }
     selectVfo(vfoA);
     serial.awaitTimeout();
-    sendWith(0x00, readStatus);
-    if (!serial.awaitReply(statusLength)) {
-        ok = 0;
+    serial.setParameter(parameterAt, 0x00);
+    if (!probe(readStatus, statusLength)) {
         return;
     }
     split = config.xcvr ? 1 : 0;
@@ -67,16 +66,11 @@ void Ft100Radio::setUp() {
     }
 }
 
-void Ft100Radio::dumpDebug() {
-    watch.dump();
-}
-
 Ft100Radio::~Ft100Radio() {
     if (serial.isOpen()) {
         sendWith(off, splitCommand);
-        serial.awaitTimeout();
     }
-    serial.close();
+    signOff();
 }
 
 void Ft100Radio::send(uint8_t opcode) {
@@ -117,20 +111,15 @@ void Ft100Radio::poll() {
     if (phase == idle) {
         return;
     }
-    const CatLink::Take taken = serial.takeWaiting();
-    if (serial.strayBytesSeen()) {
-        watch.noise(); // the record has no digits to check: a reply of its length may be noise
-    }
-    switch (taken) {
+    // The record has no digits to check: only the noise around it tells a reply of its length
+    // may be noise.
+    switch (takeWaiting()) {
     case CatLink::Take::complete:
-        serial.disarm();
-        watch.answered();
+        answered();
         takeReply();
         break;
     case CatLink::Take::timedOut:
-        watch.timedOut();
-        untrusted = 1; // the answers to the reads given up on may still come
-        serial.reset();
+        giveUp();
         requestReadback();
         break;
     default:
@@ -158,10 +147,6 @@ void Ft100Radio::takeStatus(uint16_t afterRead) {
         untrusted = 0;
         phase = idle;
     }
-}
-
-bool Ft100Radio::trusted() const {
-    return !untrusted && !watch.inDoubt();
 }
 
 void Ft100Radio::takeRecord() {

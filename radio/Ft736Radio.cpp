@@ -11,9 +11,9 @@ constexpr int32_t tuneKeySteps = 5;
 constexpr yaesu::ModeBytes modeBytes = {0x01, 0x00, 0x01, 0x02, 0x08, 0x01, 0x01};
 } // namespace
 
-Ft736Radio::Ft736Radio(const RadioConfig& config) : xcvr(config.xcvr) {
-    // The radio's speed is fixed; the configured baud rate does not apply.
-    ok = serial.openAt(config, lineBaud);
+// The radio's speed is fixed; the configured baud rate does not apply.
+Ft736Radio::Ft736Radio(const RadioConfig& config)
+    : YaesuCatRadio("ft736", config, lineBaud), xcvr(config.xcvr) {
     if (!ok) {
         return;
     }
@@ -37,9 +37,8 @@ void Ft736Radio::setUp() {
 Ft736Radio::~Ft736Radio() {
     if (serial.isOpen()) {
         serial.send(catOff);
-        serial.awaitTimeout();
     }
-    serial.close();
+    signOff();
     keys.stop();
 }
 
@@ -97,7 +96,7 @@ void Ft736Radio::dumpDebug() {
         .writeText("lRxVFOSteps = ")
         .writeLong(lRxVFOSteps)
         .writeText("\n");
-    watch.dump();
+    YaesuCatRadio::dumpDebug();
 }
 
 void Ft736Radio::setTxFrequency(double hz) {

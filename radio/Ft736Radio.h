@@ -8,14 +8,12 @@
 #pragma once
 
 #include "config/ModeConfig.h"
-#include "radio/CatLink.h"
 #include "radio/KeyboardTuning.h"
-#include "radio/Radio.h"
-#include "radio/RadioWatch.h"
+#include "radio/YaesuCatRadio.h"
 
 #include <cstdint>
 
-class Ft736Radio : public Radio {
+class Ft736Radio : public YaesuCatRadio {
 public:
     // The radio's CAT speed is fixed at the family's 4800 baud.
     static constexpr uint32_t lineBaud = yaesu::defaultBaud;
@@ -46,7 +44,6 @@ public:
     void setRxFrequency(double hz) override;
     void setRxMode(uint16_t mode) override;
 
-    const CatLink& port() const { return serial; }
     int32_t rxStep() const { return lRxStep; }
     int32_t rxVfoSteps() const { return lRxVFOSteps; }
     int32_t rxOffsetSteps() const { return lRxOffsetSteps; }
@@ -73,10 +70,8 @@ private:
     int32_t lTxSteps = 0;
     int32_t lTxSentSteps = 0;
     uint16_t txMode = 0;
-    CatLink serial;
     KeyboardTuning keys;
     uint16_t xcvr;
-    RadioWatch watch{"ft736", serial};
     // Set when the radio must get both frequencies again whatever was sent before.
     uint16_t resend = 0;
 };

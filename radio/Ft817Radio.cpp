@@ -21,8 +21,8 @@ constexpr uint16_t modeByteAt = 4;
 
 } // namespace
 
-Ft817Radio::Ft817Radio(const RadioConfig& config) {
-    ok = serial.openFor(config);
+Ft817Radio::Ft817Radio(const RadioConfig& config)
+    : YaesuCatRadio("ft817", config, config.baud, reply, sizeof reply) {
     if (!ok) {
         return;
     }
@@ -30,9 +30,7 @@ Ft817Radio::Ft817Radio(const RadioConfig& config) {
     serial.send(splitOffCommand);
     serial.awaitTimeout();
     serial.drain();
-    serial.send(readFrequency);
-    if (!serial.awaitReply(yaesu::frameLength)) {
-        ok = 0;
+    if (!probe(readFrequency, yaesu::frameLength)) {
         return;
     }
     split = config.xcvr ? 1 : 0;
@@ -52,16 +50,11 @@ void Ft817Radio::setUp() {
     sendSplit();
 }
 
-void Ft817Radio::dumpDebug() {
-    watch.dump();
-}
-
 Ft817Radio::~Ft817Radio() {
     if (serial.isOpen()) {
         serial.send(splitOffCommand);
-        serial.awaitTimeout();
     }
-    serial.close();
+    signOff();
 }
 
 void Ft817Radio::send(uint8_t opcode, uint16_t next, uint16_t length) {
@@ -92,20 +85,14 @@ void Ft817Radio::poll() {
     if (phase == idle) {
         return;
     }
-    const CatLink::Take taken = serial.takeWaiting();
-    if (serial.strayBytesSeen()) {
-        watch.noise(); // so the reply just completed may be noise as well
-    }
-    switch (taken) {
+    switch (takeWaiting()) {
     case CatLink::Take::complete:
         takeReply();
         break;
     case CatLink::Take::timedOut:
-        watch.timedOut();
-        untrusted = 1; // the answers to the commands given up on may still come
-        probed = 0;    // a switch given up on may or may not have been made
+        giveUp();
+        probed = 0; // a switch given up on may or may not have been made
         forgetInFlight();
-        serial.reset();
         requestReadback();
         break;
     default:
@@ -127,8 +114,7 @@ void Ft817Radio::takeReply() {
         takeFrequency();
         return;
     }
-    serial.disarm();
-    watch.answered();
+    answered();
     switch (phase) {
     case statusBeforeRead:
         takeStatus(0);
@@ -187,10 +173,6 @@ void Ft817Radio::takeStatus(uint16_t afterRead) {
     }
 }
 
-bool Ft817Radio::trusted() const {
-    return !untrusted && !watch.inDoubt();
-}
-
 void Ft817Radio::findVfo() {
     if (watch.inDoubt()) {
         requestReadback(); // the frequency may answer a read from before
@@ -221,8 +203,7 @@ void Ft817Radio::takeFrequency() {
         watch.noise(); // corrupt: as if it had not come, so the time-out asks again
         return;
     }
-    serial.disarm();
-    watch.answered();
+    answered();
     // The transmit VFO may be on another band: which VFO this is comes first.
     if (!vfoUnknown && !state.sameBand(reply[bandByteAt], trusted())) {
         phase = idle;

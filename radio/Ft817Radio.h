@@ -9,14 +9,12 @@
 #pragma once
 
 #include "config/ModeConfig.h"
-#include "radio/CatLink.h"
 #include "radio/HeldReadback.h"
-#include "radio/Radio.h"
-#include "radio/RadioWatch.h"
+#include "radio/YaesuCatRadio.h"
 
 #include <cstdint>
 
-class Ft817Radio : public Radio {
+class Ft817Radio : public YaesuCatRadio {
 public:
     // What the driver awaits; `idle` when nothing.
     enum Phase : uint16_t {
@@ -39,7 +37,6 @@ public:
 
     uint16_t isReady() override;
     void poll() override;
-    void dumpDebug() override;
     void setTxFrequency(double hz) override;
     void setTxMode(uint16_t mode) override;
     uint16_t readbackChanged() override;
@@ -49,13 +46,11 @@ public:
     void setRxFrequency(double hz) override;
     void setRxMode(uint16_t mode) override;
 
-    const CatLink& port() const { return serial; }
     uint16_t currentPhase() const { return phase; }
     uint16_t splitOn() const { return split; }
     uint16_t transmitting() const { return state.txActive; }
     uint16_t holding() const { return state.hold; }
     uint8_t band() const { return state.bandByte; }
-    const RadioWatch& radioWatch() const { return watch; }
 
 private:
     // The transmit value a command sequence is carrying to the radio.
@@ -70,8 +65,6 @@ private:
     void setUp();
     void takeStatus(uint16_t afterRead);
     void takeFrequency();
-    // Neither an old answer nor noise: a new frequency is the operator's, a band byte the radio's.
-    bool trusted() const;
     // A transmit sequence the time-out cut short may have left the radio anywhere: the value it
     // carried is forgotten, so that the next call sends it again.
     void forgetInFlight();
@@ -88,8 +81,6 @@ private:
     int32_t lReadFreq = 0;
     uint8_t readModeByte = 0;
     HeldReadback state;
-    // The read-back after a time-out or a new set-up may take an old answer or another radio.
-    uint16_t untrusted = 0;
     uint16_t inFlight = nothingInFlight;
     // From the first switch of a transmit sequence until the answer to the switch back.
     uint16_t vfoUnknown = 0;
@@ -100,6 +91,4 @@ private:
     int32_t receiveVfoHolds = 0;
     int32_t transmitVfoHolds[2] = {};
     uint8_t reply[yaesu::frameLength];
-    CatLink serial{reply, yaesu::frameLength};
-    RadioWatch watch{"ft817", serial};
 };
