@@ -35,7 +35,7 @@ int32_t tenHertzOf(int32_t count) {
 } // namespace
 
 Ft100Radio::Ft100Radio(const RadioConfig& config)
-    : YaesuCatRadio("ft100", config, config.baud, reply, sizeof reply) {
+    : HeldReadbackRadio("ft100", config, reply, sizeof reply, idle) {
     if (!ok) {
         return;
     }
@@ -56,9 +56,7 @@ void Ft100Radio::sendSplit() {
 }
 
 void Ft100Radio::setUp() {
-    serial.reset(); // it answers the radio that was there before
-    state = HeldReadback{};
-    untrusted = 1;
+    forgetAll();
     selectVfo(vfoA);
     sendSplit();
     if (phase != idle) {
@@ -100,34 +98,10 @@ void Ft100Radio::read(uint8_t opcode, uint16_t length, uint16_t next) {
     phase = next;
 }
 
-uint16_t Ft100Radio::isReady() {
-    return phase == idle ? 1 : 0;
-}
-
-void Ft100Radio::poll() {
-    if (watch.setupDue()) {
-        setUp();
-    }
-    if (phase == idle) {
-        return;
-    }
-    // The record has no digits to check: only the noise around it tells a reply of its length
-    // may be noise.
-    switch (takeWaiting()) {
-    case CatLink::Take::complete:
-        answered();
-        takeReply();
-        break;
-    case CatLink::Take::timedOut:
-        giveUp();
-        requestReadback();
-        break;
-    default:
-        break;
-    }
-}
-
+// Every reply counts as an answer: the record has no digits to check, and only the noise around
+// it tells that a reply of its length may be noise.
 void Ft100Radio::takeReply() {
+    answered();
     if (phase == statusRecord) {
         takeRecord();
     } else {
@@ -191,21 +165,9 @@ void Ft100Radio::setTxMode(uint16_t mode) {
     }
 }
 
-uint16_t Ft100Radio::readbackChanged() {
-    return state.changed;
-}
-
 void Ft100Radio::requestReadback() {
     backToReceiveVfo();
     read(readStatus, statusLength, statusBeforeRead);
-}
-
-double Ft100Radio::readbackFrequency() {
-    return state.takeFrequency();
-}
-
-uint16_t Ft100Radio::readbackMode() {
-    return state.rxMode;
 }
 
 void Ft100Radio::setRxFrequency(double hz) {

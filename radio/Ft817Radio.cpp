@@ -22,7 +22,7 @@ constexpr uint16_t modeByteAt = 4;
 } // namespace
 
 Ft817Radio::Ft817Radio(const RadioConfig& config)
-    : YaesuCatRadio("ft817", config, config.baud, reply, sizeof reply) {
+    : HeldReadbackRadio("ft817", config, reply, sizeof reply, idle) {
     if (!ok) {
         return;
     }
@@ -43,10 +43,8 @@ void Ft817Radio::sendSplit() {
 }
 
 void Ft817Radio::setUp() {
-    serial.reset(); // it answers the radio that was there before
-    state = HeldReadback{};
+    forgetAll();
     inFlight = nothingInFlight;
-    untrusted = 1;
     sendSplit();
 }
 
@@ -74,30 +72,9 @@ void Ft817Radio::sendMode(uint16_t mode, uint16_t next) {
     send(setMode, next);
 }
 
-uint16_t Ft817Radio::isReady() {
-    return phase == idle ? 1 : 0;
-}
-
-void Ft817Radio::poll() {
-    if (watch.setupDue()) {
-        setUp();
-    }
-    if (phase == idle) {
-        return;
-    }
-    switch (takeWaiting()) {
-    case CatLink::Take::complete:
-        takeReply();
-        break;
-    case CatLink::Take::timedOut:
-        giveUp();
-        probed = 0; // a switch given up on may or may not have been made
-        forgetInFlight();
-        requestReadback();
-        break;
-    default:
-        break;
-    }
+void Ft817Radio::forgetGivenUp() {
+    probed = 0;
+    forgetInFlight();
 }
 
 void Ft817Radio::forgetInFlight() {
@@ -240,20 +217,8 @@ void Ft817Radio::setTxMode(uint16_t mode) {
     }
 }
 
-uint16_t Ft817Radio::readbackChanged() {
-    return state.changed;
-}
-
 void Ft817Radio::requestReadback() {
     send(readTransmitStatus, statusBeforeRead);
-}
-
-double Ft817Radio::readbackFrequency() {
-    return state.takeFrequency();
-}
-
-uint16_t Ft817Radio::readbackMode() {
-    return state.rxMode;
 }
 
 void Ft817Radio::setRxFrequency(double hz) {

@@ -105,11 +105,10 @@ void Ft847Radio::poll() {
 }
 
 void Ft847Radio::setUp() {
-    serial.reset(); // it answers the radio that was there before
+    startOver();
     lRxFreq = lTxFreq = lTxCorrection = 0;
     rxMode = txMode = 0;
     changed = 0;
-    untrusted = 1;
     send(catOn);
     send(satellite ? satelliteOn : satelliteOff);
     if (!ready) {

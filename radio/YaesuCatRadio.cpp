@@ -44,6 +44,11 @@ void YaesuCatRadio::giveUp() {
     serial.reset();
 }
 
+void YaesuCatRadio::startOver() {
+    serial.reset();
+    untrusted = 1;
+}
+
 bool YaesuCatRadio::trusted() const {
     return !untrusted && !watch.inDoubt();
 }

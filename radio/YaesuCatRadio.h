@@ -38,6 +38,9 @@ protected:
     // An awaited reply did not come: what was collected and what waits is dropped, and the
     // answers to what was given up on may still come.
     void giveUp();
+    // Another radio, or this one back from power-up: what waits answers the one before, and the
+    // next read-back may take an old answer.
+    void startOver();
     // Neither an old answer nor noise: a new frequency is the operator's, a band byte the radio's.
     bool trusted() const;
 
