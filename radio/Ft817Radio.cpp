@@ -100,9 +100,9 @@ void Ft817Radio::takeReply() {
         takeStatus(1);
         break;
     case switchBeforeFrequency:
-        transmitVfoHolds[1] = transmitVfoHolds[0];
-        transmitVfoHolds[0] = state.lTxFreq * 10;
-        sendFrequency(transmitVfoHolds[0], transmitFrequency);
+        lTransmitVfoHolds[1] = lTransmitVfoHolds[0];
+        lTransmitVfoHolds[0] = state.lTxFreq * 10;
+        sendFrequency(lTransmitVfoHolds[0], transmitFrequency);
         break;
     case switchBeforeMode:
         sendMode(state.txMode, transmitMode);
@@ -144,7 +144,7 @@ void Ft817Radio::takeStatus(uint16_t afterRead) {
         findVfo();
     } else {
         state.accept(lReadFreq, replyModes[readModeByte & 0x0F], trusted());
-        receiveVfoHolds = state.lRxFreq;
+        lReceiveVfoHolds = state.lRxFreq;
         untrusted = 0;
         phase = idle;
     }
@@ -153,7 +153,7 @@ void Ft817Radio::takeStatus(uint16_t afterRead) {
 void Ft817Radio::findVfo() {
     if (watch.inDoubt()) {
         requestReadback(); // the frequency may answer a read from before
-    } else if (lReadFreq == receiveVfoHolds) {
+    } else if (lReadFreq == lReceiveVfoHolds) {
         vfoFound();
     } else if (sentToTransmitVfo()) {
         send(switchVfo, switchBack);
@@ -171,7 +171,8 @@ void Ft817Radio::vfoFound() {
 }
 
 bool Ft817Radio::sentToTransmitVfo() const {
-    return lReadFreq != 0 && (lReadFreq == transmitVfoHolds[0] || lReadFreq == transmitVfoHolds[1]);
+    return lReadFreq != 0 &&
+           (lReadFreq == lTransmitVfoHolds[0] || lReadFreq == lTransmitVfoHolds[1]);
 }
 
 void Ft817Radio::takeFrequency() {
@@ -223,7 +224,7 @@ void Ft817Radio::requestReadback() {
 
 void Ft817Radio::setRxFrequency(double hz) {
     if (state.wantsRxFrequency(hz)) {
-        receiveVfoHolds = state.lRxFreq;
+        lReceiveVfoHolds = state.lRxFreq;
         sendFrequency(state.lRxFreq, lastAnswer);
     }
 }

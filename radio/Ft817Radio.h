@@ -73,7 +73,7 @@ private:
     uint16_t probed = 0;
     // The frequency the receive VFO holds, and the last two sent to the transmit VFO (the
     // second may not have reached it), in 10 Hz units; the radio keeps them across set-ups.
-    int32_t receiveVfoHolds = 0;
-    int32_t transmitVfoHolds[2] = {};
+    int32_t lReceiveVfoHolds = 0;
+    int32_t lTransmitVfoHolds[2] = {};
     uint8_t reply[yaesu::frameLength];
 };
