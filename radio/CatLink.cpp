@@ -3,28 +3,31 @@
 #include "pc/Cpu.h"
 #include "resident/Runtime.h"
 
-CatLink::CatLink(uint8_t* replyBuffer, uint16_t capacity)
-    : reply_(replyBuffer), capacity_(capacity) {}
+CatLink::CatLink(uint8_t* replyBuffer, uint16_t bufferSize)
+    : replyBytes(replyBuffer), capacity(bufferSize) {}
 
-uint16_t CatLink::openFor(const RadioConfig& config) {
-    const uint32_t baud = config.baud != 0 ? config.baud : yaesu::defaultBaud;
-    return open(config.port, baud, yaesu::dataBits, yaesu::noParity, yaesu::stopBits, config.irq,
-                config.ioBase);
+uint16_t CatLink::openFor(const RadioConfig& config, uint32_t baud) {
+    return open(config.port, baud != 0 ? baud : yaesu::defaultBaud, yaesu::dataBits,
+                yaesu::noParity, yaesu::stopBits, config.irq, config.ioBase);
 }
 
 void CatLink::setFrequency(int32_t tenHz, yaesu::ByteOrder order) {
-    yaesu::putFrequency(command_, tenHz, order);
+    yaesu::putFrequency(commandBytes, tenHz, order);
+}
+
+void CatLink::setWideFrequency(uint32_t tenHz) {
+    yaesu::putWideFrequency(commandBytes, tenHz);
 }
 
 void CatLink::send(uint8_t opcode) {
-    command_[yaesu::parameterCount] = opcode;
-    write(command_, yaesu::frameLength);
-    deadline_ = resident::tickCount + yaesu::replyTicks;
+    commandBytes[yaesu::parameterCount] = opcode;
+    write(commandBytes, yaesu::frameLength);
+    lDeadline = resident::tickCount + yaesu::replyTicks;
 }
 
 void CatLink::ask(uint8_t opcode, uint16_t length) {
     if (waitingToRead() != 0) {
-        stray_ = 1;
+        straySeen = 1;
     }
     reset();
     send(opcode);
@@ -32,15 +35,15 @@ void CatLink::ask(uint8_t opcode, uint16_t length) {
 }
 
 void CatLink::expect(uint16_t length) {
-    length_ = length <= capacity_ ? length : capacity_;
+    awaitedLength = length <= capacity ? length : capacity;
     count = 0;
 }
 
 CatLink::Take CatLink::takeByte() {
     // A whole reply waiting behind the one being collected: the collected one is older.
-    while (length_ != 0 && count + waitingToRead() >= 2 * length_) {
-        stray_ = 1;
-        for (; count < length_; ++count) {
+    while (awaitedLength != 0 && count + waitingToRead() >= 2 * awaitedLength) {
+        straySeen = 1;
+        for (; count < awaitedLength; ++count) {
             getByte();
         }
         count = 0;
@@ -49,22 +52,22 @@ CatLink::Take CatLink::takeByte() {
     if (byte < 0) {
         return timedOut() ? Take::timedOut : Take::nothing;
     }
-    if (count < capacity_) {
-        reply_[count++] = static_cast<uint8_t>(byte);
+    if (count < capacity) {
+        replyBytes[count++] = static_cast<uint8_t>(byte);
     }
-    if (count < length_) {
+    if (count < awaitedLength) {
         return Take::partial;
     }
     count = 0;
     if (waitingToRead() != 0) {
-        stray_ = 1;
+        straySeen = 1;
     }
     return Take::complete;
 }
 
 uint16_t CatLink::strayBytesSeen() {
-    const uint16_t seen = stray_;
-    stray_ = 0;
+    const uint16_t seen = straySeen;
+    straySeen = 0;
     return seen;
 }
 
@@ -81,7 +84,7 @@ CatLink::Take CatLink::takeWaiting() {
 }
 
 uint16_t CatLink::timedOut() const {
-    return deadline_ != 0 && resident::tickCount >= deadline_ ? 1 : 0;
+    return lDeadline != 0 && resident::tickCount >= lDeadline ? 1 : 0;
 }
 
 void CatLink::reset() {
@@ -92,13 +95,13 @@ void CatLink::reset() {
 uint16_t CatLink::awaitReply(uint16_t length) {
     expect(length);
     for (;;) {
-        if (resident::tickCount >= deadline_) {
+        if (resident::tickCount >= lDeadline) {
             return 0;
         }
         const int16_t byte = getByte();
         if (byte < 0) {
             pc::idle();
-        } else if (++count >= length_) {
+        } else if (++count >= awaitedLength) {
             count = 0;
             return 1;
         }
@@ -106,7 +109,7 @@ uint16_t CatLink::awaitReply(uint16_t length) {
 }
 
 void CatLink::awaitTimeout() {
-    while (resident::tickCount < deadline_) {
+    while (resident::tickCount < lDeadline) {
         pc::idle();
     }
 }

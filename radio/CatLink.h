@@ -15,14 +15,16 @@ public:
     // awaited reply, its last byte, or nothing after the time-out.
     enum class Take { nothing, partial, complete, timedOut };
 
-    CatLink(uint8_t* replyBuffer, uint16_t capacity);
+    // A radio that is only commanded has no reply to collect.
+    explicit CatLink(uint8_t* replyBuffer = nullptr, uint16_t bufferSize = 0);
 
-    // The radio line's port at its baud rate, or the family's, with the family's framing.
-    uint16_t openFor(const RadioConfig& config);
+    // The radio line's port at `baud`, or the family's when that is 0, with the family's framing.
+    uint16_t openFor(const RadioConfig& config, uint32_t baud);
 
     // P1 to P4 are bytes 0 to 3.
-    void setParameter(uint16_t index, uint8_t value) { command_[index] = value; }
+    void setParameter(uint16_t index, uint8_t value) { commandBytes[index] = value; }
     void setFrequency(int32_t tenHz, yaesu::ByteOrder order);
+    void setWideFrequency(uint32_t tenHz);
     // The frame with `opcode` in one write; arms the time-out.
     void send(uint8_t opcode);
     // Sends a command whose `length`-byte reply is awaited. What waits unread answers earlier
@@ -44,7 +46,7 @@ public:
     Take takeWaiting();
     // 1 when the armed time-out has passed.
     uint16_t timedOut() const;
-    void disarm() { deadline_ = 0; }
+    void disarm() { lDeadline = 0; }
     // Drops the collected bytes and everything received. What waits to be sent stays: a frame
     // cut short would shift every later frame the radio reads.
     void reset();
@@ -56,18 +58,18 @@ public:
     void awaitTimeout();
     void drain();
 
-    uint32_t deadline() const { return deadline_; }
-    const uint8_t* reply() const { return reply_; }
-    const uint8_t* command() const { return command_; }
+    uint32_t deadline() const { return lDeadline; }
+    const uint8_t* reply() const { return replyBytes; }
+    const uint8_t* command() const { return commandBytes; }
     uint16_t collected() const { return count; }
-    uint16_t awaited() const { return length_; }
+    uint16_t awaited() const { return awaitedLength; }
 
 private:
-    uint8_t command_[yaesu::frameLength] = {};
-    uint8_t* reply_;
-    uint16_t capacity_;
-    uint16_t length_ = 0;
+    uint8_t commandBytes[yaesu::frameLength] = {};
+    uint8_t* replyBytes;
+    uint16_t capacity;
+    uint16_t awaitedLength = 0;
     uint16_t count = 0;
-    uint32_t deadline_ = 0;
-    uint16_t stray_ = 0;
+    uint32_t lDeadline = 0;
+    uint16_t straySeen = 0;
 };

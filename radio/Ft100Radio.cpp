@@ -34,16 +34,15 @@ int32_t tenHertzOf(int32_t count) {
 
 } // namespace
 
-Ft100Radio::Ft100Radio(const RadioConfig& config) {
-    ok = serial.openFor(config);
+Ft100Radio::Ft100Radio(const RadioConfig& config)
+    : HeldReadbackRadio("ft100", config, reply, sizeof reply, idle) {
     if (!ok) {
         return;
     }
     selectVfo(vfoA);
     serial.awaitTimeout();
-    sendWith(0x00, readStatus);
-    if (!serial.awaitReply(statusLength)) {
-        ok = 0;
+    serial.setParameter(parameterAt, 0x00);
+    if (!probe(readStatus, statusLength)) {
         return;
     }
     split = config.xcvr ? 1 : 0;
@@ -57,9 +56,7 @@ void Ft100Radio::sendSplit() {
 }
 
 void Ft100Radio::setUp() {
-    serial.reset(); // it answers the radio that was there before
-    state = HeldReadback{};
-    untrusted = 1;
+    forgetAll();
     selectVfo(vfoA);
     sendSplit();
     if (phase != idle) {
@@ -67,16 +64,11 @@ void Ft100Radio::setUp() {
     }
 }
 
-void Ft100Radio::dumpDebug() {
-    watch.dump();
-}
-
 Ft100Radio::~Ft100Radio() {
     if (serial.isOpen()) {
         sendWith(off, splitCommand);
-        serial.awaitTimeout();
     }
-    serial.close();
+    signOff();
 }
 
 void Ft100Radio::send(uint8_t opcode) {
@@ -106,39 +98,10 @@ void Ft100Radio::read(uint8_t opcode, uint16_t length, uint16_t next) {
     phase = next;
 }
 
-uint16_t Ft100Radio::isReady() {
-    return phase == idle ? 1 : 0;
-}
-
-void Ft100Radio::poll() {
-    if (watch.setupDue()) {
-        setUp();
-    }
-    if (phase == idle) {
-        return;
-    }
-    const CatLink::Take taken = serial.takeWaiting();
-    if (serial.strayBytesSeen()) {
-        watch.noise(); // the record has no digits to check: a reply of its length may be noise
-    }
-    switch (taken) {
-    case CatLink::Take::complete:
-        serial.disarm();
-        watch.answered();
-        takeReply();
-        break;
-    case CatLink::Take::timedOut:
-        watch.timedOut();
-        untrusted = 1; // the answers to the reads given up on may still come
-        serial.reset();
-        requestReadback();
-        break;
-    default:
-        break;
-    }
-}
-
+// Every reply counts as an answer: the record has no digits to check, and only the noise around
+// it tells that a reply of its length may be noise.
 void Ft100Radio::takeReply() {
+    answered();
     if (phase == statusRecord) {
         takeRecord();
     } else {
@@ -158,10 +121,6 @@ void Ft100Radio::takeStatus(uint16_t afterRead) {
         untrusted = 0;
         phase = idle;
     }
-}
-
-bool Ft100Radio::trusted() const {
-    return !untrusted && !watch.inDoubt();
 }
 
 void Ft100Radio::takeRecord() {
@@ -206,21 +165,9 @@ void Ft100Radio::setTxMode(uint16_t mode) {
     }
 }
 
-uint16_t Ft100Radio::readbackChanged() {
-    return state.changed;
-}
-
 void Ft100Radio::requestReadback() {
     backToReceiveVfo();
     read(readStatus, statusLength, statusBeforeRead);
-}
-
-double Ft100Radio::readbackFrequency() {
-    return state.takeFrequency();
-}
-
-uint16_t Ft100Radio::readbackMode() {
-    return state.rxMode;
 }
 
 void Ft100Radio::setRxFrequency(double hz) {

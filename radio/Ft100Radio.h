@@ -7,14 +7,11 @@
 #pragma once
 
 #include "config/ModeConfig.h"
-#include "radio/CatLink.h"
-#include "radio/HeldReadback.h"
-#include "radio/Radio.h"
-#include "radio/RadioWatch.h"
+#include "radio/HeldReadbackRadio.h"
 
 #include <cstdint>
 
-class Ft100Radio : public Radio {
+class Ft100Radio : public HeldReadbackRadio {
 public:
     static constexpr uint16_t statusLength = 9;
     static constexpr uint16_t recordLength = 32;
@@ -26,25 +23,11 @@ public:
     // Turns split off and gives the bytes time to leave.
     ~Ft100Radio() override;
 
-    uint16_t isReady() override;
-    void poll() override;
-    void dumpDebug() override;
     void setTxFrequency(double hz) override;
     void setTxMode(uint16_t mode) override;
-    uint16_t readbackChanged() override;
     void requestReadback() override;
-    double readbackFrequency() override;
-    uint16_t readbackMode() override;
     void setRxFrequency(double hz) override;
     void setRxMode(uint16_t mode) override;
-
-    const CatLink& port() const { return serial; }
-    uint16_t currentPhase() const { return phase; }
-    uint16_t splitOn() const { return split; }
-    uint16_t transmitting() const { return state.txActive; }
-    uint16_t holding() const { return state.hold; }
-    uint8_t band() const { return state.bandByte; }
-    const RadioWatch& radioWatch() const { return watch; }
 
 private:
     void send(uint8_t opcode);
@@ -58,23 +41,10 @@ private:
     void sendFrequency(int32_t tenHz);
     void sendMode(uint16_t mode);
     void read(uint8_t opcode, uint16_t length, uint16_t next);
-    void takeReply();
-    // As at selection, without waiting: split set, nothing remembered of what was sent.
-    void setUp();
+    void setUp() override;
+    void takeReply() override;
     void takeStatus(uint16_t afterRead);
-    // False while a reply may answer a read given up on, come from another radio or be noise:
-    // it then tells where the dial is, not that the operator moved it, nor the band.
-    bool trusted() const;
     void takeRecord();
 
-    uint16_t phase = idle;
-    uint16_t split = 0;
-    int32_t lReadFreq = 0;
-    uint8_t readModeByte = 0;
-    HeldReadback state;
-    // The read-back after a time-out or a new set-up may take an old answer or another radio.
-    uint16_t untrusted = 0;
     uint8_t reply[recordLength];
-    CatLink serial{reply, recordLength};
-    RadioWatch watch{"ft100", serial};
 };

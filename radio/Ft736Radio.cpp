@@ -1,27 +1,20 @@
 #include "radio/Ft736Radio.h"
 
 #include "radio/Hertz.h"
-#include "radio/TickWait.h"
 #include "resident/Runtime.h"
 
 namespace {
 constexpr int32_t fineStep = 10;
 constexpr int32_t fmStep = 100;
-constexpr uint16_t dataBits = 8;
-constexpr uint16_t noParity = 0;
-constexpr uint16_t twoStopBits = 2;
-constexpr uint32_t catOffTicks = 18;
 // Each Left/Right key step moves the receiver five steps, each Up/Down step one.
 constexpr int32_t tuneKeySteps = 5;
-constexpr uint32_t topDigitDivisor = 100000000;
-constexpr uint16_t frequencyBytes = 4;
+constexpr yaesu::ModeBytes modeBytes = {0x01, 0x00, 0x01, 0x02, 0x08, 0x01, 0x01};
 } // namespace
 
-Ft736Radio::Ft736Radio(const RadioConfig& config) : xcvr(config.xcvr) {
-    // The radio's speed is fixed; the configured baud rate does not apply.
-    if (!serial.open(config.port, lineBaud, dataBits, noParity, twoStopBits, config.irq,
-                     config.ioBase)) {
-        ok = 0;
+// The radio's speed is fixed; the configured baud rate does not apply.
+Ft736Radio::Ft736Radio(const RadioConfig& config)
+    : YaesuCatRadio("ft736", config, lineBaud), xcvr(config.xcvr) {
+    if (!ok) {
         return;
     }
     if (xcvr) {
@@ -35,18 +28,17 @@ Ft736Radio::Ft736Radio(const RadioConfig& config) : xcvr(config.xcvr) {
 }
 
 void Ft736Radio::setUp() {
-    send(catOn);
+    serial.send(catOn);
     if (xcvr) {
-        send(satelliteOn);
+        serial.send(satelliteOn);
     }
 }
 
 Ft736Radio::~Ft736Radio() {
     if (serial.isOpen()) {
-        send(catOff);
-        waitTicks(catOffTicks);
+        serial.send(catOff);
     }
-    serial.close();
+    signOff();
     keys.stop();
 }
 
@@ -54,32 +46,20 @@ int32_t Ft736Radio::stepFor(uint16_t mode) {
     return mode == modeFm ? fmStep : fineStep;
 }
 
-void Ft736Radio::send(uint8_t opcode) {
-    command[frequencyBytes] = opcode;
-    serial.write(command, commandLength);
-}
-
-// Packed BCD of the frequency in 10 Hz units, most significant digit first. A frequency of
-// 1 GHz or more leaves a digit above 9 in the first nibble (1,296 MHz gives C9h): that is how
-// the radio takes its 1.2 GHz band.
+// The radio takes its 1.2 GHz band with the first digit past 9.
 void Ft736Radio::sendFrequency(int32_t steps, int32_t step, uint8_t opcode) {
-    uint32_t hz = static_cast<uint32_t>(stepsToHertz(steps, step));
-    uint32_t divisor = topDigitDivisor;
-    for (uint16_t i = 0; i < frequencyBytes; ++i) {
-        const uint32_t high = hz / divisor;
-        hz -= high * divisor;
-        divisor /= 10;
-        const uint32_t low = hz / divisor;
-        hz -= low * divisor;
-        divisor /= 10;
-        command[i] = static_cast<uint8_t>(high * 16 + low);
-    }
-    send(opcode);
+    serial.setWideFrequency(static_cast<uint32_t>(stepsToHertz(steps, step)) / 10);
+    serial.send(opcode);
 }
 
-void Ft736Radio::sendMode(uint16_t mode, uint8_t opcode) {
-    command[0] = modeBytes[mode];
-    send(opcode);
+bool Ft736Radio::sendMode(uint16_t mode, uint8_t opcode) {
+    uint8_t byte = 0;
+    if (!yaesu::commandModeByte(modeBytes, mode, byte)) {
+        return false;
+    }
+    serial.setParameter(0, byte);
+    serial.send(opcode);
+    return true;
 }
 
 void Ft736Radio::poll() {
@@ -116,7 +96,7 @@ void Ft736Radio::dumpDebug() {
         .writeText("lRxVFOSteps = ")
         .writeLong(lRxVFOSteps)
         .writeText("\n");
-    watch.dump();
+    YaesuCatRadio::dumpDebug();
 }
 
 void Ft736Radio::setTxFrequency(double hz) {
@@ -124,10 +104,9 @@ void Ft736Radio::setTxFrequency(double hz) {
 }
 
 void Ft736Radio::setTxMode(uint16_t mode) {
-    if (mode == txMode || mode >= modeBytes.size()) {
+    if (mode == txMode || !sendMode(mode, opTxMode)) {
         return;
     }
-    sendMode(mode, opTxMode);
     txMode = mode;
     lTxStep = stepFor(mode);
 }
@@ -156,10 +135,9 @@ void Ft736Radio::setRxFrequency(double hz) {
 
 // The receive counts move to the new mode's grid, so the next poll resends the frequency.
 void Ft736Radio::setRxMode(uint16_t mode) {
-    if (mode == rxMode || mode >= modeBytes.size()) {
+    if (mode == rxMode || !sendMode(mode, opRxMode)) {
         return;
     }
-    sendMode(mode, opRxMode);
     rxMode = mode;
     const int32_t step = stepFor(mode);
     lRxVFOSteps = stepsToHertz(lRxStep, lRxVFOSteps) / step;

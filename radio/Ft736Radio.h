@@ -9,18 +9,14 @@
 
 #include "config/ModeConfig.h"
 #include "radio/KeyboardTuning.h"
-#include "radio/Radio.h"
-#include "radio/RadioWatch.h"
-#include "radio/SerialPort.h"
+#include "radio/YaesuCatRadio.h"
 
-#include <array>
 #include <cstdint>
 
-class Ft736Radio : public Radio {
+class Ft736Radio : public YaesuCatRadio {
 public:
-    static constexpr uint16_t commandLength = 5;
-    // The radio's CAT speed is fixed: 4800 baud, 8 data bits, no parity, 2 stop bits.
-    static constexpr uint32_t lineBaud = 4800;
+    // The radio's CAT speed is fixed at the family's 4800 baud.
+    static constexpr uint32_t lineBaud = yaesu::defaultBaud;
 
     // Opcodes (the command's fifth byte).
     static constexpr uint8_t catOn = 0x00;
@@ -32,8 +28,6 @@ public:
     static constexpr uint8_t satelliteRxMode = 0x17;
     static constexpr uint8_t satelliteTxFrequency = 0x2E;
     static constexpr uint8_t satelliteTxMode = 0x27;
-    // Mode byte by mode code.
-    static constexpr std::array<uint8_t, 7> modeBytes{0x01, 0x00, 0x01, 0x02, 0x08, 0x01, 0x01};
 
     explicit Ft736Radio(const RadioConfig& config);
     // CAT off, a second for the radio to take it, then the port and the keyboard are let go.
@@ -50,7 +44,6 @@ public:
     void setRxFrequency(double hz) override;
     void setRxMode(uint16_t mode) override;
 
-    const SerialPort& port() const { return serial; }
     int32_t rxStep() const { return lRxStep; }
     int32_t rxVfoSteps() const { return lRxVFOSteps; }
     int32_t rxOffsetSteps() const { return lRxOffsetSteps; }
@@ -60,9 +53,9 @@ public:
 private:
     static int32_t stepFor(uint16_t mode);
     void setUp();
-    void send(uint8_t opcode);
     void sendFrequency(int32_t steps, int32_t step, uint8_t opcode);
-    void sendMode(uint16_t mode, uint8_t opcode);
+    // False for a mode the radio has no byte for.
+    bool sendMode(uint16_t mode, uint8_t opcode);
 
     uint8_t opRxFreq = setFrequency;
     uint8_t opRxMode = setMode;
@@ -77,11 +70,8 @@ private:
     int32_t lTxSteps = 0;
     int32_t lTxSentSteps = 0;
     uint16_t txMode = 0;
-    SerialPort serial;
-    uint8_t command[commandLength] = {};
     KeyboardTuning keys;
     uint16_t xcvr;
-    RadioWatch watch{"ft736", serial};
     // Set when the radio must get both frequencies again whatever was sent before.
     uint16_t resend = 0;
 };

@@ -21,8 +21,8 @@ constexpr uint16_t modeByteAt = 4;
 
 } // namespace
 
-Ft817Radio::Ft817Radio(const RadioConfig& config) {
-    ok = serial.openFor(config);
+Ft817Radio::Ft817Radio(const RadioConfig& config)
+    : HeldReadbackRadio("ft817", config, reply, sizeof reply, idle) {
     if (!ok) {
         return;
     }
@@ -30,9 +30,7 @@ Ft817Radio::Ft817Radio(const RadioConfig& config) {
     serial.send(splitOffCommand);
     serial.awaitTimeout();
     serial.drain();
-    serial.send(readFrequency);
-    if (!serial.awaitReply(yaesu::frameLength)) {
-        ok = 0;
+    if (!probe(readFrequency, yaesu::frameLength)) {
         return;
     }
     split = config.xcvr ? 1 : 0;
@@ -45,23 +43,16 @@ void Ft817Radio::sendSplit() {
 }
 
 void Ft817Radio::setUp() {
-    serial.reset(); // it answers the radio that was there before
-    state = HeldReadback{};
+    forgetAll();
     inFlight = nothingInFlight;
-    untrusted = 1;
     sendSplit();
-}
-
-void Ft817Radio::dumpDebug() {
-    watch.dump();
 }
 
 Ft817Radio::~Ft817Radio() {
     if (serial.isOpen()) {
         serial.send(splitOffCommand);
-        serial.awaitTimeout();
     }
-    serial.close();
+    signOff();
 }
 
 void Ft817Radio::send(uint8_t opcode, uint16_t next, uint16_t length) {
@@ -81,36 +72,9 @@ void Ft817Radio::sendMode(uint16_t mode, uint16_t next) {
     send(setMode, next);
 }
 
-uint16_t Ft817Radio::isReady() {
-    return phase == idle ? 1 : 0;
-}
-
-void Ft817Radio::poll() {
-    if (watch.setupDue()) {
-        setUp();
-    }
-    if (phase == idle) {
-        return;
-    }
-    const CatLink::Take taken = serial.takeWaiting();
-    if (serial.strayBytesSeen()) {
-        watch.noise(); // so the reply just completed may be noise as well
-    }
-    switch (taken) {
-    case CatLink::Take::complete:
-        takeReply();
-        break;
-    case CatLink::Take::timedOut:
-        watch.timedOut();
-        untrusted = 1; // the answers to the commands given up on may still come
-        probed = 0;    // a switch given up on may or may not have been made
-        forgetInFlight();
-        serial.reset();
-        requestReadback();
-        break;
-    default:
-        break;
-    }
+void Ft817Radio::forgetGivenUp() {
+    probed = 0;
+    forgetInFlight();
 }
 
 void Ft817Radio::forgetInFlight() {
@@ -127,8 +91,7 @@ void Ft817Radio::takeReply() {
         takeFrequency();
         return;
     }
-    serial.disarm();
-    watch.answered();
+    answered();
     switch (phase) {
     case statusBeforeRead:
         takeStatus(0);
@@ -137,9 +100,9 @@ void Ft817Radio::takeReply() {
         takeStatus(1);
         break;
     case switchBeforeFrequency:
-        transmitVfoHolds[1] = transmitVfoHolds[0];
-        transmitVfoHolds[0] = state.lTxFreq * 10;
-        sendFrequency(transmitVfoHolds[0], transmitFrequency);
+        lTransmitVfoHolds[1] = lTransmitVfoHolds[0];
+        lTransmitVfoHolds[0] = state.lTxFreq * 10;
+        sendFrequency(lTransmitVfoHolds[0], transmitFrequency);
         break;
     case switchBeforeMode:
         sendMode(state.txMode, transmitMode);
@@ -181,20 +144,16 @@ void Ft817Radio::takeStatus(uint16_t afterRead) {
         findVfo();
     } else {
         state.accept(lReadFreq, replyModes[readModeByte & 0x0F], trusted());
-        receiveVfoHolds = state.lRxFreq;
+        lReceiveVfoHolds = state.lRxFreq;
         untrusted = 0;
         phase = idle;
     }
 }
 
-bool Ft817Radio::trusted() const {
-    return !untrusted && !watch.inDoubt();
-}
-
 void Ft817Radio::findVfo() {
     if (watch.inDoubt()) {
         requestReadback(); // the frequency may answer a read from before
-    } else if (lReadFreq == receiveVfoHolds) {
+    } else if (lReadFreq == lReceiveVfoHolds) {
         vfoFound();
     } else if (sentToTransmitVfo()) {
         send(switchVfo, switchBack);
@@ -212,7 +171,8 @@ void Ft817Radio::vfoFound() {
 }
 
 bool Ft817Radio::sentToTransmitVfo() const {
-    return lReadFreq != 0 && (lReadFreq == transmitVfoHolds[0] || lReadFreq == transmitVfoHolds[1]);
+    return lReadFreq != 0 &&
+           (lReadFreq == lTransmitVfoHolds[0] || lReadFreq == lTransmitVfoHolds[1]);
 }
 
 void Ft817Radio::takeFrequency() {
@@ -221,8 +181,7 @@ void Ft817Radio::takeFrequency() {
         watch.noise(); // corrupt: as if it had not come, so the time-out asks again
         return;
     }
-    serial.disarm();
-    watch.answered();
+    answered();
     // The transmit VFO may be on another band: which VFO this is comes first.
     if (!vfoUnknown && !state.sameBand(reply[bandByteAt], trusted())) {
         phase = idle;
@@ -259,25 +218,13 @@ void Ft817Radio::setTxMode(uint16_t mode) {
     }
 }
 
-uint16_t Ft817Radio::readbackChanged() {
-    return state.changed;
-}
-
 void Ft817Radio::requestReadback() {
     send(readTransmitStatus, statusBeforeRead);
 }
 
-double Ft817Radio::readbackFrequency() {
-    return state.takeFrequency();
-}
-
-uint16_t Ft817Radio::readbackMode() {
-    return state.rxMode;
-}
-
 void Ft817Radio::setRxFrequency(double hz) {
     if (state.wantsRxFrequency(hz)) {
-        receiveVfoHolds = state.lRxFreq;
+        lReceiveVfoHolds = state.lRxFreq;
         sendFrequency(state.lRxFreq, lastAnswer);
     }
 }

@@ -9,14 +9,11 @@
 #pragma once
 
 #include "config/ModeConfig.h"
-#include "radio/CatLink.h"
-#include "radio/HeldReadback.h"
-#include "radio/Radio.h"
-#include "radio/RadioWatch.h"
+#include "radio/HeldReadbackRadio.h"
 
 #include <cstdint>
 
-class Ft817Radio : public Radio {
+class Ft817Radio : public HeldReadbackRadio {
 public:
     // What the driver awaits; `idle` when nothing.
     enum Phase : uint16_t {
@@ -37,25 +34,11 @@ public:
     // Turns split off and gives the bytes time to leave.
     ~Ft817Radio() override;
 
-    uint16_t isReady() override;
-    void poll() override;
-    void dumpDebug() override;
     void setTxFrequency(double hz) override;
     void setTxMode(uint16_t mode) override;
-    uint16_t readbackChanged() override;
     void requestReadback() override;
-    double readbackFrequency() override;
-    uint16_t readbackMode() override;
     void setRxFrequency(double hz) override;
     void setRxMode(uint16_t mode) override;
-
-    const CatLink& port() const { return serial; }
-    uint16_t currentPhase() const { return phase; }
-    uint16_t splitOn() const { return split; }
-    uint16_t transmitting() const { return state.txActive; }
-    uint16_t holding() const { return state.hold; }
-    uint8_t band() const { return state.bandByte; }
-    const RadioWatch& radioWatch() const { return watch; }
 
 private:
     // The transmit value a command sequence is carrying to the radio.
@@ -65,13 +48,13 @@ private:
     void sendSplit();
     void sendFrequency(int32_t tenHz, uint16_t next);
     void sendMode(uint16_t mode, uint16_t next);
-    void takeReply();
-    // As at selection, without waiting: split set, nothing remembered of what was sent.
-    void setUp();
+    void setUp() override;
+    void takeReply() override;
+    // A switch given up on may or may not have been made, and the transmit value in flight may
+    // not have reached the radio.
+    void forgetGivenUp() override;
     void takeStatus(uint16_t afterRead);
     void takeFrequency();
-    // Neither an old answer nor noise: a new frequency is the operator's, a band byte the radio's.
-    bool trusted() const;
     // A transmit sequence the time-out cut short may have left the radio anywhere: the value it
     // carried is forgotten, so that the next call sends it again.
     void forgetInFlight();
@@ -83,13 +66,6 @@ private:
     void vfoFound();
     bool sentToTransmitVfo() const;
 
-    uint16_t phase = idle;
-    uint16_t split = 0;
-    int32_t lReadFreq = 0;
-    uint8_t readModeByte = 0;
-    HeldReadback state;
-    // The read-back after a time-out or a new set-up may take an old answer or another radio.
-    uint16_t untrusted = 0;
     uint16_t inFlight = nothingInFlight;
     // From the first switch of a transmit sequence until the answer to the switch back.
     uint16_t vfoUnknown = 0;
@@ -97,9 +73,7 @@ private:
     uint16_t probed = 0;
     // The frequency the receive VFO holds, and the last two sent to the transmit VFO (the
     // second may not have reached it), in 10 Hz units; the radio keeps them across set-ups.
-    int32_t receiveVfoHolds = 0;
-    int32_t transmitVfoHolds[2] = {};
+    int32_t lReceiveVfoHolds = 0;
+    int32_t lTransmitVfoHolds[2] = {};
     uint8_t reply[yaesu::frameLength];
-    CatLink serial{reply, yaesu::frameLength};
-    RadioWatch watch{"ft817", serial};
 };

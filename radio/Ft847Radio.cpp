@@ -26,15 +26,13 @@ uint16_t replyMode(uint8_t byte) {
 
 } // namespace
 
-Ft847Radio::Ft847Radio(const RadioConfig& config) {
-    ok = serial.openFor(config);
+Ft847Radio::Ft847Radio(const RadioConfig& config)
+    : YaesuCatRadio("ft847", config, config.baud, reply, sizeof reply) {
     if (!ok) {
         return;
     }
     send(catOn);
-    send(readMain);
-    if (!serial.awaitReply(yaesu::frameLength)) {
-        ok = 0;
+    if (!probe(readMain, yaesu::frameLength)) {
         return;
     }
     if (config.xcvr) {
@@ -53,9 +51,8 @@ Ft847Radio::~Ft847Radio() {
     if (serial.isOpen()) {
         send(satelliteOff);
         send(catOff);
-        serial.awaitTimeout();
     }
-    serial.close();
+    signOff();
 }
 
 void Ft847Radio::send(uint8_t opcode) {
@@ -94,17 +91,11 @@ void Ft847Radio::poll() {
     if (ready) {
         return; // what comes now waits in the ring for the next read-back
     }
-    const CatLink::Take taken = serial.takeWaiting();
-    if (serial.strayBytesSeen()) {
-        watch.noise(); // so the reply just completed may be noise as well
-    }
-    if (taken == CatLink::Take::complete) {
+    if (takeWaiting() == CatLink::Take::complete) {
         takeReply();
     }
     if (serial.timedOut()) {
-        watch.timedOut();
-        untrusted = 1; // the answers to the reads given up on may still come
-        serial.reset();
+        giveUp();
         if (watch.silent()) {
             setUp(); // switched off and on, it takes nothing until CAT is on again
         } else {
@@ -114,20 +105,15 @@ void Ft847Radio::poll() {
 }
 
 void Ft847Radio::setUp() {
-    serial.reset(); // it answers the radio that was there before
+    startOver();
     lRxFreq = lTxFreq = lTxCorrection = 0;
     rxMode = txMode = 0;
     changed = 0;
-    untrusted = 1;
     send(catOn);
     send(satellite ? satelliteOn : satelliteOff);
     if (!ready) {
         requestReadback(); // the read-back under way starts over
     }
-}
-
-void Ft847Radio::dumpDebug() {
-    watch.dump();
 }
 
 void Ft847Radio::takeReply() {
@@ -139,15 +125,14 @@ void Ft847Radio::takeReply() {
         watch.noise(); // corrupt: as if it had not come, so the time-out asks again
         return;
     }
-    serial.disarm();
-    watch.answered();
+    answered();
     if (pendingReply == receiveReply) {
         takeReceive(f);
         if (satellite) {
             awaitRead(readSatelliteTransmit, transmitReply);
             return;
         }
-    } else if (!inDoubt() && lTxFreq != 0) {
+    } else if (trusted() && lTxFreq != 0) {
         // What the operator added on the transmit VFO since it was last set; before anything
         // was set there, what it shows is no offset.
         lTxCorrection += f - lTxFreq;
@@ -157,12 +142,10 @@ void Ft847Radio::takeReply() {
     ready = 1;
 }
 
-bool Ft847Radio::inDoubt() const {
-    return untrusted || watch.inDoubt();
-}
-
+// A reply that may answer a read given up on tells where the dial is, not that the operator
+// moved it.
 void Ft847Radio::takeReceive(int32_t f) {
-    if (inDoubt()) {
+    if (!trusted()) {
         rxSendDue = 1;
     } else if (f != lRxFreq) {
         changed = 1;

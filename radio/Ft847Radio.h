@@ -5,13 +5,11 @@
 #pragma once
 
 #include "config/ModeConfig.h"
-#include "radio/CatLink.h"
-#include "radio/Radio.h"
-#include "radio/RadioWatch.h"
+#include "radio/YaesuCatRadio.h"
 
 #include <cstdint>
 
-class Ft847Radio : public Radio {
+class Ft847Radio : public YaesuCatRadio {
 public:
     // The reply a read-back awaits.
     enum Pending : uint16_t { noReply = 0, receiveReply = 1, transmitReply = 2 };
@@ -22,7 +20,6 @@ public:
 
     uint16_t isReady() override;
     void poll() override;
-    void dumpDebug() override;
     void setTxFrequency(double hz) override;
     void setTxMode(uint16_t mode) override;
     uint16_t readbackChanged() override;
@@ -32,11 +29,9 @@ public:
     void setRxFrequency(double hz) override;
     void setRxMode(uint16_t mode) override;
 
-    const CatLink& port() const { return serial; }
     uint16_t satelliteMode() const { return satellite; }
     uint16_t pending() const { return pendingReply; }
     int32_t txCorrection() const { return lTxCorrection; }
-    const RadioWatch& radioWatch() const { return watch; }
 
 private:
     void send(uint8_t opcode);
@@ -46,9 +41,6 @@ private:
     void awaitRead(uint8_t opcode, uint16_t kind);
     void takeReply();
     void takeReceive(int32_t f);
-    // The reply may answer a read given up on: it tells where the dials are, not that the
-    // operator moved them.
-    bool inDoubt() const;
     // As at selection, without waiting: CAT and satellite mode set, nothing remembered of what
     // was sent or corrected.
     void setUp();
@@ -67,11 +59,7 @@ private:
     int32_t lTxFreq = 0;
     int32_t lTxCorrection = 0;
     uint16_t txMode = 0;
-    // The read-back after a time-out or a new set-up may take an old answer or another radio:
-    // it is no operator retune and no transmit offset, and the next receive frequency is sent.
-    uint16_t untrusted = 0;
+    // After a reply that may be an old answer, the next receive frequency is sent whatever it is.
     uint16_t rxSendDue = 0;
     uint8_t reply[yaesu::frameLength];
-    CatLink serial{reply, yaesu::frameLength};
-    RadioWatch watch{"ft847", serial};
 };

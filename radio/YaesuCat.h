@@ -36,6 +36,10 @@ int32_t round100(double hz);
 // `tenHz` as the four bytes of a frequency field at `field`. A count the digits cannot hold is
 // held at the nearest end (0 or largestField) rather than sent as nibbles above 9.
 void putFrequency(uint8_t* field, int32_t tenHz, ByteOrder order);
+// As putFrequency, most significant first, but a count past eight digits is not held: the first
+// nibble counts the hundreds of megahertz past 9 (1,296 MHz gives C9h). That is how the FT-736
+// takes its 1.2 GHz band.
+void putWideFrequency(uint8_t* field, uint32_t tenHz);
 // The 10 Hz count of a most-significant-first field; false when a nibble is not a decimal
 // digit: the radio never sends one, so such a reply is corrupt.
 bool readFrequency(const uint8_t* field, int32_t& tenHz);

@@ -1,0 +1,54 @@
+#include "radio/YaesuCatRadio.h"
+
+YaesuCatRadio::YaesuCatRadio(const char* radioName, const RadioConfig& config, uint32_t baud,
+                             uint8_t* replyBuffer, uint16_t bufferSize)
+    : serial(replyBuffer, bufferSize), watch(radioName, serial) {
+    ok = serial.openFor(config, baud);
+}
+
+void YaesuCatRadio::dumpDebug() {
+    watch.dump();
+}
+
+bool YaesuCatRadio::probe(uint8_t opcode, uint16_t length) {
+    serial.send(opcode);
+    if (!serial.awaitReply(length)) {
+        ok = 0;
+    }
+    return ok != 0;
+}
+
+void YaesuCatRadio::signOff() {
+    if (serial.isOpen()) {
+        serial.awaitTimeout();
+    }
+    serial.close();
+}
+
+CatLink::Take YaesuCatRadio::takeWaiting() {
+    const CatLink::Take taken = serial.takeWaiting();
+    if (serial.strayBytesSeen()) {
+        watch.noise();
+    }
+    return taken;
+}
+
+void YaesuCatRadio::answered() {
+    serial.disarm();
+    watch.answered();
+}
+
+void YaesuCatRadio::giveUp() {
+    watch.timedOut();
+    untrusted = 1;
+    serial.reset();
+}
+
+void YaesuCatRadio::startOver() {
+    serial.reset();
+    untrusted = 1;
+}
+
+bool YaesuCatRadio::trusted() const {
+    return !untrusted && !watch.inDoubt();
+}

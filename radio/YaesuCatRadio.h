@@ -1,0 +1,51 @@
+// What every Yaesu CAT driver keeps: the radio's port with its command frame and the reply being
+// counted in, the watch on whether the radio answers, and whether the next reply may be an old
+// answer. Only the constructor and the destructor wait.
+#pragma once
+
+#include "config/ModeConfig.h"
+#include "radio/CatLink.h"
+#include "radio/Radio.h"
+#include "radio/RadioWatch.h"
+
+#include <cstdint>
+
+class YaesuCatRadio : public Radio {
+public:
+    void dumpDebug() override;
+
+    const CatLink& port() const { return serial; }
+    const RadioWatch& radioWatch() const { return watch; }
+
+protected:
+    // `radioName` as the configuration names the radio ("ft847"). Opens the radio line's port
+    // at `baud`, or the family's when that is 0; `ok` says whether it opened. Replies are
+    // counted into `replyBuffer`, which a radio that is only commanded does without.
+    YaesuCatRadio(const char* radioName, const RadioConfig& config, uint32_t baud,
+                  uint8_t* replyBuffer = nullptr, uint16_t bufferSize = 0);
+
+    // For the constructor: sends `opcode` and waits for its `length`-byte answer, whose content
+    // tells nothing. When none comes in time the radio is not there: `ok` is cleared.
+    bool probe(uint8_t opcode, uint16_t length);
+    // For the destructor, after the last commands: gives them time to leave, closes the port.
+    void signOff();
+
+    // The poll's look at the port. Bytes that cannot be the awaited reply put the radio in
+    // doubt, so the reply just completed may be noise as well.
+    CatLink::Take takeWaiting();
+    // An awaited reply came.
+    void answered();
+    // An awaited reply did not come: what was collected and what waits is dropped, and the
+    // answers to what was given up on may still come.
+    void giveUp();
+    // Another radio, or this one back from power-up: what waits answers the one before, and the
+    // next read-back may take an old answer.
+    void startOver();
+    // Neither an old answer nor noise: a new frequency is the operator's, a band byte the radio's.
+    bool trusted() const;
+
+    CatLink serial;
+    RadioWatch watch;
+    // The read-back after a time-out or a new set-up may take an old answer or another radio.
+    uint16_t untrusted = 0;
+};
