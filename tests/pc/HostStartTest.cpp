@@ -24,6 +24,10 @@ void useUpDescriptors() {
 
 // The descriptors run out before the backend is made (no waiting) or just after (no timer).
 TEST(HostStart, ProgramWithoutItsWaitingOrItsTimerTellsWhyAndDoesNotStayResident) {
+#ifdef QUINT_SANITIZED
+    // The sanitizers' own checks take descriptors too; without any they report false faults.
+    GTEST_SKIP() << "needs a build without the sanitizers";
+#endif
     char pattern[] = "/tmp/quint-start-test-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const std::string dir = pattern;
