@@ -23,7 +23,7 @@ KenwoodRadio::KenwoodRadio(const RadioConfig& config)
         ok = 0;
         return;
     }
-    txFreqCommand = xcvr ? "FB" : "FA";
+    txFreqCommand = xcvr ? kenwood::vfoB : kenwood::vfoA;
     setUp();
 }
 
@@ -32,14 +32,14 @@ void KenwoodRadio::setUp() {
     lRxUnits = lTxUnits = 0;
     rxMode = txMode = 0;
     changed = 0;
-    link.sendLine("FR0");
-    link.sendLine(xcvr ? "FT1" : "FT0");
-    link.sendLine("FS0");
+    link.sendLine(kenwood::receiveOnA);
+    link.sendLine(xcvr ? kenwood::transmitOnB : kenwood::transmitOnA);
+    link.sendLine(kenwood::fineStepOff);
 }
 
 // A blank command: the radio answers anything, if only with "?;".
 uint16_t KenwoodRadio::probe() {
-    link.sendLine(" ");
+    link.sendLine(kenwood::blank);
     return link.awaitLine();
 }
 
@@ -128,7 +128,7 @@ bool KenwoodRadio::takeStatusReply(uint16_t length) {
         rxMode = mode;
         lRxStep = stepFor(rxMode);
     }
-    link.sendLine("FA");
+    link.sendLine(kenwood::vfoA);
     frequencyAsked = 1;
     return true;
 }
@@ -144,10 +144,10 @@ void KenwoodRadio::setTxMode(uint16_t mode) {
     txMode = mode;
     if (xcvr) {
         // The mode command sets the receive VFO's mode: receive on B for a moment.
-        link.sendLine("FR1");
+        link.sendLine(kenwood::receiveOnB);
         sendMode(mode);
-        link.sendLine("FR0");
-        link.sendLine("FT1");
+        link.sendLine(kenwood::receiveOnA);
+        link.sendLine(kenwood::transmitOnB);
     } else {
         sendMode(mode);
     }
@@ -162,7 +162,7 @@ void KenwoodRadio::requestReadback() {
     ready = 0;
     frequencyAsked = 0;
     link.passOverWaiting(); // it shows the dial as it was before the last commands
-    link.sendLine("IF");
+    link.sendLine(kenwood::status);
 }
 
 double KenwoodRadio::readbackFrequency() {
@@ -208,7 +208,7 @@ void KenwoodRadio::sendFrequency(double hz, const char* word, int32_t step, int3
     if (!xcvr && !whole && d >= -maxStepCommands && d <= maxStepCommands) {
         // The radio moves one step of the current mode per command.
         for (int64_t i = 0; i < (d > 0 ? d : -d); ++i) {
-            link.sendLine(d > 0 ? "UP" : "DN", 2);
+            link.sendLine(d > 0 ? kenwood::stepUp : kenwood::stepDown);
         }
         return;
     }

@@ -65,8 +65,8 @@ private:
     int32_t lTxStep = 10;
     int32_t lTxUnits = 0;
     uint16_t txMode = 0;
-    const char* txFreqCommand = "FA";
-    const char* rxFreqCommand = "FA";
+    const char* txFreqCommand = kenwood::vfoA;
+    const char* rxFreqCommand = kenwood::vfoA;
     LineLink link;
     uint8_t reply[kenwood::lineCapacity];
     char command[kenwood::lineCapacity];

@@ -9,11 +9,15 @@
 
 namespace {
 
-constexpr const char* leaveSatellite = "SA0000000;FR0;FT0;XT0;RT0";
-constexpr const char* enterSatellite = "SA1010000;XT0;RT0;FA;FB";
-// The panel takes the transmit VFO for its mode, locked so the operator cannot move it meanwhile.
-constexpr const char* transmitModePrefix = "LK21;SA1011000;";
-constexpr const char* transmitModeSuffix = ";SA1010000;LK00";
+constexpr auto leaveSatellite =
+    kenwood::joinCommands(kenwood::satelliteOff, kenwood::receiveOnA, kenwood::transmitOnA,
+                          kenwood::xitOff, kenwood::ritOff);
+// Set up, and asked for both VFOs.
+constexpr auto enterSatellite = kenwood::joinCommands(
+    kenwood::satelliteOn, kenwood::xitOff, kenwood::ritOff, kenwood::vfoA, kenwood::vfoB);
+constexpr auto readbackQuery = kenwood::joinCommands(kenwood::vfoA, kenwood::modeWord);
+constexpr auto bothVfosQuery =
+    kenwood::joinCommands(kenwood::vfoA, kenwood::modeWord, kenwood::vfoB);
 
 // The answers: "?;" to the blank probe; "FA" and "FB" each 11 digits and ";"; "MD" a digit ";".
 constexpr uint16_t probeLength = 2;
@@ -62,18 +66,18 @@ Ts2000Radio::Ts2000Radio(const RadioConfig& config) {
         return;
     }
     // Any two bytes will do: a radio answers the blank with "?;".
-    send(" ");
+    send(kenwood::blank);
     if (!waitForReply(probeLength, false)) {
         ok = 0;
         return;
     }
     if (!config.xcvr) {
         satellite = 0;
-        send(leaveSatellite);
+        send(leaveSatellite.data());
         return;
     }
     satellite = 1;
-    send(enterSatellite);
+    send(enterSatellite.data());
     if (!waitForReply(setupLength, true) || !readSetupReply()) {
         ok = 0;
     }
@@ -81,7 +85,7 @@ Ts2000Radio::Ts2000Radio(const RadioConfig& config) {
 
 Ts2000Radio::~Ts2000Radio() {
     if (serial.isOpen()) {
-        send(leaveSatellite);
+        send(leaveSatellite.data());
         const uint32_t leaveBy = resident::tickCount + replyTicks;
         while (resident::tickCount < leaveBy) {
             pc::idle();
@@ -152,15 +156,16 @@ bool Ts2000Radio::collect(uint8_t byte) {
     if (replyCount == 1 && byte != static_cast<uint8_t>(firstVfo())) {
         replyCount = 0; // the other VFO's answer, or none: a reply may still start here
     }
-    if (replyCount == 0 && byte != 'F') {
+    if (replyCount == 0 && byte != static_cast<uint8_t>(kenwood::vfoA[0])) {
         return false;
     }
     return store(byte);
 }
 
-// The frequency reply of VFO `vfo` at `at`, in hertz; false when it is not one.
-bool Ts2000Radio::frequencyAt(uint16_t at, char vfo, int32_t& hz) const {
-    return reply[at] == 'F' && reply[at + 1] == static_cast<uint8_t>(vfo) &&
+// The frequency reply of `vfo` ("FA", "FB") at `at`, in hertz; false when it is not one.
+bool Ts2000Radio::frequencyAt(uint16_t at, const char* vfo, int32_t& hz) const {
+    return reply[at] == static_cast<uint8_t>(vfo[0]) &&
+           reply[at + 1] == static_cast<uint8_t>(vfo[1]) &&
            reply[at + frequencyReplyLength - 1] == kenwood::terminator &&
            kenwood::decimalField(reply + at + 2, frequencyDigits, hz);
 }
@@ -168,7 +173,8 @@ bool Ts2000Radio::frequencyAt(uint16_t at, char vfo, int32_t& hz) const {
 bool Ts2000Radio::readSetupReply() {
     int32_t vfoA = 0;
     int32_t vfoB = 0;
-    if (!frequencyAt(0, 'A', vfoA) || !frequencyAt(frequencyReplyLength, 'B', vfoB)) {
+    if (!frequencyAt(0, kenwood::vfoA, vfoA) ||
+        !frequencyAt(frequencyReplyLength, kenwood::vfoB, vfoB)) {
         return false;
     }
     rxBand = bandOf(static_cast<double>(vfoA));
@@ -251,7 +257,7 @@ void Ts2000Radio::takeReply() {
         takeReadback((rxHz + 5) / 10, mode);
     }
     if (kind == readbackReply && satellite) {
-        send("FB");
+        send(kenwood::vfoB);
         await(frequencyReplyLength, transmitVfoReply);
         return;
     }
@@ -268,15 +274,16 @@ bool Ts2000Radio::readReply(int32_t& rxHz, uint16_t& mode, int32_t& txHz) const 
     case readbackReply:
         return readbackAtStart(rxHz, mode);
     case transmitVfoReply:
-        return frequencyAt(0, 'B', txHz);
+        return frequencyAt(0, kenwood::vfoB, txHz);
     default:
-        return readbackAtStart(rxHz, mode) && frequencyAt(readbackLength, 'B', txHz);
+        return readbackAtStart(rxHz, mode) && frequencyAt(readbackLength, kenwood::vfoB, txHz);
     }
 }
 
 // A mode digit that is no digit makes the read-back corrupt.
 bool Ts2000Radio::readbackAtStart(int32_t& hz, uint16_t& mode) const {
-    return frequencyAt(0, 'A', hz) && reply[modeReplyAt] == 'M' && reply[modeReplyAt + 1] == 'D' &&
+    return frequencyAt(0, kenwood::vfoA, hz) && reply[modeReplyAt] == kenwood::modeWord[0] &&
+           reply[modeReplyAt + 1] == kenwood::modeWord[1] &&
            kenwood::statusModeCode(reply[modeDigitAt], mode) &&
            reply[readbackLength - 1] == kenwood::terminator;
 }
@@ -314,11 +321,11 @@ void Ts2000Radio::setUp() {
     if (satellite) {
         // Busy until the VFOs are read, as construction waits for them.
         ready = 0;
-        send(enterSatellite);
+        send(enterSatellite.data());
         await(setupLength, setupReply);
         return;
     }
-    send(leaveSatellite);
+    send(leaveSatellite.data());
     if (!ready) {
         requestReadback();
     }
@@ -341,7 +348,7 @@ void Ts2000Radio::setTxFrequency(double hz) {
         return;
     }
     lTxFreq = value;
-    sendFrequency(satellite ? "FB" : "FA", value);
+    sendFrequency(satellite ? kenwood::vfoB : kenwood::vfoA, value);
 }
 
 void Ts2000Radio::setTxMode(uint16_t mode) {
@@ -350,11 +357,11 @@ void Ts2000Radio::setTxMode(uint16_t mode) {
         return;
     }
     if (satellite) {
-        char text[bufferSize];
-        std::strcpy(text, transmitModePrefix);
-        std::strcat(text, modeCommand);
-        std::strcat(text, transmitModeSuffix);
-        send(text);
+        // The panel takes the transmit VFO for its mode, locked so the operator cannot move it
+        // meanwhile.
+        send(kenwood::joinCommands(kenwood::bothLocked, kenwood::satelliteTransmitPanel,
+                                   modeCommand, kenwood::satelliteOn, kenwood::bothUnlocked)
+                 .data());
     } else {
         send(modeCommand);
     }
@@ -372,11 +379,11 @@ void Ts2000Radio::requestReadback() {
     ready = 0;
     if (satellite && resident::bytesPerPoll != 1) {
         // On the fast line both VFOs come back in one round trip instead of two.
-        send("FA;MD;FB");
+        send(bothVfosQuery.data());
         await(readbackLength + frequencyReplyLength, bothVfosReply);
         return;
     }
-    send("FA;MD");
+    send(readbackQuery.data());
     await(readbackLength, readbackReply);
 }
 
@@ -395,14 +402,14 @@ void Ts2000Radio::setRxFrequency(double hz) {
         firstRx = 0;
         const uint16_t band = bandOf(hz);
         if (band == txBand) {
-            sendFrequency("FB", round10(parkingFor(rxBand, band)));
+            sendFrequency(kenwood::vfoB, round10(parkingFor(rxBand, band)));
         }
     }
     const int32_t value = round10(hz);
     if (value != lRxFreq || rxWholeDue) {
         rxWholeDue = 0;
         lRxFreq = value;
-        sendFrequency("FA", value);
+        sendFrequency(kenwood::vfoA, value);
     }
 }
 
@@ -416,7 +423,7 @@ void Ts2000Radio::setRxMode(uint16_t mode) {
 }
 
 void Ts2000Radio::sendFrequency(const char* word, int32_t units) {
-    char text[kenwood::frequencyCommandSize];
+    char text[bufferSize];
     kenwood::buildFrequencyCommand(text, word,
                                    static_cast<uint32_t>(units) * static_cast<uint32_t>(stepHz));
     send(text);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "config/ModeConfig.h"
+#include "radio/KenwoodText.h"
 #include "radio/Radio.h"
 #include "radio/RadioWatch.h"
 #include "radio/SerialPort.h"
@@ -70,7 +71,9 @@ private:
     bool store(uint8_t byte);
     bool collect(uint8_t byte);
     // The VFO whose frequency the awaited reply starts with.
-    char firstVfo() const { return pendingReply == transmitVfoReply ? 'B' : 'A'; }
+    char firstVfo() const {
+        return pendingReply == transmitVfoReply ? kenwood::vfoB[1] : kenwood::vfoA[1];
+    }
     // A backlog of answers: the older ones are dropped, so that the newest is taken next.
     void skipToNewest();
     void takeReply();
@@ -85,7 +88,7 @@ private:
     // As at selection, without waiting: satellite mode set, nothing remembered of what was sent
     // or corrected, VFO B parked again if need be.
     void setUp();
-    bool frequencyAt(uint16_t at, char vfo, int32_t& hz) const;
+    bool frequencyAt(uint16_t at, const char* vfo, int32_t& hz) const;
     bool readSetupReply();
     // A frequency command for `units` of 10 Hz.
     void sendFrequency(const char* word, int32_t units);

@@ -34,7 +34,7 @@ Ts790Radio::Ts790Radio(const RadioConfig& config)
         ok = 0;
         return;
     }
-    rxFreqCommand = xcvr ? "FA" : "FB";
+    rxFreqCommand = xcvr ? kenwood::vfoA : kenwood::vfoB;
     setUp();
 }
 
@@ -49,19 +49,19 @@ void Ts790Radio::setUp() {
     lTxStep = lConfigStep;
     lTxNominal = lTxOffset = lTxUnits = 0;
     txMode = 0;
-    link.sendLine("DC0");
-    link.sendLine("ST0");
-    link.sendLine("FN1");
+    link.sendLine(kenwood::controlMainBand);
+    link.sendLine(kenwood::finestStep);
+    link.sendLine(kenwood::workVfoB);
     if (xcvr) {
-        link.sendLine("DC1");
-        link.sendLine("ST0");
-        link.sendLine("FN0");
+        link.sendLine(kenwood::controlSubBand);
+        link.sendLine(kenwood::finestStep);
+        link.sendLine(kenwood::workVfoA);
     }
 }
 
 // A blank command: the radio answers anything, if only with "?;".
 uint16_t Ts790Radio::probe() {
-    link.sendLine(" ");
+    link.sendLine(kenwood::blank);
     return link.awaitLine();
 }
 
@@ -144,15 +144,15 @@ bool Ts790Radio::takeStatus(uint16_t length) {
 
 void Ts790Radio::beginTx() {
     if (xcvr) {
-        link.sendLine("LK1");
-        link.sendLine("DC0");
+        link.sendLine(kenwood::panelLocked);
+        link.sendLine(kenwood::controlMainBand);
     }
 }
 
 void Ts790Radio::endTx() {
     if (xcvr) {
-        link.sendLine("DC1");
-        link.sendLine("LK0");
+        link.sendLine(kenwood::controlSubBand);
+        link.sendLine(kenwood::panelUnlocked);
     }
 }
 
@@ -167,7 +167,7 @@ void Ts790Radio::setTxFrequency(double hz) {
     }
     lTxUnits = units;
     beginTx();
-    sendFrequency("FB", lTxStep, lTxUnits);
+    sendFrequency(kenwood::vfoB, lTxStep, lTxUnits);
     endTx();
     if (!rxEnabled) {
         rxEnabled = 1;
@@ -193,7 +193,7 @@ uint16_t Ts790Radio::readbackChanged() {
 void Ts790Radio::requestReadback() {
     ready = 0;
     link.passOverWaiting(); // it shows the dials as they were before the last commands
-    link.sendLine("IF");
+    link.sendLine(kenwood::status);
 }
 
 double Ts790Radio::readbackFrequency() {

@@ -62,7 +62,7 @@ private:
     uint16_t txShown = 0;
     uint16_t rxEnabled = 0;
     double pendingRxHz = 0.0;
-    const char* rxFreqCommand = "FB";
+    const char* rxFreqCommand = kenwood::vfoB;
     int32_t lRxStep = 20;
     int32_t lRxUnits = 0;
     uint16_t rxMode = 0;
