@@ -59,8 +59,10 @@ protected:
     void askStatus();
     void startOverAfterTimeout();
 
-    // Set at the end of a read-back.
+    // 0 from a read-back's query until its answer has been taken.
     uint16_t ready = 1;
+    // The receive mode last commanded or read back, whether the read-back found the operator's
+    // retune, and the transmit mode last sent.
     uint16_t rxMode = 0;
     uint16_t changed = 0;
     uint16_t txMode = 0;
@@ -68,6 +70,7 @@ protected:
     // the dials are, not that the operator moved them; the next receive frequency goes out whole.
     uint16_t untrusted = 0;
     uint16_t rxWholeDue = 0;
+    // The link's buffer, and the one commands are built in.
     uint8_t reply[kenwood::lineCapacity];
     char command[kenwood::lineCapacity];
     LineLink link;

@@ -12,7 +12,8 @@ inline constexpr uint8_t terminator = ';';
 
 // The family's line: 8 data bits, no parity, 2 stop bits. The Kenwood and TS-790 drivers run
 // it at a fixed speed and collect replies as ";"-terminated lines in a buffer of lineCapacity,
-// which a reply must fill within replyTimeoutSeconds.
+// which a reply must fill within replyTimeoutSeconds; the TS-2000 counts its replies into a
+// buffer as large.
 inline constexpr uint16_t dataBits = 8;
 inline constexpr uint16_t noParity = 0;
 inline constexpr uint16_t stopBits = 2;
