@@ -10,21 +10,11 @@ constexpr int32_t fineStep = 10;
 } // namespace
 
 KenwoodRadio::KenwoodRadio(const RadioConfig& config)
-    : xcvr(config.xcvr),
-      link(&reply[0], kenwood::lineCapacity, kenwood::terminator, kenwood::replyTimeoutSeconds) {
-    // The radio's speed is fixed; the configured baud rate does not apply.
-    if (!link.open(config.port, kenwood::lineBaud, kenwood::dataBits, kenwood::noParity,
-                   kenwood::stopBits, config.irq, config.ioBase)) {
-        ok = 0;
-        return;
+    : KenwoodFamilyRadio(config, fixedSpeedLine, "kenwood"), xcvr(config.xcvr),
+      txFreqCommand(xcvr ? kenwood::vfoB : kenwood::vfoA) {
+    if (ok) {
+        setUp();
     }
-    if (!probe()) {
-        link.close();
-        ok = 0;
-        return;
-    }
-    txFreqCommand = xcvr ? "FB" : "FA";
-    setUp();
 }
 
 void KenwoodRadio::setUp() {
@@ -32,15 +22,9 @@ void KenwoodRadio::setUp() {
     lRxUnits = lTxUnits = 0;
     rxMode = txMode = 0;
     changed = 0;
-    link.sendLine("FR0");
-    link.sendLine(xcvr ? "FT1" : "FT0");
-    link.sendLine("FS0");
-}
-
-// A blank command: the radio answers anything, if only with "?;".
-uint16_t KenwoodRadio::probe() {
-    link.sendLine(" ");
-    return link.awaitLine();
+    link.sendLine(kenwood::receiveOnA);
+    link.sendLine(xcvr ? kenwood::transmitOnB : kenwood::transmitOnA);
+    link.sendLine(kenwood::fineStepOff);
 }
 
 int32_t KenwoodRadio::stepFor(uint16_t mode) const {
@@ -50,23 +34,7 @@ int32_t KenwoodRadio::stepFor(uint16_t mode) const {
     return mode == modeFm || mode == modeAm ? wideStep : fineStep;
 }
 
-uint16_t KenwoodRadio::isReady() {
-    return ready;
-}
-
-void KenwoodRadio::poll() {
-    if (watch.setupDue()) {
-        // Anything waiting answers the radio that was there before.
-        link.reset();
-        setUp();
-        untrusted = 1; // where the new radio's dial stands is no retune
-        if (!ready) {
-            requestReadback();
-        }
-    }
-    if (ready) {
-        return; // replies that come now wait in the ring for the next read-back
-    }
+void KenwoodRadio::takeReplies() {
     const uint32_t armed = link.deadline();
     const uint16_t length = link.readNewestLine();
     if (link.strayLinesSeen()) {
@@ -80,11 +48,7 @@ void KenwoodRadio::poll() {
             link.restoreDeadline(armed);
         }
     }
-    if (link.timedOut()) {
-        watch.timedOut();
-        link.reset();
-        requestReadback();
-    }
+    startOverAfterTimeout();
 }
 
 bool KenwoodRadio::takeReply(uint16_t length) {
@@ -128,7 +92,7 @@ bool KenwoodRadio::takeStatusReply(uint16_t length) {
         rxMode = mode;
         lRxStep = stepFor(rxMode);
     }
-    link.sendLine("FA");
+    link.sendLine(kenwood::vfoA);
     frequencyAsked = 1;
     return true;
 }
@@ -144,34 +108,24 @@ void KenwoodRadio::setTxMode(uint16_t mode) {
     txMode = mode;
     if (xcvr) {
         // The mode command sets the receive VFO's mode: receive on B for a moment.
-        link.sendLine("FR1");
+        link.sendLine(kenwood::receiveOnB);
         sendMode(mode);
-        link.sendLine("FR0");
-        link.sendLine("FT1");
+        link.sendLine(kenwood::receiveOnA);
+        link.sendLine(kenwood::transmitOnB);
     } else {
         sendMode(mode);
     }
     lTxStep = stepFor(mode);
 }
 
-uint16_t KenwoodRadio::readbackChanged() {
-    return changed;
-}
-
 void KenwoodRadio::requestReadback() {
-    ready = 0;
     frequencyAsked = 0;
-    link.passOverWaiting(); // it shows the dial as it was before the last commands
-    link.sendLine("IF");
+    askStatus();
 }
 
 double KenwoodRadio::readbackFrequency() {
     changed = 0;
     return static_cast<double>(lRxStep) * static_cast<double>(lRxUnits);
-}
-
-uint16_t KenwoodRadio::readbackMode() {
-    return rxMode;
 }
 
 void KenwoodRadio::setRxFrequency(double hz) {
@@ -208,15 +162,11 @@ void KenwoodRadio::sendFrequency(double hz, const char* word, int32_t step, int3
     if (!xcvr && !whole && d >= -maxStepCommands && d <= maxStepCommands) {
         // The radio moves one step of the current mode per command.
         for (int64_t i = 0; i < (d > 0 ? d : -d); ++i) {
-            link.sendLine(d > 0 ? "UP" : "DN", 2);
+            link.sendLine(d > 0 ? kenwood::stepUp : kenwood::stepDown);
         }
         return;
     }
     kenwood::buildFrequencyCommand(command, word,
                                    static_cast<uint32_t>(units) * static_cast<uint32_t>(step));
     link.sendLine(command);
-}
-
-void KenwoodRadio::dumpDebug() {
-    watch.dump();
 }

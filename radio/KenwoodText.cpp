@@ -8,8 +8,8 @@ namespace {
 constexpr char modeDigits[] = "0123456";
 // Status mode digits "0" to "9": "7" is reversed cw, "9" reversed fsk, "8" unused.
 constexpr uint16_t statusModes[10] = {0, 1, 2, 3, 4, 5, 6, 3, 0, 6};
-constexpr int frequencySum = 'F' + 'A';
-constexpr int statusSum = 'I' + 'F';
+constexpr int frequencySum = vfoA[0] + vfoA[1];
+constexpr int statusSum = status[0] + status[1];
 constexpr uint32_t topDigitDivisor = 1000000000;
 
 bool isDigit(uint8_t c) {
@@ -36,8 +36,8 @@ bool buildModeCommand(char* out, uint16_t mode, const char* digits) {
     if (mode >= std::strlen(digits)) {
         return false;
     }
-    out[0] = 'M';
-    out[1] = 'D';
+    out[0] = modeWord[0];
+    out[1] = modeWord[1];
     out[2] = digits[mode];
     out[3] = '\0';
     return true;

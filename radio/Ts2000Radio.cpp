@@ -1,31 +1,36 @@
 #include "radio/Ts2000Radio.h"
 
-#include "pc/Cpu.h"
 #include "radio/Hertz.h"
 #include "radio/KenwoodText.h"
 #include "resident/Runtime.h"
 
-#include <cstring>
-
 namespace {
 
-constexpr const char* leaveSatellite = "SA0000000;FR0;FT0;XT0;RT0";
-constexpr const char* enterSatellite = "SA1010000;XT0;RT0;FA;FB";
-// The panel takes the transmit VFO for its mode, locked so the operator cannot move it meanwhile.
-constexpr const char* transmitModePrefix = "LK21;SA1011000;";
-constexpr const char* transmitModeSuffix = ";SA1010000;LK00";
+constexpr auto leaveSatellite =
+    kenwood::joinCommands(kenwood::satelliteOff, kenwood::receiveOnA, kenwood::transmitOnA,
+                          kenwood::xitOff, kenwood::ritOff);
+// Set up, and asked for both VFOs.
+constexpr auto enterSatellite = kenwood::joinCommands(
+    kenwood::satelliteOn, kenwood::xitOff, kenwood::ritOff, kenwood::vfoA, kenwood::vfoB);
+constexpr auto readbackQuery = kenwood::joinCommands(kenwood::vfoA, kenwood::modeWord);
+constexpr auto bothVfosQuery =
+    kenwood::joinCommands(kenwood::vfoA, kenwood::modeWord, kenwood::vfoB);
 
-// The answers: "?;" to the blank probe; "FA" and "FB" each 11 digits and ";"; "MD" a digit ";".
-constexpr uint16_t probeLength = 2;
+// The answers: "FA" and "FB" each 11 digits and ";"; "MD" a digit and ";".
 constexpr uint16_t frequencyReplyLength = 14;
 constexpr uint16_t readbackLength = 18;
-constexpr uint16_t setupLength = 2 * frequencyReplyLength;
 constexpr uint16_t frequencyDigits = 11;
 constexpr uint16_t modeReplyAt = frequencyReplyLength;
 constexpr uint16_t modeDigitAt = modeReplyAt + 2;
 
-// Terminators in each awaited reply, indexed by Pending.
-constexpr uint16_t replyEnds[] = {0, 2, 1, 2, 3};
+// Indexed by Pending: each begins with the frequency reply of a known VFO.
+constexpr LineLink::CountedReply answers[] = {
+    {0, 0, nullptr},
+    {readbackLength, 2, kenwood::vfoA},
+    {frequencyReplyLength, 1, kenwood::vfoB},
+    {2 * frequencyReplyLength, 2, kenwood::vfoA},
+    {readbackLength + frequencyReplyLength, 3, kenwood::vfoA},
+};
 
 constexpr double band1Start = 100000000.0;
 constexpr double band2Start = 300000000.0;
@@ -54,40 +59,25 @@ double parkingFor(uint16_t rxBand, uint16_t band) {
 
 } // namespace
 
-Ts2000Radio::Ts2000Radio(const RadioConfig& config) {
-    const uint32_t baud = config.baud != 0 ? config.baud : defaultBaud;
-    ok = serial.open(config.port, baud, kenwood::dataBits, kenwood::noParity, kenwood::stopBits,
-                     config.irq, config.ioBase);
+// The speed the radio line gives, and replies counted in.
+const KenwoodFamilyRadio::Line Ts2000Radio::satelliteLine{defaultBaud, true, replySeconds, true,
+                                                          leaveSatellite.data()};
+
+Ts2000Radio::Ts2000Radio(const RadioConfig& config)
+    : KenwoodFamilyRadio(config, satelliteLine, "ts2000") {
     if (!ok) {
-        return;
-    }
-    // Any two bytes will do: a radio answers the blank with "?;".
-    send(" ");
-    if (!waitForReply(probeLength, false)) {
-        ok = 0;
         return;
     }
     if (!config.xcvr) {
         satellite = 0;
-        send(leaveSatellite);
+        send(leaveSatellite.data());
         return;
     }
     satellite = 1;
-    send(enterSatellite);
-    if (!waitForReply(setupLength, true) || !readSetupReply()) {
+    send(enterSatellite.data());
+    if (!link.awaitReply(answers[setupReply]) || !readSetupReply()) {
         ok = 0;
     }
-}
-
-Ts2000Radio::~Ts2000Radio() {
-    if (serial.isOpen()) {
-        send(leaveSatellite);
-        const uint32_t leaveBy = resident::tickCount + replyTicks;
-        while (resident::tickCount < leaveBy) {
-            pc::idle();
-        }
-    }
-    serial.close();
 }
 
 uint16_t Ts2000Radio::bandOf(double hz) {
@@ -101,66 +91,20 @@ uint16_t Ts2000Radio::bandOf(double hz) {
 }
 
 void Ts2000Radio::send(const char* text) {
-    const std::size_t length = std::strlen(text);
-    std::memcpy(command, text, length);
-    command[length] = static_cast<char>(kenwood::terminator);
-    serial.write(command, static_cast<uint16_t>(length + 1));
-    // Whatever was awaited, this command's answers come first now.
+    link.sendCommand(text);
     pendingReply = noReply;
-    replyLength = 0;
 }
 
-void Ts2000Radio::await(uint16_t length, uint16_t kind) {
-    replyLength = length;
+void Ts2000Radio::ask(const char* text, Pending kind) {
+    send(text);
+    link.expect(answers[kind]);
     pendingReply = kind;
-    lDeadline = resident::tickCount + replyTicks;
 }
 
-bool Ts2000Radio::waitForReply(uint16_t length, bool framed) {
-    replyLength = length;
-    replyCount = 0;
-    lDeadline = resident::tickCount + replyTicks;
-    for (;;) {
-        if (resident::tickCount >= lDeadline) {
-            return false;
-        }
-        const int16_t byte = serial.getByte();
-        if (byte < 0) {
-            pc::idle();
-            continue;
-        }
-        const bool complete =
-            framed ? collect(static_cast<uint8_t>(byte)) : store(static_cast<uint8_t>(byte));
-        if (complete) {
-            lDeadline = 0;
-            replyCount = 0;
-            return true;
-        }
-    }
-}
-
-bool Ts2000Radio::store(uint8_t byte) {
-    reply[replyCount++] = byte;
-    return replyCount >= replyLength;
-}
-
-// Every answer the driver counts starts with the frequency reply of a known VFO. Anything before
-// one (a "?;" to a command the radio refused, the rest of an answer given up on, the other VFO's
-// answer to an earlier query) is passed over, so that one stray byte does not shift every later
-// reply.
-bool Ts2000Radio::collect(uint8_t byte) {
-    if (replyCount == 1 && byte != static_cast<uint8_t>(firstVfo())) {
-        replyCount = 0; // the other VFO's answer, or none: a reply may still start here
-    }
-    if (replyCount == 0 && byte != 'F') {
-        return false;
-    }
-    return store(byte);
-}
-
-// The frequency reply of VFO `vfo` at `at`, in hertz; false when it is not one.
-bool Ts2000Radio::frequencyAt(uint16_t at, char vfo, int32_t& hz) const {
-    return reply[at] == 'F' && reply[at + 1] == static_cast<uint8_t>(vfo) &&
+// The frequency reply of `vfo` ("FA", "FB") at `at`, in hertz; false when it is not one.
+bool Ts2000Radio::frequencyAt(uint16_t at, const char* vfo, int32_t& hz) const {
+    return reply[at] == static_cast<uint8_t>(vfo[0]) &&
+           reply[at + 1] == static_cast<uint8_t>(vfo[1]) &&
            reply[at + frequencyReplyLength - 1] == kenwood::terminator &&
            kenwood::decimalField(reply + at + 2, frequencyDigits, hz);
 }
@@ -168,7 +112,8 @@ bool Ts2000Radio::frequencyAt(uint16_t at, char vfo, int32_t& hz) const {
 bool Ts2000Radio::readSetupReply() {
     int32_t vfoA = 0;
     int32_t vfoB = 0;
-    if (!frequencyAt(0, 'A', vfoA) || !frequencyAt(frequencyReplyLength, 'B', vfoB)) {
+    if (!frequencyAt(0, kenwood::vfoA, vfoA) ||
+        !frequencyAt(frequencyReplyLength, kenwood::vfoB, vfoB)) {
         return false;
     }
     rxBand = bandOf(static_cast<double>(vfoA));
@@ -176,58 +121,19 @@ bool Ts2000Radio::readSetupReply() {
     return true;
 }
 
-uint16_t Ts2000Radio::isReady() {
-    return ready;
-}
-
-void Ts2000Radio::poll() {
-    if (watch.setupDue()) {
-        setUp();
+void Ts2000Radio::takeReplies() {
+    uint16_t budget = resident::bytesPerPoll;
+    while (pendingReply != noReply && link.takeReply(budget)) {
+        takeReply();
     }
-    if (ready) {
-        return;
-    }
-    bool replyTaken = true;
-    for (uint16_t n = 0; n < resident::bytesPerPoll && pendingReply != noReply; ++n) {
-        if (replyTaken) {
-            skipToNewest();
-        }
-        const int16_t byte = serial.getByte();
-        if (byte < 0) {
-            break;
-        }
-        replyTaken = collect(static_cast<uint8_t>(byte));
-        if (replyTaken) {
-            takeReply();
-        }
-    }
-    if (lDeadline != 0 && resident::tickCount >= lDeadline) {
+    if (link.timedOut()) {
         watch.timedOut();
         if (pendingReply == setupReply) {
-            setUp();
+            setUpAgain();
         } else {
             // Bytes already collected stay: the repeated query's answer may complete them.
             requestReadback();
         }
-    }
-}
-
-void Ts2000Radio::skipToNewest() {
-    const uint16_t ends = replyEnds[pendingReply];
-    for (;;) {
-        uint16_t collectedEnds = 0;
-        for (uint16_t i = 0; i < replyCount; ++i) {
-            collectedEnds =
-                static_cast<uint16_t>(collectedEnds + (reply[i] == kenwood::terminator));
-        }
-        const uint16_t toFinish = static_cast<uint16_t>(ends - collectedEnds);
-        if (serial.countReceived(kenwood::terminator) < toFinish + ends) {
-            return;
-        }
-        for (uint16_t passed = 0; passed < toFinish;) {
-            passed = static_cast<uint16_t>(passed + (serial.getByte() == kenwood::terminator));
-        }
-        replyCount = 0;
     }
 }
 
@@ -240,19 +146,16 @@ void Ts2000Radio::takeReply() {
     int32_t rxHz = 0;
     uint16_t mode = 0;
     int32_t txHz = 0;
-    const bool whole = readReply(rxHz, mode, txHz);
-    replyCount = 0;
-    if (!whole) {
+    if (!readReply(rxHz, mode, txHz)) {
         return; // corrupt: as if it had not come, so the time-out asks again
     }
     watch.answered();
-    lDeadline = 0;
+    link.disarm();
     if (kind != transmitVfoReply) {
         takeReadback((rxHz + 5) / 10, mode);
     }
     if (kind == readbackReply && satellite) {
-        send("FB");
-        await(frequencyReplyLength, transmitVfoReply);
+        ask(kenwood::vfoB, transmitVfoReply);
         return;
     }
     if (kind != readbackReply) {
@@ -268,15 +171,16 @@ bool Ts2000Radio::readReply(int32_t& rxHz, uint16_t& mode, int32_t& txHz) const 
     case readbackReply:
         return readbackAtStart(rxHz, mode);
     case transmitVfoReply:
-        return frequencyAt(0, 'B', txHz);
+        return frequencyAt(0, kenwood::vfoB, txHz);
     default:
-        return readbackAtStart(rxHz, mode) && frequencyAt(readbackLength, 'B', txHz);
+        return readbackAtStart(rxHz, mode) && frequencyAt(readbackLength, kenwood::vfoB, txHz);
     }
 }
 
 // A mode digit that is no digit makes the read-back corrupt.
 bool Ts2000Radio::readbackAtStart(int32_t& hz, uint16_t& mode) const {
-    return frequencyAt(0, 'A', hz) && reply[modeReplyAt] == 'M' && reply[modeReplyAt + 1] == 'D' &&
+    return frequencyAt(0, kenwood::vfoA, hz) && reply[modeReplyAt] == kenwood::modeWord[0] &&
+           reply[modeReplyAt + 1] == kenwood::modeWord[1] &&
            kenwood::statusModeCode(reply[modeDigitAt], mode) &&
            reply[readbackLength - 1] == kenwood::terminator;
 }
@@ -298,39 +202,35 @@ void Ts2000Radio::takeTransmitVfo(int32_t units) {
     }
 }
 
-void Ts2000Radio::dropWaiting() {
-    while (serial.getByte() >= 0) {
-    }
-    replyCount = 0;
-}
-
-void Ts2000Radio::setUp() {
-    dropWaiting(); // it answers the radio that was there before
-    firstRx = 1;
-    lRxFreq = lTxFreq = lTxCorrection = 0;
-    rxMode = txMode = 0;
-    changed = 0;
-    untrusted = 1;
-    if (satellite) {
-        // Busy until the VFOs are read, as construction waits for them.
-        ready = 0;
-        send(enterSatellite);
-        await(setupLength, setupReply);
-        return;
-    }
-    send(leaveSatellite);
-    if (!ready) {
+void Ts2000Radio::setUpAgain() {
+    link.dropReceived();
+    untrusted = 1; // where the new radio's dials stand is no retune
+    setUp();
+    if (!ready && !satellite) {
         requestReadback();
     }
 }
 
+void Ts2000Radio::setUp() {
+    firstRx = 1;
+    lRxFreq = lTxFreq = lTxCorrection = 0;
+    rxMode = txMode = 0;
+    changed = 0;
+    if (satellite) {
+        // Busy until the VFOs are read, as construction waits for them.
+        ready = 0;
+        ask(enterSatellite.data(), setupReply);
+        return;
+    }
+    send(leaveSatellite.data());
+}
+
 void Ts2000Radio::takeSetupReply() {
-    replyCount = 0;
     if (!readSetupReply()) {
         return; // corrupt: the time-out sets up again
     }
     watch.answered();
-    lDeadline = 0;
+    link.disarm();
     pendingReply = noReply;
     ready = 1;
 }
@@ -341,7 +241,7 @@ void Ts2000Radio::setTxFrequency(double hz) {
         return;
     }
     lTxFreq = value;
-    sendFrequency(satellite ? "FB" : "FA", value);
+    sendFrequency(satellite ? kenwood::vfoB : kenwood::vfoA, value);
 }
 
 void Ts2000Radio::setTxMode(uint16_t mode) {
@@ -350,43 +250,33 @@ void Ts2000Radio::setTxMode(uint16_t mode) {
         return;
     }
     if (satellite) {
-        char text[bufferSize];
-        std::strcpy(text, transmitModePrefix);
-        std::strcat(text, modeCommand);
-        std::strcat(text, transmitModeSuffix);
-        send(text);
+        // The panel takes the transmit VFO for its mode, locked so the operator cannot move it
+        // meanwhile.
+        send(kenwood::joinCommands(kenwood::bothLocked, kenwood::satelliteTransmitPanel,
+                                   modeCommand, kenwood::satelliteOn, kenwood::bothUnlocked)
+                 .data());
     } else {
         send(modeCommand);
     }
     txMode = mode;
 }
 
-uint16_t Ts2000Radio::readbackChanged() {
-    return changed;
-}
-
 void Ts2000Radio::requestReadback() {
     if (ready) {
-        dropWaiting(); // it answers earlier queries: the dials as they were
+        link.dropReceived(); // it answers earlier queries: the dials as they were
     }
     ready = 0;
     if (satellite && resident::bytesPerPoll != 1) {
         // On the fast line both VFOs come back in one round trip instead of two.
-        send("FA;MD;FB");
-        await(readbackLength + frequencyReplyLength, bothVfosReply);
+        ask(bothVfosQuery.data(), bothVfosReply);
         return;
     }
-    send("FA;MD");
-    await(readbackLength, readbackReply);
+    ask(readbackQuery.data(), readbackReply);
 }
 
 double Ts2000Radio::readbackFrequency() {
     changed = 0;
     return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(lRxFreq) * 10u));
-}
-
-uint16_t Ts2000Radio::readbackMode() {
-    return rxMode;
 }
 
 void Ts2000Radio::setRxFrequency(double hz) {
@@ -395,33 +285,27 @@ void Ts2000Radio::setRxFrequency(double hz) {
         firstRx = 0;
         const uint16_t band = bandOf(hz);
         if (band == txBand) {
-            sendFrequency("FB", round10(parkingFor(rxBand, band)));
+            sendFrequency(kenwood::vfoB, round10(parkingFor(rxBand, band)));
         }
     }
     const int32_t value = round10(hz);
     if (value != lRxFreq || rxWholeDue) {
         rxWholeDue = 0;
         lRxFreq = value;
-        sendFrequency("FA", value);
+        sendFrequency(kenwood::vfoA, value);
     }
 }
 
 void Ts2000Radio::setRxMode(uint16_t mode) {
-    char modeCommand[kenwood::modeCommandLength + 1];
-    if (mode == rxMode || !kenwood::buildModeCommand(modeCommand, mode)) {
+    if (mode == rxMode || !kenwood::buildModeCommand(command, mode)) {
         return;
     }
-    send(modeCommand);
+    send(command);
     rxMode = mode;
 }
 
 void Ts2000Radio::sendFrequency(const char* word, int32_t units) {
-    char text[kenwood::frequencyCommandSize];
-    kenwood::buildFrequencyCommand(text, word,
+    kenwood::buildFrequencyCommand(command, word,
                                    static_cast<uint32_t>(units) * static_cast<uint32_t>(stepHz));
-    send(text);
-}
-
-void Ts2000Radio::dumpDebug() {
-    watch.dump();
+    send(command);
 }

@@ -20,22 +20,12 @@ constexpr uint16_t statusModeCount = sizeof statusModes / sizeof statusModes[0];
 } // namespace
 
 Ts790Radio::Ts790Radio(const RadioConfig& config)
-    : xcvr(config.xcvr), lConfigStep(config.address != 0 ? config.address : defaultTxStep),
-      lTxStep(lConfigStep),
-      link(&reply[0], kenwood::lineCapacity, kenwood::terminator, kenwood::replyTimeoutSeconds) {
-    // The radio's speed is fixed; the configured baud rate does not apply.
-    if (!link.open(config.port, kenwood::lineBaud, kenwood::dataBits, kenwood::noParity,
-                   kenwood::stopBits, config.irq, config.ioBase)) {
-        ok = 0;
-        return;
+    : KenwoodFamilyRadio(config, fixedSpeedLine, "ts790"), xcvr(config.xcvr),
+      rxFreqCommand(xcvr ? kenwood::vfoA : kenwood::vfoB),
+      lConfigStep(config.address != 0 ? config.address : defaultTxStep), lTxStep(lConfigStep) {
+    if (ok) {
+        setUp();
     }
-    if (!probe()) {
-        link.close();
-        ok = 0;
-        return;
-    }
-    rxFreqCommand = xcvr ? "FA" : "FB";
-    setUp();
 }
 
 void Ts790Radio::setUp() {
@@ -49,20 +39,14 @@ void Ts790Radio::setUp() {
     lTxStep = lConfigStep;
     lTxNominal = lTxOffset = lTxUnits = 0;
     txMode = 0;
-    link.sendLine("DC0");
-    link.sendLine("ST0");
-    link.sendLine("FN1");
+    link.sendLine(kenwood::controlMainBand);
+    link.sendLine(kenwood::finestStep);
+    link.sendLine(kenwood::workVfoB);
     if (xcvr) {
-        link.sendLine("DC1");
-        link.sendLine("ST0");
-        link.sendLine("FN0");
+        link.sendLine(kenwood::controlSubBand);
+        link.sendLine(kenwood::finestStep);
+        link.sendLine(kenwood::workVfoA);
     }
-}
-
-// A blank command: the radio answers anything, if only with "?;".
-uint16_t Ts790Radio::probe() {
-    link.sendLine(" ");
-    return link.awaitLine();
 }
 
 int32_t Ts790Radio::rxStepFor(uint16_t mode) {
@@ -73,23 +57,7 @@ int32_t Ts790Radio::txStepFor(uint16_t mode) const {
     return mode == modeFm ? fmStep : lConfigStep;
 }
 
-uint16_t Ts790Radio::isReady() {
-    return ready;
-}
-
-void Ts790Radio::poll() {
-    if (watch.setupDue()) {
-        // Anything waiting answers the radio that was there before.
-        link.reset();
-        setUp();
-        untrusted = 1; // where the new radio's dials stand is no retune
-        if (!ready) {
-            requestReadback();
-        }
-    }
-    if (ready) {
-        return;
-    }
+void Ts790Radio::takeReplies() {
     const uint32_t armed = link.deadline();
     const uint16_t length = link.readNewestLine();
     if (length != 0) {
@@ -100,11 +68,7 @@ void Ts790Radio::poll() {
         // Whatever else the radio says, the read-back is still owed an answer.
         link.restoreDeadline(armed);
     }
-    if (link.timedOut()) {
-        watch.timedOut();
-        link.reset();
-        requestReadback();
-    }
+    startOverAfterTimeout();
 }
 
 bool Ts790Radio::takeStatus(uint16_t length) {
@@ -144,15 +108,15 @@ bool Ts790Radio::takeStatus(uint16_t length) {
 
 void Ts790Radio::beginTx() {
     if (xcvr) {
-        link.sendLine("LK1");
-        link.sendLine("DC0");
+        link.sendLine(kenwood::panelLocked);
+        link.sendLine(kenwood::controlMainBand);
     }
 }
 
 void Ts790Radio::endTx() {
     if (xcvr) {
-        link.sendLine("DC1");
-        link.sendLine("LK0");
+        link.sendLine(kenwood::controlSubBand);
+        link.sendLine(kenwood::panelUnlocked);
     }
 }
 
@@ -167,7 +131,7 @@ void Ts790Radio::setTxFrequency(double hz) {
     }
     lTxUnits = units;
     beginTx();
-    sendFrequency("FB", lTxStep, lTxUnits);
+    sendFrequency(kenwood::vfoB, lTxStep, lTxUnits);
     endTx();
     if (!rxEnabled) {
         rxEnabled = 1;
@@ -186,23 +150,13 @@ void Ts790Radio::setTxMode(uint16_t mode) {
     endTx();
 }
 
-uint16_t Ts790Radio::readbackChanged() {
-    return changed;
-}
-
 void Ts790Radio::requestReadback() {
-    ready = 0;
-    link.passOverWaiting(); // it shows the dials as they were before the last commands
-    link.sendLine("IF");
+    askStatus();
 }
 
 double Ts790Radio::readbackFrequency() {
     changed = 0;
     return static_cast<double>(lRxStep) * static_cast<double>(lRxUnits);
-}
-
-uint16_t Ts790Radio::readbackMode() {
-    return rxMode;
 }
 
 void Ts790Radio::setRxFrequency(double hz) {
@@ -242,8 +196,4 @@ void Ts790Radio::sendMode(uint16_t mode) {
     if (kenwood::buildModeCommand(command, mode, modeDigits)) {
         link.sendLine(command, kenwood::modeCommandLength);
     }
-}
-
-void Ts790Radio::dumpDebug() {
-    watch.dump();
 }

@@ -9,36 +9,26 @@
 #pragma once
 
 #include "config/ModeConfig.h"
+#include "radio/KenwoodFamilyRadio.h"
 #include "radio/KenwoodText.h"
-#include "radio/LineLink.h"
-#include "radio/Radio.h"
-#include "radio/RadioWatch.h"
 
 #include <cstdint>
 
-class Ts790Radio : public Radio {
+class Ts790Radio : public KenwoodFamilyRadio {
 public:
     // The transmit step when the radio line gives none.
     static constexpr int32_t defaultTxStep = 100;
 
+    // The radio stays as the last commands left it when the driver goes.
     explicit Ts790Radio(const RadioConfig& config);
-    // Closes the port; the radio stays as the last commands left it.
-    ~Ts790Radio() override = default;
 
-    uint16_t isReady() override;
-    void poll() override;
     void setTxFrequency(double hz) override;
     void setTxMode(uint16_t mode) override;
-    uint16_t readbackChanged() override;
     void requestReadback() override;
     double readbackFrequency() override;
-    uint16_t readbackMode() override;
     void setRxFrequency(double hz) override;
     void setRxMode(uint16_t mode) override;
-    void dumpDebug() override;
 
-    const LineLink& port() const { return link; }
-    const RadioWatch& radioWatch() const { return watch; }
     int32_t rxStep() const { return lRxStep; }
     int32_t txStep() const { return lTxStep; }
     int32_t txOffset() const { return lTxOffset; }
@@ -47,9 +37,9 @@ public:
 private:
     static int32_t rxStepFor(uint16_t mode);
     int32_t txStepFor(uint16_t mode) const;
-    uint16_t probe();
-    // As at selection: bands set up, nothing remembered of what was sent or learned.
-    void setUp();
+    // Bands set up, nothing learned of the transmit VFO.
+    void setUp() override;
+    void takeReplies() override;
     void beginTx();
     void endTx();
     void sendFrequency(const char* word, int32_t step, int32_t units);
@@ -58,27 +48,15 @@ private:
     bool takeStatus(uint16_t length);
 
     uint16_t xcvr;
-    uint16_t ready = 1;
     uint16_t txShown = 0;
     uint16_t rxEnabled = 0;
     double pendingRxHz = 0.0;
-    const char* rxFreqCommand = "FB";
+    const char* rxFreqCommand;
     int32_t lRxStep = 20;
     int32_t lRxUnits = 0;
-    uint16_t rxMode = 0;
-    uint16_t changed = 0;
-    // A read-back after a set-up, or while the watch is in doubt after a time-out, tells where
-    // the dials are, not that the operator moved them; the next receive frequency goes out whole.
-    uint16_t untrusted = 0;
-    uint16_t rxWholeDue = 0;
     int32_t lConfigStep;
     int32_t lTxStep;
     int32_t lTxNominal = 0;
     int32_t lTxOffset = 0;
     int32_t lTxUnits = 0;
-    uint16_t txMode = 0;
-    LineLink link;
-    uint8_t reply[kenwood::lineCapacity];
-    char command[kenwood::lineCapacity];
-    RadioWatch watch{"ts790", link};
 };

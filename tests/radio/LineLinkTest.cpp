@@ -118,4 +118,54 @@ TEST_F(LineLinkTest, ResetDropsThePartialLineButKeepsTheTimeOut) {
     EXPECT_EQ(link.readLine(), 3);
 }
 
+// A reply of known length is counted in from its beginning, a bounded number of bytes a call,
+// whatever came before it.
+TEST_F(LineLinkTest, CountedReplyBeginsAtItsStartAndTakesNoMoreThanTheBudget) {
+    link.expect({6, 1, "FB"});
+    const uint32_t armed = link.deadline();
+    EXPECT_EQ(armed, resident::tickCount + 36);
+    arrive("?;FA1;FB12");
+    uint16_t budget = 5;
+    EXPECT_EQ(link.takeReply(budget), 0);
+    EXPECT_EQ(budget, 0);
+    // "?;" is dropped as an older reply, "FA1;" is no beginning of "FB", and the "F" may be one.
+    EXPECT_EQ(link.partialLength(), 1);
+    budget = resident::everyByteWaiting;
+    EXPECT_EQ(link.takeReply(budget), 0);
+    EXPECT_EQ(link.partialLength(), 4);
+    arrive("3;FB");
+    EXPECT_EQ(link.takeReply(budget), 1);
+    EXPECT_EQ(lineText(6), "FB123;");
+    EXPECT_EQ(link.partialLength(), 0);
+    EXPECT_EQ(link.deadline(), armed); // whether it answers is the caller's to say
+}
+
+// Of whole replies waiting only the newest counts; a query asked again keeps what was counted,
+// and a command that awaits nothing ends the waiting without touching the time-out.
+TEST_F(LineLinkTest, NewestCountedReplyWinsAndCountedBytesOutliveAQueryAskedAgain) {
+    const LineLink::CountedReply frequency{5, 1, "FA"};
+    link.expect(frequency);
+    arrive("FA11;FA22;FA33;");
+    uint16_t budget = 1;
+    EXPECT_EQ(link.takeReply(budget), 0);
+    EXPECT_EQ(link.waitingToRead(), 4);
+    budget = resident::everyByteWaiting;
+    EXPECT_EQ(link.takeReply(budget), 1);
+    EXPECT_EQ(lineText(5), "FA33;");
+
+    arrive("FA4");
+    EXPECT_EQ(link.takeReply(budget), 0);
+    const uint32_t armed = link.deadline();
+    link.sendCommand("FA");
+    machine.runTicks(1);
+    arrive("4;");
+    EXPECT_EQ(link.takeReply(budget), 0); // nothing awaited
+    EXPECT_EQ(link.waitingToRead(), 2);
+    EXPECT_EQ(link.deadline(), armed);
+    link.expect(frequency);
+    EXPECT_EQ(link.takeReply(budget), 1);
+    EXPECT_EQ(lineText(5), "FA44;");
+    EXPECT_EQ(atDevice, "FA;");
+}
+
 } // namespace

@@ -1,0 +1,89 @@
+#include "radio/KenwoodFamilyRadio.h"
+
+#include "radio/TickWait.h"
+
+namespace {
+// "?;", or any two bytes in its place.
+constexpr LineLink::CountedReply probeAnswer{2, 1, nullptr};
+} // namespace
+
+KenwoodFamilyRadio::KenwoodFamilyRadio(const RadioConfig& config, const Line& line,
+                                       const char* name)
+    : link(&reply[0], kenwood::lineCapacity, kenwood::terminator, line.timeoutSeconds),
+      watch(name, link), line(line) {
+    const uint32_t baud = line.configurable && config.baud != 0 ? config.baud : line.baud;
+    if (!link.open(config.port, baud, kenwood::dataBits, kenwood::noParity, kenwood::stopBits,
+                   config.irq, config.ioBase)) {
+        ok = 0;
+        return;
+    }
+    if (!probe()) {
+        ok = 0;
+        // A radio told something at the end is told it even when it did not answer.
+        if (line.lastCommand == nullptr) {
+            link.close();
+        }
+    }
+}
+
+KenwoodFamilyRadio::~KenwoodFamilyRadio() {
+    if (line.lastCommand != nullptr && link.isOpen()) {
+        link.sendCommand(line.lastCommand);
+        waitTicks(static_cast<uint16_t>(line.timeoutSeconds * LineLink::ticksPerSecond));
+    }
+    link.close();
+}
+
+// A blank command: the radio answers anything, if only with "?;".
+uint16_t KenwoodFamilyRadio::probe() {
+    link.sendLine(kenwood::blank);
+    return line.countsReplies ? link.awaitReply(probeAnswer) : link.awaitLine();
+}
+
+uint16_t KenwoodFamilyRadio::isReady() {
+    return ready;
+}
+
+void KenwoodFamilyRadio::poll() {
+    if (watch.setupDue()) {
+        setUpAgain();
+    }
+    if (!ready) {
+        takeReplies(); // replies that come while idle wait in the ring for the next read-back
+    }
+}
+
+void KenwoodFamilyRadio::setUpAgain() {
+    link.reset();
+    setUp();
+    untrusted = 1; // where the new radio's dials stand is no retune
+    if (!ready) {
+        requestReadback();
+    }
+}
+
+void KenwoodFamilyRadio::askStatus() {
+    ready = 0;
+    link.passOverWaiting(); // it shows the dials as they were before the last commands
+    link.sendLine(kenwood::status);
+}
+
+void KenwoodFamilyRadio::startOverAfterTimeout() {
+    if (link.timedOut()) {
+        watch.timedOut();
+        link.reset();
+        requestReadback();
+    }
+}
+
+void KenwoodFamilyRadio::dumpDebug() {
+    watch.dump();
+}
+
+uint16_t KenwoodFamilyRadio::readbackChanged() {
+    return changed;
+}
+
+uint16_t KenwoodFamilyRadio::readbackMode() {
+    return rxMode;
+}
