@@ -47,7 +47,7 @@ int passes(const OrbitOptions& options) {
         return 1;
     }
     const double until = options.start + options.hours * 3600.0;
-    printLine("rise,culmination,set,max_elevation,rise_azimuth,set_azimuth");
+    printLine("rise,culmination,set,max_elevation,rise_azimuth,set_azimuth,up_at_start");
     for (double from = options.start; from < until;) {
         PropagationError error = PropagationError::none;
         const std::optional<Pass> pass = sky->nextPass(from, until, options.minElevation, error);
@@ -58,10 +58,14 @@ int passes(const OrbitOptions& options) {
         if (!pass) {
             break;
         }
+        // Only the first search starts where the operator asked; a pass under way there rose
+        // before the rise time shown.
+        const bool upAtStart = pass->upAtStart && from == options.start;
         char line[160];
-        std::snprintf(line, sizeof line, "%s,%s,%s,%.1f,%.1f,%.1f", formatUtc(pass->rise).c_str(),
-                      formatUtc(pass->culmination).c_str(), formatUtc(pass->set).c_str(),
-                      pass->maxElevation, pass->riseAzimuth, pass->setAzimuth);
+        std::snprintf(line, sizeof line, "%s,%s,%s,%.1f,%.1f,%.1f,%s",
+                      formatUtc(pass->rise).c_str(), formatUtc(pass->culmination).c_str(),
+                      formatUtc(pass->set).c_str(), pass->maxElevation, pass->riseAzimuth,
+                      pass->setAzimuth, upAtStart ? "yes" : "no");
         printLine(line);
         from = pass->set + 1.0;
     }

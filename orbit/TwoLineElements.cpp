@@ -72,6 +72,22 @@ bool readUnsigned(std::string_view field, uint32_t& value) {
     return true;
 }
 
+// Five digits, or the letter and four digits of a number above 99999: A0000 is 100000, Z9999
+// 339999, I and O left out as too like 1 and 0.
+bool readCatalogNumber(std::string_view field, uint32_t& value) {
+    constexpr std::string_view letters = "ABCDEFGHJKLMNPQRSTUVWXYZ";
+    const size_t letter = letters.find(field[0]);
+    if (letter == std::string_view::npos) {
+        return readUnsigned(field, value);
+    }
+    uint32_t low = 0;
+    if (!readUnsigned(field.substr(1), low) || trimmed(field.substr(1)).size() != 4) {
+        return false;
+    }
+    value = static_cast<uint32_t>(letter + 10) * 10000 + low;
+    return true;
+}
+
 // A number with an assumed leading point and a power of ten: " 12345-4" is 0.12345e-4.
 bool readExponential(std::string_view field, double& value) {
     const char sign = field[0];
@@ -133,7 +149,7 @@ ElementError checkFrame(std::string_view line, char number, int index, Checksum 
 
 ElementError readFirstLine(std::string_view line, TwoLineElements& out) {
     uint32_t year = 0;
-    if (!readUnsigned(columns(line, 3, 7), out.catalogNumber)) {
+    if (!readCatalogNumber(columns(line, 3, 7), out.catalogNumber)) {
         return {1, "catalog number"};
     }
     const std::string_view yearField = columns(line, 19, 20);
@@ -164,7 +180,8 @@ bool readAngle(std::string_view field, double limit, double& value) {
 
 ElementError readSecondLine(std::string_view line, TwoLineElements& out) {
     uint32_t catalogNumber = 0;
-    if (!readUnsigned(columns(line, 3, 7), catalogNumber) || catalogNumber != out.catalogNumber) {
+    if (!readCatalogNumber(columns(line, 3, 7), catalogNumber) ||
+        catalogNumber != out.catalogNumber) {
         return {2, "catalog number"};
     }
     if (!readAngle(columns(line, 9, 16), 180.0, out.inclination)) {

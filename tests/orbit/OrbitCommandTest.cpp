@@ -174,7 +174,7 @@ TEST_F(OrbitCommand, PassesListRiseCulminationAndSet) {
     std::string header, pass, rest;
     std::getline(lines, header);
     std::getline(lines, pass);
-    EXPECT_EQ(header, "rise,culmination,set,max_elevation,rise_azimuth,set_azimuth");
+    EXPECT_EQ(header, "rise,culmination,set,max_elevation,rise_azimuth,set_azimuth,up_at_start");
     // The pass that culminates high, rising in the west and setting in the east.
     char rise[21], top[21], set[21];
     double maxElevation, riseAzimuth, setAzimuth;
