@@ -23,6 +23,7 @@ int predict(const OrbitOptions& options) {
     if (!sky || !notBeforeEpoch(*sky, options.start, "start")) {
         return 1;
     }
+    warnIfStale(*sky, options.start);
     printLine("time,azimuth,elevation,range_km,range_rate_km_s");
     // Counted, so that the times do not drift with a step that is no binary fraction.
     const auto steps = static_cast<long>(std::floor((options.end - options.start) / options.step));
@@ -46,8 +47,10 @@ int passes(const OrbitOptions& options) {
     if (!sky || !notBeforeEpoch(*sky, options.start, "start")) {
         return 1;
     }
+    const bool stale = warnIfStale(*sky, options.start);
     const double until = options.start + options.hours * 3600.0;
     printLine("rise,culmination,set,max_elevation,rise_azimuth,set_azimuth,up_at_start");
+    bool found = false;
     for (double from = options.start; from < until;) {
         PropagationError error = PropagationError::none;
         const std::optional<Pass> pass = sky->nextPass(from, until, options.minElevation, error);
@@ -58,6 +61,7 @@ int passes(const OrbitOptions& options) {
         if (!pass) {
             break;
         }
+        found = true;
         // Only the first search starts where the operator asked; a pass under way there rose
         // before the rise time shown.
         const bool upAtStart = pass->upAtStart && from == options.start;
@@ -68,6 +72,12 @@ int passes(const OrbitOptions& options) {
                       pass->setAzimuth, upAtStart ? "yes" : "no");
         printLine(line);
         from = pass->set + 1.0;
+    }
+    if (!found && stale) {
+        char days[32];
+        std::snprintf(days, sizeof days, "%.1f", elementAge(*sky, options.start));
+        printError("orbitdrv: no pass of " + sky->elements().name + " found with elements " + days +
+                   " days old");
     }
     return 0;
 }

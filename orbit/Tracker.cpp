@@ -224,6 +224,7 @@ int track(const OrbitOptions& options, StopRequested stopRequested) {
     if (!sky || !notBeforeEpoch(*sky, options.start, "clock")) {
         return 1;
     }
+    warnIfStale(*sky, options.start);
     ConfigParser parser;
     const ModeConfig* mode = parser.findModeConfig(options.quintName.c_str());
     if (!mode) {
