@@ -2,6 +2,7 @@
 
 #include "config/StandardOutput.h"
 #include "orbit/SatelliteLoader.h"
+#include "orbit/SkyChart.h"
 #include "orbit/UtcTime.h"
 
 #include <cmath>
@@ -50,6 +51,10 @@ int passes(const OrbitOptions& options) {
     const bool stale = warnIfStale(*sky, options.start);
     const double until = options.start + options.hours * 3600.0;
     printLine("rise,culmination,set,max_elevation,rise_azimuth,set_azimuth,up_at_start");
+    char station[80];
+    std::snprintf(station, sizeof station, " from %.2f,%.2f,%.0f m", options.station.latitude,
+                  options.station.longitude, options.station.height);
+    SkyChart chart(sky->elements().name + station, options.plotFile);
     bool found = false;
     for (double from = options.start; from < until;) {
         PropagationError error = PropagationError::none;
@@ -62,6 +67,10 @@ int passes(const OrbitOptions& options) {
             break;
         }
         found = true;
+        if (!options.plotFile.empty() && !chart.addPass(*sky, *pass, error)) {
+            reportPropagationError(*sky, pass->rise, error);
+            return 1;
+        }
         // Only the first search starts where the operator asked; a pass under way there rose
         // before the rise time shown.
         const bool upAtStart = pass->upAtStart && from == options.start;
@@ -79,7 +88,7 @@ int passes(const OrbitOptions& options) {
         printError("orbitdrv: no pass of " + sky->elements().name + " found with elements " + days +
                    " days old");
     }
-    return 0;
+    return options.plotFile.empty() || chart.draw() ? 0 : 1;
 }
 
 } // namespace orbit
