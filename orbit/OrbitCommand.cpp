@@ -29,7 +29,7 @@ constexpr const char* predictUsage =
     "--step SECONDS [--ut1-utc SECONDS]";
 constexpr const char* passesUsage =
     "orbitdrv passes --tle FILE --sat NAME --station LAT,LON,HEIGHT [--start TIME] [--hours N] "
-    "[--min-el DEG] [--ut1-utc SECONDS]";
+    "[--min-el DEG] [--ut1-utc SECONDS] [--plot FILE.png]";
 constexpr const char* trackUsage =
     "orbitdrv track --tle FILE --sat NAME --station LAT,LON,HEIGHT [--as QUINTNAME] "
     "[--min-el DEG] [--lead SECONDS] [--clock START[,RATE]] [--ut1-utc SECONDS]";
@@ -52,9 +52,15 @@ struct OrbitProgram {
 };
 
 const OrbitProgram orbitPrograms[] = {
-    {"predict", predictUsage, {"tle", "sat", "station", "start", "end", "step", "ut1-utc"}},
-    {"passes", passesUsage, {"tle", "sat", "station", "start", "hours", "min-el", "ut1-utc"}},
-    {"track", trackUsage, {"tle", "sat", "station", "as", "min-el", "lead", "clock", "ut1-utc"}},
+    {"predict",
+     predictUsage,
+     {"tle", "elements", "sat", "station", "start", "end", "step", "ut1-utc"}},
+    {"passes",
+     passesUsage,
+     {"tle", "elements", "sat", "station", "start", "hours", "min-el", "ut1-utc", "plot"}},
+    {"track",
+     trackUsage,
+     {"tle", "elements", "sat", "station", "as", "min-el", "lead", "clock", "ut1-utc"}},
 };
 
 int runOrbitProgram(const OrbitProgram& program, int argc, const char* const* argv, double now,

@@ -71,8 +71,13 @@ bool take(const std::string& name, const std::string& value, OrbitOptions& out) 
                complain(name, "\"" + value + "\" is not a number from " + shortNumber(low) +
                                   " to " + shortNumber(high));
     };
-    if (name == "tle") {
+    if (name == "tle" || name == "elements") {
+        if (out.has(name == "tle" ? "elements" : "tle")) {
+            return complain(name, "given twice");
+        }
         out.tleFile = value;
+    } else if (name == "plot") {
+        out.plotFile = value;
     } else if (name == "sat") {
         out.satellite = value;
     } else if (name == "as") {
@@ -141,7 +146,7 @@ bool readOrbitOptions(int argc, const char* const* argv, int first,
         }
     }
     for (const char* required : {"tle", "sat", "station"}) {
-        if (!out.has(required)) {
+        if (!out.has(required) && !(required == std::string("tle") && out.has("elements"))) {
             return complain(required, "the option is required");
         }
     }

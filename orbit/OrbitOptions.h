@@ -10,7 +10,8 @@
 namespace orbit {
 
 struct OrbitOptions {
-    std::string tleFile;
+    std::string tleFile;  // --tle or --elements
+    std::string plotFile; // the sky chart of passes, empty for none
     std::string satellite;
     Station station;
     double ut1MinusUtc = 0;

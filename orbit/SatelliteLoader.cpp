@@ -1,8 +1,11 @@
 #include "orbit/SatelliteLoader.h"
 
+#include "orbit/ElementFile.h"
 #include "orbit/UtcTime.h"
 #include "pc/Dos.h"
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace orbit {
@@ -44,19 +47,12 @@ std::optional<SatelliteSky> loadSatellite(const OrbitOptions& options) {
         return std::nullopt;
     }
     TwoLineElements elements;
-    const ElementSearch search = findElements(text, options.satellite, elements);
-    switch (search.outcome) {
-    case ElementSearch::Outcome::notFound:
-        printError("orbitdrv: " + options.tleFile + ": no satellite named \"" + options.satellite +
-                   "\"");
+    const ElementLookup lookup = findSatellite(text, options.satellite, elements);
+    if (!lookup.found) {
+        const std::string line =
+            lookup.lineNumber ? " line " + std::to_string(lookup.lineNumber) : std::string();
+        printError("orbitdrv: " + options.tleFile + line + ": " + lookup.problem);
         return std::nullopt;
-    case ElementSearch::Outcome::badLines:
-        printError("orbitdrv: " + options.tleFile + " line " + std::to_string(search.lineNumber) +
-                   ": bad " + search.error.field + " in element line " +
-                   std::to_string(search.error.line));
-        return std::nullopt;
-    case ElementSearch::Outcome::found:
-        break;
     }
     SatelliteSky sky(elements, options.station, options.ut1MinusUtc);
     if (sky.initError() != PropagationError::none) {
@@ -75,6 +71,22 @@ bool notBeforeEpoch(const SatelliteSky& sky, double time, const char* option) {
                " is before the epoch of the elements of " + sky.elements().name + ", " +
                formatUtc(sky.epoch()));
     return false;
+}
+
+double elementAge(const SatelliteSky& sky, double time) {
+    return (time - sky.epoch()) / 86400.0;
+}
+
+bool warnIfStale(const SatelliteSky& sky, double time) {
+    const double age = elementAge(sky, time);
+    if (std::fabs(age) <= staleAfterDays) {
+        return false;
+    }
+    char days[32];
+    std::snprintf(days, sizeof days, "%.1f", age);
+    printError("orbitdrv: warning: the elements of " + sky.elements().name + " are " + days +
+               " days old at " + formatUtc(time) + "; what follows may be far off");
+    return true;
 }
 
 void reportPropagationError(const SatelliteSky& sky, double time, PropagationError error) {

@@ -55,61 +55,113 @@ double SatelliteSky::crossing(double below, double above, double minElevation,
     return above;
 }
 
-double SatelliteSky::culmination(double rise, double set, PropagationError& error) {
-    // Golden-section search: the elevation has one maximum within a pass.
+SatelliteSky::Sample SatelliteSky::sample(double t, double minElevation, PropagationError& error) {
+    return {t, heightAbove(t, minElevation, error)};
+}
+
+SatelliteSky::Sample SatelliteSky::turningPoint(double a, double b, double sign,
+                                                double minElevation, PropagationError& error) {
+    // Golden-section search: between two samples the trend turns once at most.
     const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
-    double a = rise;
-    double b = set;
+    double c = b - ratio * (b - a);
+    double d = a + ratio * (b - a);
+    double atC = sign * heightAbove(c, minElevation, error);
+    double atD = sign * heightAbove(d, minElevation, error);
     while (b - a > crossingResolution && error == PropagationError::none) {
-        const double c = b - ratio * (b - a);
-        const double d = a + ratio * (b - a);
-        if (heightAbove(c, 0.0, error) > heightAbove(d, 0.0, error)) {
+        if (atC > atD) {
             b = d;
+            d = c;
+            atD = atC;
+            c = b - ratio * (b - a);
+            atC = sign * heightAbove(c, minElevation, error);
         } else {
             a = c;
+            c = d;
+            atC = atD;
+            d = a + ratio * (b - a);
+            atD = sign * heightAbove(d, minElevation, error);
         }
     }
-    return 0.5 * (a + b);
+    return sample(0.5 * (a + b), minElevation, error);
+}
+
+std::optional<Pass> SatelliteSky::finish(Pass pass, const Sample& top, PropagationError& error) {
+    pass.culmination = top.t;
+    const SkyPosition topAt = at(top.t);
+    const SkyPosition riseAt = at(pass.rise);
+    const SkyPosition setAt = at(pass.set);
+    for (const SkyPosition* p : {&topAt, &riseAt, &setAt}) {
+        if (error == PropagationError::none) {
+            error = p->error;
+        }
+    }
+    if (error != PropagationError::none) {
+        return std::nullopt;
+    }
+    pass.maxElevation = topAt.look.elevation;
+    pass.riseAzimuth = riseAt.look.azimuth;
+    pass.setAzimuth = setAt.look.azimuth;
+    return pass;
 }
 
 std::optional<Pass> SatelliteSky::nextPass(double from, double until, double minElevation,
                                            PropagationError& error) {
     error = PropagationError::none;
-    double previous = from;
-    bool up = heightAbove(from, minElevation, error) >= 0.0;
-    double rise = from;
-    for (double t = from; error == PropagationError::none;) {
-        if (!up && t >= until) {
-            return std::nullopt;
-        }
-        previous = t;
-        t = std::fmin(t + searchStep, until);
-        // A satellite that never sets (a geostationary one) has its pass end with the search.
-        const bool nowUp = t < until && heightAbove(t, minElevation, error) >= 0.0;
+    Sample previous = sample(from, minElevation, error);
+    std::optional<Sample> before; // the sample before `previous`
+    Pass pass;
+    pass.rise = from;
+    pass.upAtStart = previous.height >= 0.0;
+    bool up = pass.upAtStart;
+    Sample top = previous; // the highest point of the pass so far
+    while (error == PropagationError::none && previous.t < until) {
+        const Sample next = sample(std::fmin(previous.t + searchStep, until), minElevation, error);
         if (error != PropagationError::none) {
             break;
         }
-        if (!up && nowUp) {
-            rise = crossing(previous, t, minElevation, error);
-        } else if (up && !nowUp) {
-            Pass pass;
-            pass.rise = rise;
-            pass.set = t < until ? crossing(t, previous, minElevation, error) : until;
-            pass.culmination = culmination(pass.rise, pass.set, error);
-            const SkyPosition top = at(pass.culmination);
-            const SkyPosition riseAt = at(pass.rise);
-            const SkyPosition setAt = at(pass.set);
-            if (error != PropagationError::none) {
-                break;
+        const double bracket = before ? before->t : previous.t;
+        // Where the trend turns, the samples may miss the highest point, a pass shorter than
+        // the step, or a dip below the minimum between two passes.
+        const bool peak = before
+                              ? previous.height > before->height && previous.height >= next.height
+                              : next.height < previous.height;
+        const bool dip =
+            before && previous.height < before->height && previous.height <= next.height;
+        if (peak) {
+            const Sample highest = turningPoint(bracket, next.t, 1.0, minElevation, error);
+            if (up && highest.height > top.height) {
+                top = highest;
+            } else if (!up && highest.height >= 0.0) {
+                pass.rise = crossing(bracket, highest.t, minElevation, error);
+                pass.set = crossing(next.t, highest.t, minElevation, error);
+                return finish(pass, highest, error);
             }
-            pass.maxElevation = top.look.elevation;
-            pass.riseAzimuth = riseAt.look.azimuth;
-            pass.setAzimuth = setAt.look.azimuth;
-            return pass;
+        } else if (up && dip) {
+            const Sample lowest = turningPoint(bracket, next.t, -1.0, minElevation, error);
+            if (lowest.height < 0.0) {
+                pass.set = crossing(lowest.t, bracket, minElevation, error);
+                return finish(pass, top, error);
+            }
         }
-        up = nowUp;
+        if (!up && next.height >= 0.0) {
+            pass.rise = crossing(previous.t, next.t, minElevation, error);
+            top = next;
+            up = true;
+        } else if (up && next.height < 0.0) {
+            pass.set = crossing(next.t, previous.t, minElevation, error);
+            return finish(pass, top, error);
+        } else if (up && next.height > top.height) {
+            top = next;
+        }
+        before = previous;
+        previous = next;
     }
-    return std::nullopt;
+    if (error != PropagationError::none || !up) {
+        return std::nullopt;
+    }
+    // A satellite that never sets (a geostationary one) has its pass end with the search.
+    pass.set = until;
+    return finish(pass, top, error);
 }
 
 } // namespace orbit

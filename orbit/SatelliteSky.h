@@ -19,6 +19,7 @@ struct Pass {
     double rise = 0, culmination = 0, set = 0; // UTC seconds
     double maxElevation = 0;
     double riseAzimuth = 0, setAzimuth = 0;
+    bool upAtStart = false; // already above the minimum where the search began: `rise` is that
 };
 
 class SatelliteSky {
@@ -33,17 +34,28 @@ public:
     SkyPosition at(double utcSeconds);
 
     // The first pass above `minElevation` between `from` and `until`: a pass under way at
-    // `from` rises there, one still up at `until` sets there. Empty when there is none, or the
-    // propagation failed (`error` says which).
+    // `from` rises there and is marked so, one still up at `until` sets there. Its culmination
+    // is the highest of all its peaks. Empty when there is none, or the propagation failed
+    // (`error` says which).
     std::optional<Pass> nextPass(double from, double until, double minElevation,
                                  PropagationError& error);
 
 private:
+    struct Sample {
+        double t = 0;
+        double height = 0; // above the minimum
+    };
+
     // The elevation above the minimum; -90 when the propagation failed.
     double heightAbove(double t, double minElevation, PropagationError& error);
+    Sample sample(double t, double minElevation, PropagationError& error);
     // The crossing of the minimum between a time below and a time above it (or the reverse).
     double crossing(double below, double above, double minElevation, PropagationError& error);
-    double culmination(double rise, double set, PropagationError& error);
+    // The highest (`sign` 1) or lowest (-1) point between two times around one turn of the
+    // elevation's trend.
+    Sample turningPoint(double a, double b, double sign, double minElevation,
+                        PropagationError& error);
+    std::optional<Pass> finish(Pass pass, const Sample& top, PropagationError& error);
 
     TwoLineElements elements_;
     Sgp4 sgp4_;

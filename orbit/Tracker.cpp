@@ -99,8 +99,9 @@ bool PassTracker::announceRise(double now) {
         return false;
     }
     char line[200];
-    std::snprintf(line, sizeof line, "%s rises %s at azimuth %.1f, culminates %s at %.1f degrees",
-                  sky_.elements().name.c_str(), formatUtc(next->rise).c_str(), next->riseAzimuth,
+    std::snprintf(line, sizeof line, "%s %s %s at azimuth %.1f, culminates %s at %.1f degrees",
+                  sky_.elements().name.c_str(), next->upAtStart ? "is up already at" : "rises",
+                  formatUtc(next->rise).c_str(), next->riseAzimuth,
                   formatUtc(next->culmination).c_str(), next->maxElevation);
     printLine(line);
     char leadLine[80];
@@ -223,6 +224,7 @@ int track(const OrbitOptions& options, StopRequested stopRequested) {
     if (!sky || !notBeforeEpoch(*sky, options.start, "clock")) {
         return 1;
     }
+    warnIfStale(*sky, options.start);
     ConfigParser parser;
     const ModeConfig* mode = parser.findModeConfig(options.quintName.c_str());
     if (!mode) {

@@ -72,6 +72,22 @@ bool readUnsigned(std::string_view field, uint32_t& value) {
     return true;
 }
 
+// Five digits, or the letter and four digits of a number above 99999: A0000 is 100000, Z9999
+// 339999, I and O left out as too like 1 and 0.
+bool readCatalogNumber(std::string_view field, uint32_t& value) {
+    constexpr std::string_view letters = "ABCDEFGHJKLMNPQRSTUVWXYZ";
+    const size_t letter = letters.find(field[0]);
+    if (letter == std::string_view::npos) {
+        return readUnsigned(field, value);
+    }
+    uint32_t low = 0;
+    if (!readUnsigned(field.substr(1), low) || trimmed(field.substr(1)).size() != 4) {
+        return false;
+    }
+    value = static_cast<uint32_t>(letter + 10) * 10000 + low;
+    return true;
+}
+
 // A number with an assumed leading point and a power of ten: " 12345-4" is 0.12345e-4.
 bool readExponential(std::string_view field, double& value) {
     const char sign = field[0];
@@ -118,7 +134,7 @@ std::string_view withoutLineEnd(std::string_view line) {
 }
 
 ElementError checkFrame(std::string_view line, char number, int index, Checksum checksum) {
-    if (line.size() < lineLength) {
+    if (line.size() < lineLength || line.size() > maxLineLength) {
         return {index, "line length"};
     }
     if (line[0] != number || line[1] != ' ') {
@@ -133,7 +149,7 @@ ElementError checkFrame(std::string_view line, char number, int index, Checksum 
 
 ElementError readFirstLine(std::string_view line, TwoLineElements& out) {
     uint32_t year = 0;
-    if (!readUnsigned(columns(line, 3, 7), out.catalogNumber)) {
+    if (!readCatalogNumber(columns(line, 3, 7), out.catalogNumber)) {
         return {1, "catalog number"};
     }
     const std::string_view yearField = columns(line, 19, 20);
@@ -164,7 +180,8 @@ bool readAngle(std::string_view field, double limit, double& value) {
 
 ElementError readSecondLine(std::string_view line, TwoLineElements& out) {
     uint32_t catalogNumber = 0;
-    if (!readUnsigned(columns(line, 3, 7), catalogNumber) || catalogNumber != out.catalogNumber) {
+    if (!readCatalogNumber(columns(line, 3, 7), catalogNumber) ||
+        catalogNumber != out.catalogNumber) {
         return {2, "catalog number"};
     }
     if (!readAngle(columns(line, 9, 16), 180.0, out.inclination)) {
@@ -188,19 +205,6 @@ ElementError readSecondLine(std::string_view line, TwoLineElements& out) {
     return {};
 }
 
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
@@ -214,7 +218,63 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     return lines;
 }
 
+bool looksLikeElementLine(std::string_view line) {
+    return line.size() >= 7 && (line[0] == '1' || line[0] == '2') && line[1] == ' ';
+}
+
+// A set's name: its name line, or its number when the set has none.
+std::string nameOfSet(const std::vector<std::string_view>& lines, size_t firstLine,
+                      uint32_t number) {
+    if (firstLine > 0 && !looksLikeElementLine(lines[firstLine - 1]) &&
+        !trimmed(lines[firstLine - 1]).empty()) {
+        return std::string(trimmed(lines[firstLine - 1]));
+    }
+    return std::to_string(number);
+}
+
+// Reads the set whose line 1 is the file's line `firstLine` (from 0).
+ElementSearch readSetAt(const std::vector<std::string_view>& lines, size_t firstLine,
+                        std::string name, TwoLineElements& out) {
+    ElementSearch search;
+    if (firstLine + 1 >= lines.size()) {
+        search.outcome = ElementSearch::Outcome::badLines;
+        search.lineNumber = static_cast<int>(lines.size()) + 1;
+        search.error = {firstLine >= lines.size() ? 1 : 2, "missing line"};
+        return search;
+    }
+    TwoLineElements read;
+    read.name = std::move(name);
+    search.error = parseElements(lines[firstLine], lines[firstLine + 1], read);
+    if (search.error) {
+        search.outcome = ElementSearch::Outcome::badLines;
+        search.lineNumber = static_cast<int>(firstLine) + search.error.line;
+        return search;
+    }
+    out = read;
+    search.outcome = ElementSearch::Outcome::found;
+    return search;
+}
+
 } // namespace
+
+bool sameSatelliteName(std::string_view a, std::string_view b) {
+    a = trimmed(a);
+    b = trimmed(b);
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readCatalogDigits(std::string_view text, uint32_t& number) {
+    return trimmed(text).size() <= 9 && readUnsigned(text, number);
+}
 
 int lineChecksum(std::string_view line) {
     int sum = 0;
@@ -263,28 +323,17 @@ double epochDays1950(const TwoLineElements& elements) {
 ElementSearch findElements(std::string_view fileText, std::string_view name, TwoLineElements& out) {
     const std::vector<std::string_view> lines = splitLines(fileText);
     const std::string_view wanted = trimmed(name);
+    uint32_t wantedNumber = 0;
+    const bool byNumber = readCatalogDigits(wanted, wantedNumber);
     for (size_t i = 0; i < lines.size() && !wanted.empty(); ++i) {
-        if (!sameNameIgnoringCase(trimmed(lines[i]), wanted)) {
-            continue;
+        if (sameSatelliteName(lines[i], wanted)) {
+            return readSetAt(lines, i + 1, std::string(trimmed(lines[i])), out);
         }
-        ElementSearch search;
-        if (i + 2 >= lines.size()) {
-            search.outcome = ElementSearch::Outcome::badLines;
-            search.lineNumber = static_cast<int>(lines.size()) + 1;
-            search.error = {i + 1 >= lines.size() ? 1 : 2, "missing line"};
-            return search;
+        uint32_t number = 0;
+        if (byNumber && lines[i][0] == '1' && looksLikeElementLine(lines[i]) &&
+            readCatalogNumber(columns(lines[i], 3, 7), number) && number == wantedNumber) {
+            return readSetAt(lines, i, nameOfSet(lines, i, number), out);
         }
-        TwoLineElements read;
-        read.name = std::string(trimmed(lines[i]));
-        search.error = parseElements(lines[i + 1], lines[i + 2], read);
-        if (search.error) {
-            search.outcome = ElementSearch::Outcome::badLines;
-            search.lineNumber = static_cast<int>(i) + 1 + search.error.line;
-            return search;
-        }
-        out = read;
-        search.outcome = ElementSearch::Outcome::found;
-        return search;
     }
     return {};
 }

@@ -33,8 +33,12 @@ struct ElementError {
 
 enum class Checksum { required, ignored };
 
-// Reads lines 1 and 2 of a set. Columns past 69 are ignored; each field is checked for its
-// characters, and the checksum digit when it is required.
+// Past column 69 a line may carry notes (the verification set's times), never more than this.
+inline constexpr size_t maxLineLength = 128;
+
+// Reads lines 1 and 2 of a set. Columns past 69 are ignored up to `maxLineLength`, a longer
+// line is refused; each field is checked for its characters, and the checksum digit when it is
+// required. Catalog numbers above 99999 are read in their letter form (A0000 is 100000).
 ElementError parseElements(std::string_view line1, std::string_view line2, TwoLineElements& out,
                            Checksum checksum = Checksum::required);
 
@@ -52,8 +56,15 @@ struct ElementSearch {
     ElementError error; // what was wrong with it
 };
 
-// Finds the set whose name line matches `name` (case ignored, surrounding blanks ignored) and
-// reads it; a matching set with bad lines is reported, not skipped.
+// Finds the set whose name line matches `name` (case ignored, surrounding blanks ignored), or
+// whose catalog number `name` gives in digits, and reads it; a matching set with bad lines is
+// reported, not skipped. A set without a name line (two-line sets) is named by its number.
 ElementSearch findElements(std::string_view fileText, std::string_view name, TwoLineElements& out);
+
+// The satellite's name as the operator gives it: the same letters ignoring case, blanks around.
+bool sameSatelliteName(std::string_view a, std::string_view b);
+
+// A catalog number written in one to nine digits, blanks around.
+bool readCatalogDigits(std::string_view text, uint32_t& number);
 
 } // namespace orbit

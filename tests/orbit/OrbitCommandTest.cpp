@@ -149,6 +149,31 @@ TEST_F(OrbitCommand, BadInputIsRefusedWithAMessageNamingIt) {
     }
 }
 
+TEST_F(OrbitCommand, ElementsLongPastTheirEpochAreWarnedOf) {
+    // Eighteen months on: the predictions go on, a warning says how old they are.
+    ASSERT_EQ(
+        run({"predict", "--elements", "amateur.tle", "--sat", "25544", "--station", "52.2,0.12,20",
+             "--start", "2028-06-21T12:00:00Z", "--end", "2028-06-21T12:00:00Z", "--step", "1"}),
+        0);
+    EXPECT_EQ(scratch.takeErrorOutput(),
+              "orbitdrv: warning: the elements of ISS (ZARYA) are 548.0 days old at "
+              "2028-06-21T12:00:00Z; what follows may be far off\n");
+    const std::string table = scratch.takeOutput();
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 2);
+    ASSERT_EQ(run({"passes", "--tle", "amateur.tle", "--sat", "QO-100", "--station", "60,-100,0",
+                   "--start", "2028-06-21T12:00:00Z", "--hours", "1"}),
+              0);
+    EXPECT_EQ(scratch.takeErrorOutput(),
+              "orbitdrv: warning: the elements of QO-100 are 548.2 days old at "
+              "2028-06-21T12:00:00Z; what follows may be far off\n"
+              "orbitdrv: no pass of QO-100 found with elements 548.2 days old\n");
+    // A week is no warning.
+    ASSERT_EQ(run({"passes", "--tle", "amateur.tle", "--sat", "QO-100", "--station", "60,-100,0",
+                   "--start", "2026-12-28T06:00:00Z", "--hours", "1"}),
+              0);
+    EXPECT_EQ(scratch.takeErrorOutput(), "");
+}
+
 TEST_F(OrbitCommand, ADecayedOrbitIsReportedNotPrinted) {
     // An element set far beyond its useful life: the orbit is inside the Earth by then.
     scratch.writeFile("decay.tle",
@@ -174,7 +199,7 @@ TEST_F(OrbitCommand, PassesListRiseCulminationAndSet) {
     std::string header, pass, rest;
     std::getline(lines, header);
     std::getline(lines, pass);
-    EXPECT_EQ(header, "rise,culmination,set,max_elevation,rise_azimuth,set_azimuth");
+    EXPECT_EQ(header, "rise,culmination,set,max_elevation,rise_azimuth,set_azimuth,up_at_start");
     // The pass that culminates high, rising in the west and setting in the east.
     char rise[21], top[21], set[21];
     double maxElevation, riseAzimuth, setAzimuth;

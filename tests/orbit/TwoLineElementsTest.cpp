@@ -89,6 +89,30 @@ TEST(TwoLineElements, MalformedLinesNameTheLineAndField) {
     }
 }
 
+TEST(TwoLineElements, CatalogNumbersAboveFiveDigitsTakeALetter) {
+    struct Case {
+        const char* field;
+        uint32_t number; // 0: refused
+    };
+    const Case cases[] = {
+        {"00005", 5},      {"99999", 99999},  {"A0000", 100000}, {"H9999", 179999},
+        {"J0000", 180000}, {"N9999", 229999}, {"P0000", 230000}, {"Z9999", 339999},
+        {"I0000", 0},      {"O0000", 0},      {"a0000", 0},      {"A 123", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        TwoLineElements e;
+        const orbit::ElementError error =
+            orbit::parseElements(patched(line1, 3, c.field), patched(line2, 3, c.field), e);
+        if (c.number == 0) {
+            EXPECT_STREQ(error.field, "catalog number");
+        } else {
+            EXPECT_FALSE(error);
+            EXPECT_EQ(e.catalogNumber, c.number);
+        }
+    }
+}
+
 TEST(TwoLineElements, ChecksumCanBeIgnoredForReferenceSets) {
     std::string wrong = line1;
     wrong[68] = '5';
