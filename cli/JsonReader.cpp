@@ -50,9 +50,9 @@ bool isLowSurrogate(unsigned code) {
 } // namespace
 
 const JsonValue* JsonValue::member(std::string_view name) const {
-    for (const auto& [key, value] : members) {
-        if (key == name) {
-            return &value;
+    for (auto member = members.rbegin(); member != members.rend(); ++member) {
+        if (member->first == name) {
+            return &member->second;
         }
     }
     return nullptr;

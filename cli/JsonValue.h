@@ -17,6 +17,6 @@ struct JsonValue {
     std::vector<JsonValue> items;
     std::vector<std::pair<std::string, JsonValue>> members;
 
-    // The first member of that name, or null when the object has none.
+    // The last member of that name, as JavaScript reads a name given twice; null when none.
     const JsonValue* member(std::string_view name) const;
 };
