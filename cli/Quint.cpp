@@ -1,8 +1,10 @@
 #include "cli/Quint.h"
 
 #include "api/ResidentInterface.h"
+#include "cli/ImportCommand.h"
 #include "cli/LocalCommands.h"
 #include "cli/ResidentClient.h"
+#include "pc/Dos.h"
 
 void runQuint(int argc, const char* const* argv) {
     if (argc < 2) {
@@ -21,6 +23,8 @@ void runQuint(int argc, const char* const* argv) {
     case 'm':
         modeCommand(argc > 2 ? argv[2] : nullptr, argc > 3 ? argv[3] : "");
         break;
+    case 'i':
+        dos::exit(static_cast<uint8_t>(importCommand(argc, argv)));
     default:
         residentCommand(argc, argv, interruptNumber);
         break;

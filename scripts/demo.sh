@@ -38,7 +38,7 @@ finish() {
 }
 trap finish EXIT
 
-cp examples/quint.cfg examples/amateur.tle "$work/"
+cp examples/quint.cfg examples/amateur.tle examples/satnogs-transmitters.json examples/07530.trsp "$work/"
 pass=$(awk -f examples/overhead-pass.awk)
 cd "$work"
 
@@ -52,6 +52,14 @@ run mode AO-07 B
 run mode FO-29
 echo "\$ cat quint.sel"
 cat quint.sel
+
+# The community's transponder data as sections of quint.cfg, verified in a station of their own.
+mkdir imported
+echo "\$ quint import satnogs-transmitters.json 07530.trsp --elements amateur.tle >imported/quint.cfg"
+"$bin/quint" import satnogs-transmitters.json 07530.trsp --elements amateur.tle >imported/quint.cfg
+echo "\$ head -n 12 imported/quint.cfg"
+head -n 12 imported/quint.cfg
+(cd imported && run verify)
 
 echo "\$ orbitdrv resident"
 "$bin/orbitdrv" resident

@@ -1,9 +1,13 @@
 // A TS-2000 in satellite mode as the station's transceiver on an inverting linear transponder,
 // driven by the tuner in virtual time: the dials follow Doppler, the uplink follows the
 // operator's receive dial, and an offset dialled into the transmit VFO stays on every uplink;
-// the same whether a poll takes one reply byte or every byte waiting (QVFAST=1).
+// the same whether a poll takes one reply byte or every byte waiting (QVFAST=1); and the
+// sections that quint import makes of the example transmitter list, selected as an operator would.
 #include "SimulatedStation.h"
 
+#include "cli/ImportCommand.h"
+#include "config/SelectionEditor.h"
+#include "pc/host/ScratchContext.h"
 #include "sim/SerialConnection.h"
 #include "sim/Ts2000Simulator.h"
 #include "tsr/Resident.h"
@@ -12,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -121,6 +128,54 @@ TEST_P(Ts2000StationTest, DialsFollowDopplerTheReceiveDialAndTheTransmitOffset) 
         tune(v);
         expectDials(v, 700);
     }
+}
+
+std::string exampleFile(const std::string& name) {
+    std::ifstream in(std::string(QUINT_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_P(Ts2000StationTest, ImportedSectionsTuneAsTheTransponderAndTheRepeaterDo) {
+    line = &connection;
+    pc::host::ScratchContext station;
+    station.writeFile("satnogs-transmitters.json", exampleFile("satnogs-transmitters.json"));
+    station.writeFile("amateur.tle", exampleFile("amateur.tle"));
+    const char* import[] = {"quint", "import", "satnogs-transmitters.json", "--elements",
+                            "amateur.tle"};
+    ASSERT_EQ(importCommand(5, import), 0);
+    // The station's radio as a default above the imported sections, as the operator appends them.
+    station.writeFile("quint.cfg", "comport 2 9600 0 0\nxcvr ts2000 2\n" + station.takeOutput());
+    const auto select = [&](const char* satellite, const char* mode) {
+        tuner.halt();
+        SelectionEditor editor;
+        ASSERT_EQ(editor.setSelection(satellite, mode), 1);
+        ASSERT_EQ(tuner.selectSatellite(satellite), 1);
+        waitForTuner();
+    };
+
+    // RS-44's inverting passband 435.610-435.670 MHz down, 145.935-145.995 MHz up.
+    select("RS-44", "LIN");
+    tune(0.0);
+    EXPECT_EQ(radio.dial().a.hz, 435640000u);
+    EXPECT_EQ(radio.dial().b.hz, 145965000u);
+    radio.turnDial(5000);
+    tune(0.0);
+    EXPECT_EQ(radio.dial().a.hz, 435645000u);
+    EXPECT_EQ(radio.dial().b.hz, 145960000u);
+
+    // SO-50's repeater, the first of its sections: the uplink stays where it is whatever the dial.
+    select("SO-50", "");
+    tune(0.0);
+    EXPECT_EQ(radio.dial().a.hz, 436795000u);
+    EXPECT_EQ(radio.dial().b.hz, 145850000u);
+    tune(1e-5);
+    EXPECT_EQ(radio.dial().a.hz, nearest10(436.795e6 * (1 - 1e-5)));
+    EXPECT_EQ(radio.dial().b.hz, nearest10(145.85e6 / (1 - 1e-5)));
+    radio.turnDial(5000);
+    tune(1e-5);
+    EXPECT_EQ(radio.dial().b.hz, nearest10(145.85e6 / (1 - 1e-5)));
 }
 
 INSTANTIATE_TEST_SUITE_P(BytesPerPoll, Ts2000StationTest,
