@@ -126,6 +126,18 @@ TEST_F(CivBusTest, BandsWorkOnVfoAOrBAndSwitchesReadBack) {
     EXPECT_EQ(ic910.mainBand().hz, 145800000u); // VFO B of the 2 m band, still chosen
 }
 
+TEST_F(CivBusTest, ExchangedBandsTakeTheVfoChoiceOfTheirNewPlace) {
+    for (const std::string& bytes :
+         {frame(0x60, 0x07, "\xD1"), frame(0x60, 0x07, std::string(1, '\x01')),
+          frame(0x60, 0x05, IcomSimulator::bcdOf(435800000)),
+          frame(0x60, 0x07, std::string(1, '\x00')), frame(0x60, 0x07, "\xD0"),
+          frame(0x60, 0x07, std::string(1, '\x01')), frame(0x60, 0x07, "\xB0")}) {
+        send(bytes);
+    }
+    EXPECT_EQ(ic910.mainBand().hz, 435800000u); // the 70 cm band's VFO B
+    EXPECT_EQ(ic910.subBand().hz, 145900000u);
+}
+
 TEST_F(CivBusTest, SilenceTransceiveAndCollisions) {
     icom.setSilent(true);
     EXPECT_EQ(send(frame(0x58, 0x03)), frame(0x58, 0x03)); // the echo only
