@@ -16,6 +16,7 @@ command -v man >/dev/null || need+=(man-db)
 # The orbit tests' reference propagator and its verification set; gnuplot draws the pass plot.
 [ -f /usr/lib/python3/dist-packages/sgp4/SGP4-VER.TLE ] || need+=(python3-sgp4)
 command -v gnuplot >/dev/null || need+=(gnuplot-nox)
+command -v rigctl >/dev/null || need+=(libhamlib-utils) # drives the simulated radios in the tests
 if [ "${QUINT_FUZZ_TOOLS:-0}" = 1 ]; then
     command -v clang++ >/dev/null || need+=(clang)
     ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-dev)

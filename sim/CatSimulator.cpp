@@ -1,7 +1,5 @@
 #include "sim/CatSimulator.h"
 
-#include "radio/YaesuCat.h"
-
 #include <cstdio>
 
 namespace sim {
@@ -70,20 +68,28 @@ std::string CatSimulator::megahertz(uint32_t hz) {
 }
 
 bool CatSimulator::hertzOf(const uint8_t* field, uint32_t& hz) {
-    int32_t tenHz = 0;
-    if (!yaesu::readFrequency(field, tenHz)) {
-        return false;
+    uint32_t tens = 0;
+    for (std::size_t i = 0; i < frequencyBytes; ++i) {
+        const uint8_t high = field[i] >> 4, low = field[i] & 0x0F;
+        if (high > 9 || low > 9) {
+            return false;
+        }
+        tens = tens * 100 + high * 10u + low;
     }
-    hz = static_cast<uint32_t>(tenHz) * 10;
+    hz = tens * 10;
     return true;
 }
 
 std::string CatSimulator::frequencyReply(uint32_t hz, uint8_t mode) {
-    uint8_t bytes[yaesu::frameLength];
-    yaesu::putFrequency(bytes, static_cast<int32_t>(hz / 10),
-                        yaesu::ByteOrder::mostSignificantFirst);
-    bytes[yaesu::frequencyBytes] = mode;
-    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    std::string bytes(frequencyBytes + 1, '\0');
+    uint32_t tens = hz / 10;
+    for (std::size_t i = frequencyBytes; i-- > 0;) {
+        const uint32_t pair = tens % 100;
+        tens /= 100;
+        bytes[i] = static_cast<char>(pair / 10 << 4 | pair % 10);
+    }
+    bytes[frequencyBytes] = static_cast<char>(mode);
+    return bytes;
 }
 
 void CatSimulator::turn(Vfo& vfo, int32_t hz) {

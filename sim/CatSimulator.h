@@ -25,6 +25,8 @@ public:
 
     // A command's bytes follow one another at the line's rate; a gap of a timer tick is a pause.
     static constexpr pc::Time commandPause = 65536;
+    // A frequency field: eight BCD digits of 10 Hz, two a byte.
+    static constexpr std::size_t frequencyBytes = 4;
 
     struct Vfo {
         uint32_t hz = 0;

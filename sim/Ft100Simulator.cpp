@@ -11,7 +11,14 @@ constexpr uint8_t selectVfo = 0x05;
 constexpr uint8_t setFrequency = 0x0A;
 constexpr uint8_t setMode = 0x0C;
 constexpr uint8_t readRecord = 0x10;
+constexpr uint8_t ptt = 0x0F;
+constexpr uint8_t readFlags = 0xFA;
+constexpr uint8_t flagsOfThePanel = 0x01;
 constexpr uint8_t readStatus = 0xF7;
+// The flag bits: split and transmitting in the first byte, VFO B in the second.
+constexpr uint8_t splitFlag = 0x01;
+constexpr uint8_t transmitFlag = 0x80;
+constexpr uint8_t vfoBFlag = 0x04;
 constexpr uint8_t receiveStatus = 0x00;
 constexpr std::size_t parameter = 3;
 
@@ -51,6 +58,14 @@ std::string Ft100Simulator::statusRecord() {
     return record;
 }
 
+std::string Ft100Simulator::flags() {
+    std::string bytes(flagsLength, '\0');
+    bytes[0] =
+        static_cast<char>((panel().split ? splitFlag : 0) | (transmitting() ? transmitFlag : 0));
+    bytes[1] = static_cast<char>(panel().inUse == 1 ? vfoBFlag : 0);
+    return bytes;
+}
+
 void Ft100Simulator::execute(const Frame& frame) {
     const uint8_t p4 = frame[parameter];
     switch (frame[4]) {
@@ -62,6 +77,16 @@ void Ft100Simulator::execute(const Frame& frame) {
     }
     case readRecord:
         reply(statusRecord());
+        break;
+    case readFlags:
+        if (p4 == flagsOfThePanel) {
+            reply(flags());
+        }
+        break;
+    case ptt:
+        if (p4 <= 1) {
+            key(p4 == 1);
+        }
         break;
     case setFrequency: {
         const uint8_t field[4] = {frame[3], frame[2], frame[1], frame[0]};

@@ -1,8 +1,8 @@
-// A simulated FT-100. It answers only its two reads: the 9-byte short status, whose first byte
-// is 0x38 while the radio transmits, and the 32-byte status record of the VFO it works on: its
-// band number, the frequency as a count of 1.25 Hz (most significant byte first) and the mode
-// byte. Commands carry a single parameter in P4; the frequency field is least significant
-// byte first.
+// A simulated FT-100. It answers only its three reads: the 9-byte short status, whose first byte
+// is 0x38 while the radio transmits, the 32-byte status record of the VFO it works on (its band
+// number, the frequency as a count of 1.25 Hz, most significant byte first, and the mode byte),
+// and the 8-byte flags (split, transmitting, the VFO in use). Commands carry a single parameter in
+// P4; the frequency field is least significant byte first.
 #pragma once
 
 #include "sim/SplitCatSimulator.h"
@@ -20,6 +20,7 @@ public:
     static constexpr uint8_t transmitStatus = 0x38;
     static constexpr std::size_t statusLength = 9;
     static constexpr std::size_t recordLength = 32;
+    static constexpr std::size_t flagsLength = 8;
 
     explicit Ft100Simulator(Transmit transmit);
 
@@ -32,6 +33,7 @@ protected:
 
 private:
     std::string statusRecord();
+    std::string flags();
 };
 
 } // namespace sim

@@ -41,8 +41,12 @@ const char* Ft736Simulator::modeName(uint8_t modeByte) {
         return "CW";
     case 0x08:
         return "FM";
+    case 0x82:
+        return "CW-N";
+    case 0x88:
+        return "FM-N";
     default:
-        return "?";
+        return nullptr;
     }
 }
 
@@ -70,6 +74,13 @@ void Ft736Simulator::setPowered(bool on) {
     powered_ = on;
 }
 
+// A byte that is none of the radio's modes leaves the mode as it was.
+void Ft736Simulator::setMode(Vfo& vfo, uint8_t modeByte) {
+    if (modeName(modeByte) != nullptr) {
+        vfo.mode = modeByte;
+    }
+}
+
 void Ft736Simulator::execute(const Frame& frame) {
     const uint8_t opcode = frame[4];
     if (!catOn_ && opcode != catOnCode) {
@@ -93,19 +104,19 @@ void Ft736Simulator::execute(const Frame& frame) {
         main_.hz = frequencyOf(frame);
         break;
     case modeCode:
-        main_.mode = frame[0];
+        setMode(main_, frame[0]);
         break;
     case satelliteRxFrequencyCode:
         rx_.hz = frequencyOf(frame);
         break;
     case satelliteRxModeCode:
-        rx_.mode = frame[0];
+        setMode(rx_, frame[0]);
         break;
     case satelliteTxFrequencyCode:
         tx_.hz = frequencyOf(frame);
         break;
     case satelliteTxModeCode:
-        tx_.mode = frame[0];
+        setMode(tx_, frame[0]);
         break;
     default:
         break; // the radio's other commands change nothing shown here

@@ -17,7 +17,8 @@ public:
 
     struct Vfo {
         uint32_t hz = 0;
-        uint8_t mode = 0x01; // the radio's mode byte (0x00 LSB, 0x01 USB, 0x02 CW, 0x08 FM)
+        // the radio's mode byte: 0x00 LSB, 0x01 USB, 0x02 CW, 0x08 FM, 0x82 CW-N, 0x88 FM-N
+        uint8_t mode = 0x01;
         bool operator==(const Vfo&) const = default;
     };
 
@@ -41,10 +42,12 @@ public:
     // The frequency a command's packed BCD field holds; a first digit above 9 counts as its
     // value (C9h: 1,290 MHz), as the radio reads its 1.2 GHz band.
     static uint32_t frequencyOf(const Frame& frame);
+    // Null for a byte that is none of the radio's modes.
     static const char* modeName(uint8_t modeByte);
 
 private:
     void execute(const Frame& frame);
+    static void setMode(Vfo& vfo, uint8_t modeByte);
 
     Frame pending_{};
     std::size_t filled_ = 0;

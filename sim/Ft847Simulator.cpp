@@ -10,6 +10,14 @@ constexpr uint8_t catOnCommand = 0x00;
 constexpr uint8_t catOffCommand = 0x80;
 constexpr uint8_t satelliteOnCommand = 0x4E;
 constexpr uint8_t satelliteOffCommand = 0x8E;
+constexpr uint8_t pttOnCommand = 0x08;
+constexpr uint8_t pttOffCommand = 0x88;
+constexpr uint8_t readReceiveStatus = 0xE7;
+constexpr uint8_t readTransmitStatus = 0xF7;
+// Status bytes: bit 7 high is squelch closed or PTT off; the low bits are the meter.
+constexpr uint8_t quietReceiveStatus = 0x80;
+constexpr uint8_t receivingTransmitStatus = 0xFF;
+constexpr uint8_t fullPowerTransmitStatus = 0x0F;
 // The low nibble of the VFO commands.
 constexpr uint8_t setFrequency = 0x01;
 constexpr uint8_t read = 0x03;
@@ -64,6 +72,11 @@ CatSimulator::Vfo* Ft847Simulator::vfoOf(uint8_t opcode) {
     }
 }
 
+void Ft847Simulator::replyByte(uint8_t byte) {
+    const char text[] = {static_cast<char>(byte)};
+    reply(std::string_view(text, 1));
+}
+
 void Ft847Simulator::execute(const Frame& frame) {
     const uint8_t opcode = frame[4];
     if (opcode == catOnCommand) {
@@ -82,6 +95,22 @@ void Ft847Simulator::execute(const Frame& frame) {
         return;
     case satelliteOffCommand:
         satellite_ = false;
+        return;
+    case pttOnCommand:
+        key(true);
+        return;
+    case pttOffCommand:
+        key(false);
+        return;
+    case readReceiveStatus:
+        replyByte(quietReceiveStatus);
+        return;
+    case readTransmitStatus:
+        replyByte(transmitting() ? fullPowerTransmitStatus : receivingTransmitStatus);
+        return;
+    case read:
+        // The main VFO is read also in satellite mode, where it keeps what it last had.
+        reply(frequencyReply(panel_.main.hz, panel_.main.mode));
         return;
     default:
         break;

@@ -1,7 +1,9 @@
 // A simulated FT-847. It takes no command but "CAT on" until CAT is on. Besides the main VFO it
 // has satellite mode, in which the satellite receive VFO hears and the satellite transmit VFO
 // sends, each with its own commands; those commands are passed over outside satellite mode, and
-// the main VFO's inside it. Each read answers five bytes: the frequency and the mode byte.
+// the main VFO's settings inside it. Each VFO read answers five bytes, the frequency and the mode
+// byte; the main VFO is read in either mode. The receive and transmit status reads answer a byte:
+// bit 7 is squelch closed or PTT off, the low bits the meter.
 #pragma once
 
 #include "sim/CatSimulator.h"
@@ -46,6 +48,7 @@ private:
     // transmit), or null when it does not work now.
     Vfo* vfoOf(uint8_t opcode);
     static bool validMode(uint8_t mode);
+    void replyByte(uint8_t byte);
 
     Panel panel_;
     bool cat_ = false;

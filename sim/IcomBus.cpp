@@ -107,6 +107,8 @@ std::string IcomBus::view() const {
         if (const auto* dual = dynamic_cast<const Ic821Simulator*>(r.simulator.get())) {
             text +=
                 "main " + registerView(dual->mainBand()) + " sub " + registerView(dual->subBand());
+            text += std::string(dual->satellite() ? " SAT" : "") +
+                    (dual->splitOn() ? " SPLIT" : "") + (dual->transmitting() ? " TRANSMIT" : "");
         } else {
             text += registerView(r.simulator->tuning());
         }

@@ -105,7 +105,7 @@ bool KenwoodSimulator::commonCommand(std::string_view word, std::string_view par
         return frequencyCommand(1, parameters);
     }
     if (word == "FR") {
-        return vfoSelect(dial_.receiveVfo, parameters, word);
+        return receiveVfoSelect(parameters);
     }
     if (word == "FT") {
         return vfoSelect(dial_.transmitVfo, parameters, word);
@@ -134,6 +134,12 @@ bool KenwoodSimulator::commonCommand(std::string_view word, std::string_view par
     if (word == "AI") {
         return autoInformationCommand(parameters);
     }
+    if (word == "FL") {
+        return filterCommand(parameters);
+    }
+    if (word == "TX" || word == "RX") {
+        return transmitCommand(parameters, word == "TX");
+    }
     return false;
 }
 
@@ -160,6 +166,39 @@ bool KenwoodSimulator::vfoSelect(int& selected, std::string_view parameters,
         return false;
     }
     selected = parameters[0] - '0';
+    return true;
+}
+
+// Choosing the receive VFO makes it the transmit VFO too, as the radio's A/B key does; "FT" then
+// splits.
+bool KenwoodSimulator::receiveVfoSelect(std::string_view parameters) {
+    if (!vfoSelect(dial_.receiveVfo, parameters, "FR")) {
+        return false;
+    }
+    if (!parameters.empty()) {
+        dial_.transmitVfo = dial_.receiveVfo;
+    }
+    return true;
+}
+
+// The two IF filters, three digits each; kept as set, they change nothing else here.
+bool KenwoodSimulator::filterCommand(std::string_view parameters) {
+    if (parameters.empty()) {
+        transmit_("FL" + filters_ + terminator);
+        return true;
+    }
+    if (parameters.size() != filters_.size() || !allDigits(parameters)) {
+        return false;
+    }
+    filters_ = parameters;
+    return true;
+}
+
+bool KenwoodSimulator::transmitCommand(std::string_view parameters, bool transmitting) {
+    if (!parameters.empty()) {
+        return false;
+    }
+    key(transmitting);
     return true;
 }
 

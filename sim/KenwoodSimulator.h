@@ -1,7 +1,8 @@
 // A radio that speaks the Kenwood computer-control text: every command and every reply is short
 // ASCII text ended by ";". It answers queries, takes settings, and says "?;" to whatever it does
 // not understand, as the radio does. Like the radios it tells its power ("PS", always on), its
-// model ("ID") and its auto-information setting ("AI"), which control programs ask for first. It
+// model ("ID") and its auto-information setting ("AI"), which control programs ask for first, its
+// IF filters ("FL"), and it is keyed by "TX" and released by "RX". It
 // knows nothing of how its bytes travel: it is given each byte it receives and hands every reply to
 // `Transmit`.
 #pragma once
@@ -78,6 +79,9 @@ private:
     bool commonCommand(std::string_view word, std::string_view parameters);
     bool frequencyCommand(int vfoIndex, std::string_view parameters);
     bool vfoSelect(int& selected, std::string_view parameters, std::string_view word);
+    bool receiveVfoSelect(std::string_view parameters);
+    bool filterCommand(std::string_view parameters);
+    bool transmitCommand(std::string_view parameters, bool transmitting);
     bool modeCommand(std::string_view parameters);
     bool statusQuery(std::string_view parameters);
     bool stepCommand(std::string_view parameters, int direction);
@@ -94,6 +98,7 @@ private:
     bool fineStep_ = false;
     // Kept as set; the simulated radio sends nothing unasked whatever it says.
     char autoInformation_ = '0';
+    std::string filters_ = "002002";
     bool silent_ = false;
     bool overlong_ = false;
     std::string pending_;

@@ -32,6 +32,9 @@ KenwoodSimulator::Outcome Ts2000Simulator::modelCommand(std::string_view word,
         understood = satelliteCommand(parameters);
     } else if (word == "LK") {
         understood = lockCommand(parameters);
+    } else if (word == "FL") {
+        // Its filters are set by other commands.
+        understood = false;
     } else if (word == "RT" || word == "XT") {
         // The offsets themselves are not simulated; switching them is accepted.
         understood = parameters == "0" || parameters == "1";

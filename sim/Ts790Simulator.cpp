@@ -58,8 +58,8 @@ KenwoodSimulator::Outcome Ts790Simulator::modelCommand(std::string_view word,
         understood = modeCommand(parameters);
     } else if (word == "IF") {
         understood = statusQuery(parameters);
-    } else if (word == "FR" || word == "FT" || word == "FS") {
-        // Split and fine steps belong to the one-band radios.
+    } else if (word == "FR" || word == "FT" || word == "FS" || word == "FL") {
+        // Split, fine steps and the filter choice belong to the one-band radios.
         understood = false;
     } else {
         return Outcome::notMine;

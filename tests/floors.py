@@ -16,7 +16,7 @@ BELOW = {
     "tsr": {"radio", "resident", "config", "api", "pc"},
     "cli": {"config", "api", "pc"},
     "orbit": {"config", "api", "pc"},
-    "sim": {"radio", "resident", "config", "pc"},
+    "sim": {"config", "pc"},
     "keys": {"pc"},
 }
 PROGRAM_EXTRA = {"pc/host"}

@@ -82,6 +82,62 @@ TEST_F(CivBusTest, BandRefusesAFrequencyOutsideItsAmateurBandUntilExchanged) {
     EXPECT_EQ(ic910.mainBand().hz, 435850000u);
 }
 
+// Each band's place works on VFO A or B; an exchange moves the bands, not the choice.
+TEST_F(CivBusTest, BandsWorkOnVfoAOrBAndSwitchesReadBack) {
+    const std::string to1458 = frame(0x60, 0x05, IcomSimulator::bcdOf(145800000));
+    struct Case {
+        const char* what;
+        std::string sent;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"vfo b", frame(0x60, 0x07, std::string(1, '\x01')), reply(0x60, 0xFB)},
+        {"its frequency", to1458, reply(0x60, 0xFB)},
+        {"vfo a", frame(0x60, 0x07, std::string(1, '\x00')), reply(0x60, 0xFB)},
+        {"a kept its own", frame(0x60, 0x03), reply(0x60, 0x03, IcomSimulator::bcdOf(145900000))},
+        {"no such vfo", frame(0x60, 0x07, "\x02"), reply(0x60, 0xFA)},
+        {"split off", frame(0x60, 0x0F), reply(0x60, 0x0F, std::string(1, '\x00'))},
+        {"split on", frame(0x60, 0x0F, "\x01"), reply(0x60, 0xFB)},
+        {"split read", frame(0x60, 0x0F), reply(0x60, 0x0F, "\x01")},
+        {"split what", frame(0x60, 0x0F, "\x10"), reply(0x60, 0xFA)},
+        {"satellite read", frame(0x60, 0x1A, "\x07"),
+         reply(0x60, 0x1A, std::string("\x07\x00", 2))},
+        {"satellite on", frame(0x60, 0x1A, "\x07\x01"), reply(0x60, 0xFB)},
+        {"satellite on read", frame(0x60, 0x1A, "\x07"), reply(0x60, 0x1A, "\x07\x01")},
+        {"another setting", frame(0x60, 0x1A, "\x05"), reply(0x60, 0xFA)},
+        {"transmit", frame(0x60, 0x1C, std::string("\x00\x01", 2)), reply(0x60, 0xFB)},
+        {"transmit read", frame(0x60, 0x1C, std::string(1, '\x00')),
+         reply(0x60, 0x1C, std::string("\x00\x01", 2))},
+        {"too much", frame(0x60, 0x1C, std::string("\x00\x01\x01", 3)), reply(0x60, 0xFA)},
+        {"not on the plain radio", frame(0x58, 0x0F), reply(0x58, 0xFA)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(send(c.sent), c.sent + c.answer);
+    }
+    EXPECT_TRUE(ic910.satellite());
+    EXPECT_TRUE(ic910.splitOn());
+    EXPECT_TRUE(ic910.transmitting());
+
+    send(frame(0x60, 0x07, std::string(1, '\x01')));
+    send(frame(0x60, 0x07, "\xB0"));
+    EXPECT_EQ(ic910.mainBand().hz, 435900000u);
+    send(frame(0x60, 0x07, "\xB0"));
+    EXPECT_EQ(ic910.mainBand().hz, 145800000u); // VFO B of the 2 m band, still chosen
+}
+
+TEST_F(CivBusTest, ExchangedBandsTakeTheVfoChoiceOfTheirNewPlace) {
+    for (const std::string& bytes :
+         {frame(0x60, 0x07, "\xD1"), frame(0x60, 0x07, std::string(1, '\x01')),
+          frame(0x60, 0x05, IcomSimulator::bcdOf(435800000)),
+          frame(0x60, 0x07, std::string(1, '\x00')), frame(0x60, 0x07, "\xD0"),
+          frame(0x60, 0x07, std::string(1, '\x01')), frame(0x60, 0x07, "\xB0")}) {
+        send(bytes);
+    }
+    EXPECT_EQ(ic910.mainBand().hz, 435800000u); // the 70 cm band's VFO B
+    EXPECT_EQ(ic910.subBand().hz, 145900000u);
+}
+
 TEST_F(CivBusTest, SilenceTransceiveAndCollisions) {
     icom.setSilent(true);
     EXPECT_EQ(send(frame(0x58, 0x03)), frame(0x58, 0x03)); // the echo only

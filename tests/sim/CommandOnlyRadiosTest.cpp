@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,6 +37,25 @@ TEST(Ft736Simulator, TakesCommandsOnlyWithCatOnAndShowsItsDials) {
     radio.setPowered(true);
     EXPECT_EQ(radio.view(), "CAT off");
     EXPECT_FALSE(radio.satellite());
+}
+
+TEST(Ft736Simulator, TakesOnlyTheModesTheRadioHas) {
+    struct Case {
+        uint8_t modeByte;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0x00, "LSB"},  {0x01, "USB"},  {0x02, "CW"},   {0x08, "FM"},   {0x88, "FM-N"},
+        {0x82, "CW-N"}, {0x04, "CW-N"}, {0x03, "CW-N"}, {0x81, "CW-N"}, {0x89, "CW-N"},
+    };
+    Ft736Simulator radio;
+    send(radio, {0, 0, 0, 0, 0x00});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modeByte);
+        send(radio, {c.modeByte, 0, 0, 0, 0x07});
+        EXPECT_EQ(radio.view(),
+                  std::string("rx 145.900000 ") + c.shown + " | tx 145.900000 " + c.shown);
+    }
 }
 
 TEST(MicButtonSimulator, EachPressOfOneButtonIsAStep) {

@@ -44,6 +44,28 @@ TEST_F(Ft100SimulatorTest, AnswersOnlyItsReads) {
     EXPECT_TRUE(radio.dial().split);
 }
 
+// The flags: split in bit 0 and transmitting in bit 7 of the first byte, VFO B in bit 2 of the
+// second; asked for with any other P4 the radio says nothing.
+TEST_F(Ft100SimulatorTest, FlagsShowSplitTheKeyAndTheVfoInUse) {
+    struct Case {
+        const char* frames;
+        const char* flags;
+    };
+    const Case cases[] = {
+        {"00 00 00 01 FA", "00 00 00 00 00 00 00 00"},
+        {"00 00 00 00 FA", ""},
+        {"00 00 00 01 01 | 00 00 00 01 FA", "01 00 00 00 00 00 00 00"},
+        {"00 00 00 01 05 | 00 00 00 01 FA", "01 04 00 00 00 00 00 00"},
+        {"00 00 00 01 0F | 00 00 00 01 FA", "81 04 00 00 00 00 00 00"},
+        {"00 00 00 00 0F | 00 00 00 00 01 | 00 00 00 00 05 | 00 00 00 01 FA",
+         "00 00 00 00 00 00 00 00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        EXPECT_EQ(command(c.frames, Ft100Simulator::flagsLength + 1), c.flags);
+    }
+}
+
 TEST_F(Ft100SimulatorTest, StatusMarksTransmissionAndTheRecordShowsTheTransmitVfo) {
     send(bytes("00 00 00 01 01"));
     radio.key(true);

@@ -40,6 +40,32 @@ TEST_F(Ft817SimulatorTest, AnswersEveryCommandWithAByte) {
     }
 }
 
+// Two bytes of memory from the address in P1 and P2: the VFO in use at 55h, split at 7Ah.
+TEST_F(Ft817SimulatorTest, MemoryReadShowsTheVfoAndSplitAndTheKeyShowsInTheStatus) {
+    struct Case {
+        const char* frames;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"00 54 00 00 BB", "00 00"},
+        {"00 55 00 00 BB", "00 00"},
+        {"00 79 00 00 BB", "00 00"},
+        {"00 00 00 00 81 | 00 54 00 00 BB", "00 00 01"},
+        {"00 00 00 00 02 | 00 79 00 00 BB", "00 00 80"},
+        {"00 7A 00 00 BB", "80 00"},
+        {"01 55 00 00 BB", "00 00"},
+        {"00 00 00 00 81 | 00 54 00 00 BB", "00 00 00"},
+        {"00 00 00 00 E7", "80"},
+        {"00 00 00 00 08 | 00 00 00 00 F7", "00 0F"},
+        {"00 00 00 00 82 | 00 00 00 00 F7", "00 2F"},
+        {"00 00 00 00 88 | 00 00 00 00 F7", "00 FF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        EXPECT_EQ(command(c.frames), c.reply);
+    }
+}
+
 TEST_F(Ft817SimulatorTest, SplitTransmitsOnTheOtherVfo) {
     send(bytes("00 00 00 00 02"));
     EXPECT_EQ(radio.view(), "A 145.900000 FM | B 435.800000 USB | rx A tx B SPLIT");

@@ -32,7 +32,8 @@ TEST_F(Ft847SimulatorTest, AnswersReadsOfTheVfosThatWorkNow) {
         {"00 00 00 00 13", ""}, // not in satellite mode
         {"43 58 00 00 01 | 08 00 00 00 07 | 00 00 00 00 03", "43 58 00 00 08"},
         {"A3 58 00 00 01 | 09 00 00 00 07 | 00 00 00 00 03", "43 58 00 00 08"}, // not taken
-        {"00 00 00 00 4E | 00 00 00 00 03", ""},
+        {"00 00 00 00 4E | 00 00 00 00 03", "43 58 00 00 08"}, // main VFO as it was
+        {"14 50 00 00 01 | 00 00 00 00 03", "43 58 00 00 08"},
         {"00 00 00 00 13 | 00 00 00 00 23", "43 58 50 00 82 14 59 50 00 00"},
         {"14 59 12 34 21 | 88 00 00 00 27 | 00 00 00 00 23", "14 59 12 34 88"},
         {"00 00 00 00 8E | 00 00 00 00 03", "43 58 00 00 08"},
@@ -41,6 +42,26 @@ TEST_F(Ft847SimulatorTest, AnswersReadsOfTheVfosThatWorkNow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frames);
         EXPECT_EQ(command(c.frames), c.reply);
+    }
+}
+
+TEST_F(Ft847SimulatorTest, StatusReadsFollowTheKey) {
+    struct Case {
+        const char* frames;
+        const char* reply;
+        bool transmitting;
+    };
+    const Case cases[] = {
+        {"00 00 00 00 F7 | 00 00 00 00 E7", "FF 80", false},
+        {"00 00 00 00 08 | 00 00 00 00 F7", "0F", true},
+        {"00 00 00 01 88 | 00 00 00 00 F7", "FF", false},
+    };
+    EXPECT_EQ(command("00 00 00 00 F7"), ""); // CAT is off
+    send(bytes("00 00 00 00 00"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        EXPECT_EQ(command(c.frames), c.reply);
+        EXPECT_EQ(radio.transmitting(), c.transmitting);
     }
 }
 

@@ -22,6 +22,14 @@ protected:
     }
 };
 
+TEST_F(KenwoodSimulatorTest, TransmitAndReceiveCommandsKeyTheRadio) {
+    send("TX;");
+    EXPECT_TRUE(radio.dial().transmitting);
+    EXPECT_EQ(send("IF;").substr(28, 1), "1");
+    send("RX;");
+    EXPECT_FALSE(radio.dial().transmitting);
+}
+
 TEST_F(KenwoodSimulatorTest, AnswersQueriesAndTakesSettingsSilently) {
     struct Case {
         const char* command;
@@ -37,9 +45,22 @@ TEST_F(KenwoodSimulatorTest, AnswersQueriesAndTakesSettingsSilently) {
         {"MD;", "MD4;"},
         {"FR1;", ""},
         {"FR;", "FR1;"},
+        {"FT;", "FT1;"}, // the receive VFO transmits too
         {"MD;", "MD1;"},
+        {"FT0;", ""},
+        {"FR;", "FR1;"},
+        {"FR0;", ""},
+        {"FT;", "FT0;"},
         {"FT1;", ""},
         {"FT;", "FT1;"},
+        {"FL;", "FL002002;"},
+        {"FL009003;", ""},
+        {"FL;", "FL009003;"},
+        {"FL0090;", "?;"},
+        {"FL00900x;", "?;"},
+        {"TX;", ""},
+        {"RX;", ""},
+        {"TX1;", "?;"},
         {"FS0;", ""},
         {"FS;", "FS0;"},
         {" ;", "?;"},
