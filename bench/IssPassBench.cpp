@@ -9,7 +9,7 @@
 #include "config/ModeConfig.h"
 #include "orbit/RadioLatency.h"
 #include "orbit/SatelliteSky.h"
-#include "orbit/TwoLineElements.h"
+#include "elements/TwoLineElements.h"
 #include "orbit/UtcTime.h"
 #include "pc/Machine.h"
 #include "radio/Ts2000Radio.h"

@@ -1,5 +1,5 @@
-// The names that an element file gives its satellites: the name line above each set of
-// two-line elements, by the catalog number of its line 1, as orbitdrv finds a satellite.
+// The names that an element file gives its satellites, by catalog number, as orbitdrv finds a
+// satellite: the name line above each two-line set, or each message's OBJECT_NAME.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +9,7 @@
 
 using ElementNames = std::map<uint32_t, std::string>;
 
-// The catalog number of columns 3-7 of a line 1, Alpha-5 included (A0000 is 100000); false when
-// they hold none.
-bool elementCatalogNumber(std::string_view line1, uint32_t& number);
-
-// The name lines of the sets, blanks trimmed; a set without one is not listed, and for a
-// number given twice the first set counts. False after setting `error` (naming the line) when
-// a line 1 holds no catalog number or the text holds no set at all.
+// A satellite without a name is not listed, and for a number given twice the first counts.
+// False after setting `error` (naming the line where there is one) when the file cannot be read
+// or describes no satellite at all.
 bool readElementNames(std::string_view text, ElementNames& names, std::string& error);

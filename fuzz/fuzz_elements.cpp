@@ -3,7 +3,7 @@
 // propagated across its useful range, so that no element values the reader lets through can crash
 // the propagator or loop it.
 #include "orbit/Sgp4.h"
-#include "orbit/TwoLineElements.h"
+#include "elements/TwoLineElements.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "orbit/SatelliteLoader.h"
 
-#include "orbit/ElementFile.h"
+#include "elements/ElementFile.h"
 #include "orbit/UtcTime.h"
 #include "pc/Dos.h"
 

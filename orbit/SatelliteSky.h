@@ -4,7 +4,7 @@
 
 #include "orbit/Sgp4.h"
 #include "orbit/Topocentric.h"
-#include "orbit/TwoLineElements.h"
+#include "elements/TwoLineElements.h"
 
 #include <optional>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "orbit/DeepSpace.h"
-#include "orbit/TwoLineElements.h"
+#include "elements/TwoLineElements.h"
 
 #include <array>
 #include <cstdint>

@@ -136,6 +136,13 @@ TEST_F(ImportCommand, ExampleFilesBecomeSectionsThatVerifyAndReadBack) {
     // The first section of a satellite is the one used before quint mode chooses another.
     EXPECT_EQ(imported.out.find("satellite FO-29 LIN") < imported.out.find("satellite FO-29 CW"),
               true);
+    // The same satellites as Orbit Mean-Elements Messages name the sections alike.
+    for (const char* elements : {"amateur.json", "amateur.csv", "amateur.xml"}) {
+        scratch.writeFile(elements, exampleFile(elements));
+        EXPECT_EQ(run({"satnogs-transmitters.json", "07530.trsp", "--elements", elements}).out,
+                  imported.out)
+            << elements;
+    }
 }
 
 struct SkipCase {
@@ -250,7 +257,8 @@ TEST_F(ImportCommand, UsageFilesAndElementsThatCannotBeRead) {
     scratch.writeFile("good.json",
                       satnogsList({transceiver("u2", 27607, "145850000", "436795000")}));
     scratch.writeFile("bad.tle", "SO-50\n1 2760?U 02058C   26355.37500000\n2 27607  64.5560\n");
-    scratch.writeFile("omm.json", "[{\"OBJECT_NAME\": \"SO-50\", \"NORAD_CAT_ID\": 27607}]");
+    scratch.writeFile("none.tle", "no sets here\n");
+    scratch.writeFile("nameless.json", "[{\"OBJECT_NAME\": \"SO-50\"}]");
     const struct {
         std::vector<const char*> arguments;
         const char* message;
@@ -262,8 +270,9 @@ TEST_F(ImportCommand, UsageFilesAndElementsThatCannotBeRead) {
         {{"missing.json"}, "quint import: missing.json: File not found"},
         {{"good.json", "--elements", "bad.tle"},
          "quint import: bad.tle: line 2: no catalog number in columns 3-7"},
-        {{"good.json", "--elements", "omm.json"},
-         "quint import: omm.json: no two- or three-line element sets in it"},
+        {{"good.json", "--elements", "none.tle"}, "quint import: none.tle: no satellites in it"},
+        {{"good.json", "--elements", "nameless.json"},
+         "quint import: nameless.json: SO-50: NORAD_CAT_ID is missing"},
     };
     for (const auto& c : cases) {
         const Outcome imported = run(c.arguments);

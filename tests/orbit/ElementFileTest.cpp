@@ -1,6 +1,6 @@
 // Element files in every form they are published in: the same satellite read alike from each,
 // found by name or number, and each fault named by its line, or its field and satellite.
-#include "orbit/ElementFile.h"
+#include "elements/ElementFile.h"
 
 #include <gtest/gtest.h>
 

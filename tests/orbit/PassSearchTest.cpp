@@ -1,7 +1,7 @@
 // The pass search against a scan of the elevation second by second: the highest point of a long
 // pass with two peaks, passes shorter than the search's step, and a pass already up at the start.
 #include "orbit/SatelliteSky.h"
-#include "orbit/TwoLineElements.h"
+#include "elements/TwoLineElements.h"
 #include "orbit/UtcTime.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "api/ResidentInterface.h"
 #include "orbit/SatelliteSky.h"
-#include "orbit/TwoLineElements.h"
+#include "elements/TwoLineElements.h"
 #include "orbit/UtcTime.h"
 #include "pc/Machine.h"
 #include "pc/host/ScratchContext.h"

@@ -1,4 +1,4 @@
-#include "orbit/TwoLineElements.h"
+#include "elements/TwoLineElements.h"
 
 #include <gtest/gtest.h>
 

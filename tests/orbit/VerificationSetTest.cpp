@@ -2,7 +2,7 @@
 // output within 1 mm and 1 mm/s, and the sets that end in an error end in the same one, at the
 // step after their last reference line.
 #include "orbit/Sgp4.h"
-#include "orbit/TwoLineElements.h"
+#include "elements/TwoLineElements.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "orbit/TwoLineElements.h"
+#include "elements/TwoLineElements.h"
 
 #include <array>
 #include <cctype>
@@ -222,14 +222,18 @@ bool looksLikeElementLine(std::string_view line) {
     return line.size() >= 7 && (line[0] == '1' || line[0] == '2') && line[1] == ' ';
 }
 
+// A set's name line, blanks trimmed; empty when the set has none.
+std::string_view nameLineOf(const std::vector<std::string_view>& lines, size_t firstLine) {
+    return firstLine > 0 && !looksLikeElementLine(lines[firstLine - 1])
+               ? trimmed(lines[firstLine - 1])
+               : std::string_view();
+}
+
 // A set's name: its name line, or its number when the set has none.
 std::string nameOfSet(const std::vector<std::string_view>& lines, size_t firstLine,
                       uint32_t number) {
-    if (firstLine > 0 && !looksLikeElementLine(lines[firstLine - 1]) &&
-        !trimmed(lines[firstLine - 1]).empty()) {
-        return std::string(trimmed(lines[firstLine - 1]));
-    }
-    return std::to_string(number);
+    const std::string_view name = nameLineOf(lines, firstLine);
+    return name.empty() ? std::to_string(number) : std::string(name);
 }
 
 // Reads the set whose line 1 is the file's line `firstLine` (from 0).
@@ -336,6 +340,25 @@ ElementSearch findElements(std::string_view fileText, std::string_view name, Two
         }
     }
     return {};
+}
+
+bool listElementSets(std::string_view fileText, std::vector<NamedSet>& sets, int& badLine) {
+    const std::vector<std::string_view> lines = splitLines(fileText);
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i][0] != '1' || !looksLikeElementLine(lines[i]) || lines[i + 1][0] != '2' ||
+            !looksLikeElementLine(lines[i + 1])) {
+            continue;
+        }
+        NamedSet set;
+        if (!readCatalogNumber(columns(lines[i], 3, 7), set.catalogNumber)) {
+            badLine = static_cast<int>(i) + 1;
+            return false;
+        }
+        set.name = nameLineOf(lines, i);
+        sets.push_back(std::move(set));
+        ++i; // its line 2
+    }
+    return true;
 }
 
 } // namespace orbit

@@ -1,4 +1,4 @@
-#include "orbit/OmmElements.h"
+#include "elements/OmmElements.h"
 
 #include <charconv>
 #include <cmath>
@@ -100,8 +100,8 @@ bool fail(std::string& problem, const char* field, const char* what) {
 } // namespace
 
 std::string ommName(const OmmRecord& record) {
-    if (const std::string* name = fieldText(record, "OBJECT_NAME")) {
-        return std::string(trimmed(*name));
+    if (fieldText(record, "OBJECT_NAME")) {
+        return ommObjectName(record);
     }
     const std::string* number = fieldText(record, "NORAD_CAT_ID");
     return number ? std::string(trimmed(*number)) : std::string();
@@ -118,15 +118,27 @@ bool ommNames(const OmmRecord& record, std::string_view wanted) {
     return name && sameSatelliteName(*name, wanted);
 }
 
+bool readOmmCatalogNumber(const OmmRecord& record, uint32_t& number, std::string& problem) {
+    const std::string* text = fieldText(record, "NORAD_CAT_ID");
+    if (!text) {
+        return fail(problem, "NORAD_CAT_ID", "is missing");
+    }
+    if (!readCatalogDigits(*text, number)) {
+        return fail(problem, "NORAD_CAT_ID", "is no catalog number");
+    }
+    return true;
+}
+
+std::string ommObjectName(const OmmRecord& record) {
+    const std::string* name = fieldText(record, "OBJECT_NAME");
+    return name ? std::string(trimmed(*name)) : std::string();
+}
+
 bool readOmmElements(const OmmRecord& record, TwoLineElements& out, std::string& problem) {
     TwoLineElements read;
     read.name = ommName(record);
-    const std::string* number = fieldText(record, "NORAD_CAT_ID");
-    if (!number) {
-        return fail(problem, "NORAD_CAT_ID", "is missing");
-    }
-    if (!readCatalogDigits(*number, read.catalogNumber)) {
-        return fail(problem, "NORAD_CAT_ID", "is no catalog number");
+    if (!readOmmCatalogNumber(record, read.catalogNumber, problem)) {
+        return false;
     }
     const std::string* epoch = fieldText(record, "EPOCH");
     if (!epoch) {

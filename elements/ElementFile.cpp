@@ -1,13 +1,24 @@
-#include "orbit/ElementFile.h"
+#include "elements/ElementFile.h"
 
-#include "orbit/OmmElements.h"
-#include "orbit/OmmRecords.h"
+#include "elements/OmmElements.h"
+#include "elements/OmmRecords.h"
 
 namespace orbit {
 
 namespace {
 
 enum class Form { twoLine, json, csv, xml, kvn };
+
+constexpr std::string_view kvnRefused =
+    "mean elements in KVN are not read; fetch them as JSON, CSV or XML";
+
+std::string_view withoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, byteOrderMark.size()) == byteOrderMark) {
+        text.remove_prefix(byteOrderMark.size());
+    }
+    return text;
+}
 
 std::string_view firstLine(std::string_view text) {
     return text.substr(0, text.find('\n'));
@@ -75,14 +86,29 @@ ElementLookup findInMessages(const OmmDocument& document, const char* form, std:
     return {false, 0, notFound(wanted)};
 }
 
+SatelliteList listMessages(const OmmDocument& document, const char* form) {
+    SatelliteList list;
+    if (document.badLine != 0) {
+        list.lineNumber = document.badLine;
+        list.problem = std::string("malformed ") + form;
+        return list;
+    }
+    for (const OmmRecord& record : document.records) {
+        ListedSatellite satellite{0, ommObjectName(record)};
+        if (!readOmmCatalogNumber(record, satellite.catalogNumber, list.problem)) {
+            list.problem = ommName(record) + ": " + list.problem;
+            return list;
+        }
+        list.satellites.push_back(std::move(satellite));
+    }
+    return list;
+}
+
 } // namespace
 
 ElementLookup findSatellite(std::string_view fileText, std::string_view wanted,
                             TwoLineElements& out) {
-    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-    if (fileText.substr(0, byteOrderMark.size()) == byteOrderMark) {
-        fileText.remove_prefix(byteOrderMark.size());
-    }
+    fileText = withoutByteOrderMark(fileText);
     switch (formOf(fileText)) {
     case Form::json:
         return findInMessages(readOmmJson(fileText), "JSON", wanted, out);
@@ -91,11 +117,38 @@ ElementLookup findSatellite(std::string_view fileText, std::string_view wanted,
     case Form::xml:
         return findInMessages(readOmmXml(fileText), "XML", wanted, out);
     case Form::kvn:
-        return {false, 0, "mean elements in KVN are not read; fetch them as JSON, CSV or XML"};
+        return {false, 0, std::string(kvnRefused)};
     case Form::twoLine:
         break;
     }
     return findInTwoLineSets(fileText, wanted, out);
+}
+
+SatelliteList listSatellites(std::string_view fileText) {
+    fileText = withoutByteOrderMark(fileText);
+    SatelliteList list;
+    switch (formOf(fileText)) {
+    case Form::json:
+        return listMessages(readOmmJson(fileText), "JSON");
+    case Form::csv:
+        return listMessages(readOmmCsv(fileText), "CSV");
+    case Form::xml:
+        return listMessages(readOmmXml(fileText), "XML");
+    case Form::kvn:
+        list.problem = kvnRefused;
+        return list;
+    case Form::twoLine:
+        break;
+    }
+    std::vector<NamedSet> sets;
+    if (!listElementSets(fileText, sets, list.lineNumber)) {
+        list.problem = "no catalog number in columns 3-7";
+        return list;
+    }
+    for (NamedSet& set : sets) {
+        list.satellites.push_back({set.catalogNumber, std::move(set.name)});
+    }
+    return list;
 }
 
 } // namespace orbit

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orbit {
 
@@ -60,6 +61,14 @@ struct ElementSearch {
 // whose catalog number `name` gives in digits, and reads it; a matching set with bad lines is
 // reported, not skipped. A set without a name line (two-line sets) is named by its number.
 ElementSearch findElements(std::string_view fileText, std::string_view name, TwoLineElements& out);
+
+// Each set's catalog number and its name line (empty when the set has none), in the file's order.
+// False, with the file's line at fault, when a line 1 holds no catalog number.
+struct NamedSet {
+    uint32_t catalogNumber = 0;
+    std::string name;
+};
+bool listElementSets(std::string_view fileText, std::vector<NamedSet>& sets, int& badLine);
 
 // The satellite's name as the operator gives it: the same letters ignoring case, blanks around.
 bool sameSatelliteName(std::string_view a, std::string_view b);

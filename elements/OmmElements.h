@@ -2,8 +2,8 @@
 // of the two-line sets, so that both forms give the propagator the same numbers.
 #pragma once
 
-#include "orbit/OmmRecords.h"
-#include "orbit/TwoLineElements.h"
+#include "elements/OmmRecords.h"
+#include "elements/TwoLineElements.h"
 
 #include <string>
 
@@ -11,6 +11,12 @@ namespace orbit {
 
 // The satellite's name (OBJECT_NAME, or its number when there is none).
 std::string ommName(const OmmRecord& record);
+
+// OBJECT_NAME, blanks trimmed; empty when there is none.
+std::string ommObjectName(const OmmRecord& record);
+
+// NORAD_CAT_ID; false, with what is wrong, when it is missing or no catalog number.
+bool readOmmCatalogNumber(const OmmRecord& record, uint32_t& number, std::string& problem);
 
 // True when the record is the satellite `wanted` names (its name, or its number in digits).
 bool ommNames(const OmmRecord& record, std::string_view wanted);

@@ -1,4 +1,4 @@
-#include "orbit/OmmRecords.h"
+#include "elements/OmmRecords.h"
 
 #include <algorithm>
 #include <cstdint>
