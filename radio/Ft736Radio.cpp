@@ -96,7 +96,6 @@ void Ft736Radio::dumpDebug() {
         .writeText("lRxVFOSteps = ")
         .writeLong(lRxVFOSteps)
         .writeText("\n");
-    YaesuCatRadio::dumpDebug();
 }
 
 void Ft736Radio::setTxFrequency(double hz) {

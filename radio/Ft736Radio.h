@@ -34,6 +34,7 @@ public:
     ~Ft736Radio() override;
 
     void poll() override;
+    // Both receive counts; nothing of whether the radio answers, since it never does.
     void dumpDebug() override;
     void setTxFrequency(double hz) override;
     void setTxMode(uint16_t mode) override;

@@ -12,6 +12,7 @@
 
 class YaesuCatRadio : public Radio {
 public:
+    // Whether the radio answers, or since when it is silent.
     void dumpDebug() override;
 
     const CatLink& port() const { return serial; }

@@ -4,7 +4,9 @@
 #include "config/ConfigParser.h"
 #include "pc/Cpu.h"
 #include "pc/EventLog.h"
+#include "resident/Runtime.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -150,9 +152,17 @@ void Tuner::dumpRadios() {
     if (state == Idle) {
         return;
     }
-    rx->radio->dumpDebug();
-    tx->radio->dumpDebug();
-    rx2->radio->dumpDebug();
+    // A transceiver prints the same radio twice: each block says which function it is, and the
+    // second receiver's too, so that it does not read as more of the transmitter's.
+    const bool transceiver = tx == rx;
+    const RadioBinding* const blocks[] = {rx, tx, rx2};
+    const char* const headings[] = {"receiver:\n", "transmitter:\n", "second receiver:\n"};
+    for (std::size_t i = 0; i < std::size(blocks); ++i) {
+        if (transceiver) {
+            resident::console.writeText(headings[i]);
+        }
+        blocks[i]->radio->dumpDebug();
+    }
 }
 
 uint16_t Tuner::waitRx(Tuner& tuner) {

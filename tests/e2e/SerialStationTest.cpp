@@ -213,7 +213,8 @@ TEST_F(SerialStation, FreshRadioOnTheSameLinkIsSetUpAgain) {
         EXPECT_EQ(tunedTo(v, dopplerDial(v)), dopplerDial(v));
     }
     EXPECT_NE(panel().find("rx A tx B"), std::string::npos) << panel();
-    EXPECT_NE(quint("debug").find("kenwood COM1 answering"), std::string::npos);
+    EXPECT_EQ(quint("debug"), "Software Version 1.10\r\nreceiver:\r\nkenwood COM1 answering\r\n"
+                              "transmitter:\r\nkenwood COM1 answering\r\nsecond receiver:\r\n");
 }
 
 // The bytes a wire trace shows going to (`direction` ">") or coming from ("<") COM1, read from

@@ -239,15 +239,24 @@ TEST_F(Ft736RadioTest, ModeLetterIsTakenAtTheNextReadBack) {
     EXPECT_EQ(sent(), Bytes{});
 }
 
-TEST_F(Ft736RadioTest, DumpShowsBothReceiveCounts) {
-    ASSERT_NE(make(0), nullptr);
-    driver->setRxFrequency(145900004.9);
-    sent();
-    testing::internal::CaptureStdout();
-    driver->dumpDebug();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "FT-736 DEBUG\r\nlRxActualSteps = 14590000\r\nlRxVFOSteps = 14590000\r\n"
-              "ft736 COM1 answering\r\n");
+// The radio never answers, so the dump says nothing of whether it does, even with its line gone.
+TEST_F(Ft736RadioTest, DumpShowsBothReceiveCountsAndNothingElse) {
+    for (const bool lineGone : {false, true}) {
+        SCOPED_TRACE(lineGone);
+        ASSERT_NE(make(0), nullptr);
+        driver->setRxFrequency(145900004.9);
+        sent();
+        connection.line().setDeviceStatus(
+            lineGone ? 0 : pc::UartLine::clearToSend | pc::UartLine::dataSetReady);
+        machine.runTicks(2);
+        testing::internal::CaptureStdout();
+        driver->dumpDebug();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "FT-736 DEBUG\r\nlRxActualSteps = 14590000\r\nlRxVFOSteps = 14590000\r\n");
+        connection.line().setDeviceStatus(pc::UartLine::clearToSend | pc::UartLine::dataSetReady);
+        destroy();
+        sent();
+    }
 }
 
 // A radio switched off and on (its line went and came back) knows nothing: it gets CAT, satellite

@@ -210,13 +210,26 @@ TEST_F(SerialPortTest, ReceivesOnlyWhileTheRadioHoldsClearToSend) {
     EXPECT_EQ(port.lineDrops(), 0); // a radio holding off is still there
 }
 
+// A handler that never ends its interrupt, as one of a program that crashed in it.
+void unendedHandler(pc::Registers&, std::span<const uint8_t>) {}
+
 // A port on the slave controller's lines ends each interrupt at both controllers, so that the
-// next byte comes in too.
+// next byte comes in too; opening ends one the line was left in, at both, or no byte would.
 TEST_F(SerialPortTest, LineOnTheSlaveControllerEndsTheInterruptAtBoth) {
+    constexpr uint8_t irq = 10;
+    machine.setVector(IrqHook::vectorOf(irq), pc::Vector(unendedHandler));
+    machine.bus().out(IrqHook::maskPort(irq), 0x00);
+    machine.pics().pulse(irq);
+    machine.deliverInterrupts();
+    machine.bus().out(IrqHook::maskPort(irq), 0xFF); // unhooked, as the BIOS had it
+    ASSERT_NE(machine.pics().master().isr(), 0);
+    ASSERT_NE(machine.pics().slave().isr(), 0);
+
     std::string unused;
     pc::SimulatedLine line(machine.events(), radioLine, [&unused](uint8_t b) { unused += b; });
-    pc::Uart uart(machine, 0x2E8, 10, line);
-    ASSERT_EQ(port.open(4, 4800, 8, 0, 2, 10, 0x2E8), 1);
+    pc::Uart uart(machine, 0x2E8, irq, line);
+    ASSERT_EQ(port.open(4, 4800, 8, 0, 2, irq, 0x2E8), 1);
+    ASSERT_EQ(port.irqHook().wasEnabled, 0); // the port serves the line alone
     for (const char* byte : {"A", "B"}) {
         line.send(byte);
         machine.runTicks(1);

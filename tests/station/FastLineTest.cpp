@@ -1,66 +1,34 @@
 // With QVFAST=1 a driver that counts its replies in byte by byte takes every byte waiting in a
 // poll: the same update ends in fewer ticks, on the same dials.
-#include "SimulatedStation.h"
-#include "StationRadios.h"
-
-#include "sim/SerialConnection.h"
-#include "tsr/Tuner.h"
+#include "TunerStation.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
-#include <string_view>
 
 namespace {
 
-class FastLine : public SimulatedStation {
+class FastLine : public TunerStation {
 protected:
-    FastLine() {
-        machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
-        ticking = &tuner;
-    }
-    ~FastLine() override {
-        tuner.halt();
-        ticking = nullptr;
-        resident::bytesPerPoll = 1;
-    }
-    static void onTick(pc::Registers&, std::span<const uint8_t>) {
-        ++resident::tickCount;
-        ticking->tick();
-    }
-    uint32_t ticksToWait() {
-        uint32_t t = 0;
-        for (; t < 2000 && tuner.currentState() != Tuner::Waiting; ++t) {
-            machine.runTicks(1);
-        }
-        return t;
-    }
+    ~FastLine() override { resident::bytesPerPoll = 1; }
 
     // The ticks of one update of `radio`'s station, and the dials after it.
     std::pair<uint32_t, std::vector<uint32_t>> update(const StationRadio& radio,
                                                       uint16_t bytesPerPoll) {
         resident::bytesPerPoll = bytesPerPoll;
-        sim::SerialConnection* wire = nullptr;
-        Device device = radio.make([&wire](std::string_view reply) { wire->line().send(reply); },
-                                   [this] { return machine.events().now(); });
-        sim::SerialConnection connection(machine, 1, pc::LineSettings::of(radio.baud, 0x07),
-                                         device.receive);
-        wire = &connection;
+        RadioOnLine line(*this, radio);
         EXPECT_EQ(tuner.selectMode(stationOf(radio)), 1);
         ticksToWait();
         machine.runTicks(1);
         tuner.setVelocity(1.5e-5);
         const uint32_t ticks = ticksToWait();
         machine.runTicks(5); // the last command reaches the radio
-        const std::vector<uint32_t> dials = device.panel();
+        const std::vector<uint32_t> dials = line.device.panel();
         tuner.halt();
         machine.runTicks(2);
         return {ticks, dials};
     }
-
-    Tuner tuner;
-    static inline Tuner* ticking = nullptr;
 };
 
 TEST_F(FastLine, UpdateEndsSoonerOnTheSameDials) {

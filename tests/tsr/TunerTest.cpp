@@ -1,6 +1,7 @@
 #include "tsr/Tuner.h"
 
 #include "pc/Cpu.h"
+#include "pc/host/ScratchContext.h"
 #include "tsr/Resident.h"
 
 #include <gmock/gmock.h>
@@ -89,7 +90,10 @@ public:
         return station.busy[port] ? 0 : 1;
     }
     void poll() override { station.record(name, "poll"); }
-    void dumpDebug() override { station.record(name, "dumpDebug"); }
+    void dumpDebug() override {
+        station.record(name, "dumpDebug");
+        resident::console.writeText(name.c_str()).writeText(" state\n");
+    }
     void setTxFrequency(double hz) override { station.record(name, "setTxFrequency", hz); }
     void setTxMode(uint16_t mode) override { station.record(name, "setTxMode", mode); }
     uint16_t readbackChanged() override {
@@ -395,12 +399,30 @@ TEST_F(TunerTest, NewSelectionHaltsThePreviousOne) {
     EXPECT_EQ(resident::heap.liveCount(), 9);
 }
 
+// A transceiver's two blocks are one radio's: each says what it is for, and so does the second
+// receiver's after them. Separate radios print only their own lines.
 TEST_F(TunerTest, DumpGoesToReceiverTransmitterThenSecondReceiver) {
+    struct Case {
+        uint16_t xcvr;
+        const char* console;
+    };
+    const Case cases[] = {
+        {0, "rx state\r\ntx state\r\nrx2 state\r\n"},
+        {1, "receiver:\r\nrx state\r\ntransmitter:\r\nrx state\r\nsecond receiver:\r\n"
+            "rx2 state\r\n"},
+    };
+    pc::host::ScratchContext caller;
     tuner.dumpRadios();
+    EXPECT_EQ(caller.takeConsole(), "");
     EXPECT_THAT(station.log, IsEmpty());
-    selectAndTune();
-    tuner.dumpRadios();
-    EXPECT_THAT(station.log, ElementsAreArray({"rx dumpDebug", "tx dumpDebug", "rx2 dumpDebug"}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xcvr);
+        ModeConfig mode = invertingMode();
+        mode.rx.xcvr = c.xcvr;
+        selectAndTune(mode);
+        tuner.dumpRadios();
+        EXPECT_EQ(caller.takeConsole(), c.console);
+    }
 }
 
 // A mode without radio lines: every radio a null radio.
