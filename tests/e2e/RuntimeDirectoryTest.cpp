@@ -41,7 +41,7 @@ protected:
     void expectRefused(const std::string& dir, const std::string& reason) {
         const std::string at = "QUINT_RUNTIME_DIR='" + dir + "'";
         const ProgramRun load = quint("load", at + " QVORB=0");
-        EXPECT_EQ(load.status, 0);
+        EXPECT_EQ(load.status, 1);
         EXPECT_EQ(load.out, "");
         EXPECT_EQ(load.err, "quinttsr: " + reason + "\nFAIL: Access denied\n");
         const ProgramRun orbit = orbitdrv("resident", at);

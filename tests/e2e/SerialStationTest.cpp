@@ -289,7 +289,7 @@ TEST_F(SerialStation, TerminalNamedByNumberIsNotReopenedOnceGone) {
     if (radio->device() != comDevice) {
         GTEST_SKIP() << comDevice << " was not given out again";
     }
-    EXPECT_EQ(quint("select FO-29"), "Set Satellite Failed\n");
+    EXPECT_EQ(quint("select FO-29", 1), "Set Satellite Failed\n");
     EXPECT_EQ(radio->dial(), tunedAtSelection);
 }
 
@@ -550,7 +550,7 @@ using Quintsim = ProgramDirectories;
 TEST_F(Quintsim, HelpListsTheModelsAndTheControls) {
     const fs::path out = root / "out";
     const std::string command = "'" + bin + "/quintsim' --help >'" + out.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(runCommand(command), 0);
     const std::string help = readAll(out);
     for (const char* word :
          {"kenwood", "ts790", "ts2000", "ft847", "ft817", "ft100", "LINK", "dial", "txdial", "key",
