@@ -96,15 +96,21 @@ inline void endChild(pid_t pid) {
 // Long enough for any command of the station; a program that takes longer is hung.
 constexpr std::chrono::seconds programLimit{60};
 
-// Runs a shell command in a process group of its own: its exit status, or -1 when it was killed
-// by a signal or, hung past `limit`, killed here (the test then fails, naming the command).
-inline int runCommand(const std::string& command, std::chrono::milliseconds limit = programLimit) {
+// A shell command started in a process group of its own, not waited for.
+inline pid_t startCommand(const std::string& command) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setpgid(0, 0);
         ::execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
         ::_exit(127);
     }
+    return pid;
+}
+
+// The exit status of a command `startCommand` started, or -1 when it was killed by a signal or,
+// hung past `limit`, killed here (the test then fails, naming the command).
+inline int finishCommand(pid_t pid, const std::string& command,
+                         std::chrono::milliseconds limit = programLimit) {
     int status = 0;
     if (pid < 0 || !ends(pid, &status, limit)) {
         ADD_FAILURE() << "did not end within " << limit.count() << " ms: " << command;
@@ -115,6 +121,10 @@ inline int runCommand(const std::string& command, std::chrono::milliseconds limi
         return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline int runCommand(const std::string& command, std::chrono::milliseconds limit = programLimit) {
+    return finishCommand(startCommand(command), command, limit);
 }
 
 struct ProgramRun {

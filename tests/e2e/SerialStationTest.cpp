@@ -293,6 +293,32 @@ TEST_F(SerialStation, TerminalNamedByNumberIsNotReopenedOnceGone) {
     EXPECT_EQ(radio->dial(), tunedAtSelection);
 }
 
+TEST_F(SerialStation, PortHeldByAnotherTunerFailsTheSelectionUntilItIsLetGo) {
+    ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+    ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
+    ASSERT_EQ(dialBecomes(tunedAtSelection), tunedAtSelection);
+    // A second station, with a runtime directory of its own, on the same radio.
+    const fs::path other = root / "other";
+    fs::create_directory(other);
+    fs::permissions(other, fs::perms::owner_all);
+    const std::string otherStation = "QUINT_RUNTIME_DIR='" + other.string() + "' ";
+    const auto second = [&](const std::string& arguments, int status) {
+        const std::string command = "export " + otherStation + "&& " +
+                                    commandLine("quint", arguments, root / "out", root / "err");
+        EXPECT_EQ(runCommand(command), status) << arguments;
+        errors = readAll(root / "err");
+        return readAll(root / "out");
+    };
+    ASSERT_EQ(second("load", 0), "Quintrel TSR Loaded\n");
+    EXPECT_EQ(second("select FO-29", 1), "Set Satellite Failed\n");
+    EXPECT_NE(errors.find(comDevice + " is in use by another program\n"), std::string::npos)
+        << errors;
+    EXPECT_EQ(quint("debug").find("silent since"), std::string::npos) << "the first one drives on";
+    // Halted, the first station gives the port up.
+    ASSERT_EQ(quint("halt"), "Tuning halted\n");
+    EXPECT_EQ(second("select FO-29", 0), "Satellite Set to FO-29\n") << errors;
+}
+
 } // namespace
 
 namespace {
