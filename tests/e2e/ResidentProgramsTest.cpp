@@ -240,3 +240,45 @@ TEST_F(ResidentPrograms, StoppedTunerGivesBothVectorsBack) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace e2e;
+
+// What a resident killed without a chance to give its vectors back left in the runtime directory.
+std::vector<std::string> leftBy(const fs::path& runtime, pid_t pid) {
+    std::vector<std::string> left;
+    const std::string mark = "." + std::to_string(pid) + ".";
+    for (const auto& entry : fs::directory_iterator(runtime)) {
+        if (entry.path().filename().string().find(mark) != std::string::npos) {
+            left.push_back(entry.path().filename().string());
+        }
+    }
+    return left;
+}
+
+TEST_F(ResidentPrograms, KilledResidentLeavesTheOtherReachableAndCanBeStartedAgain) {
+    startOrbitDriver();
+    load();
+    const pid_t tuner = adoptedChildren("quinttsr").at(0);
+    ::kill(tuner, SIGKILL);
+    ASSERT_TRUE(ends(tuner));
+    // The driver answers by itself, without the tuner's FDh before.
+    const std::string answer = orbitdrv("switch 1");
+    EXPECT_EQ(answer.substr(0, 8), "AX=FE01 ") << answer;
+    EXPECT_EQ(quint("check", "", 1), "Quintrel TSR is not loaded\n");
+    load();
+    EXPECT_EQ(leftBy(root / "run", tuner), std::vector<std::string>{});
+    EXPECT_EQ(orbitdrv("select AO-91").substr(0, 8), "AX=FB00 ");
+    EXPECT_EQ(quint("check"), "Tuning enabled\n");
+
+    stopChildren("quinttsr");
+    const pid_t driver = adoptedChildren("orbitdrv").at(0);
+    ::kill(driver, SIGKILL);
+    ASSERT_TRUE(ends(driver));
+    startOrbitDriver();
+    EXPECT_EQ(orbitdrv("switch 1"), "AX=FE01 BX=0000 CX=0001\n");
+    EXPECT_EQ(leftBy(root / "run", driver), std::vector<std::string>{});
+}
+
+} // namespace
