@@ -69,6 +69,12 @@ TEST_F(RuntimeDirectory, DirectoryNotPrivateToTheUserIsRefusedWithTheReason) {
              return makeDirectory("group", fs::perms::owner_all | fs::perms::group_exec).string();
          },
          "runtime directory " + (root / "group").string() + " has mode 0710; it must be 0700"},
+        {"others may pass through",
+         [&] {
+             return makeDirectory("through", fs::perms::owner_all | fs::perms::others_exec)
+                 .string();
+         },
+         "runtime directory " + (root / "through").string() + " has mode 0701; it must be 0700"},
         {"a link to a private directory", [&] { return (root / "link").string(); },
          "runtime directory " + (root / "link").string() +
              " is a symbolic link; it must be a directory"},

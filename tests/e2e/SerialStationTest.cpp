@@ -162,6 +162,14 @@ TEST_F(SerialStation, TunerSurvivesTheRadioBeingUnpluggedAndResumes) {
     EXPECT_EQ(dialBecomes(expected(-5e-6), std::chrono::seconds(10)), expected(-5e-6));
     tune(4e-6);
     EXPECT_EQ(dialBecomes(expected(4e-6)), expected(4e-6));
+
+    // Out for longer than a few of the looks a second for it: it is looked for until it is back.
+    radio->control("unplug");
+    ASSERT_TRUE(eventually([&] { return !fs::exists(fs::symlink_status(root / "radio")); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500)); // the outage itself
+    tune(-3e-6);
+    radio->control("plug");
+    EXPECT_EQ(dialBecomes(expected(-3e-6), std::chrono::seconds(10)), expected(-3e-6));
     EXPECT_EQ(adoptedChildren("quinttsr").size(), 1u);
 }
 
