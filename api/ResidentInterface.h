@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace api {
 
@@ -30,6 +31,11 @@ inline constexpr uint16_t defaultOrbitInterrupt = 0x63;
 // variable is not set or empty. 16 bits are kept: QVORB's 0 (no orbit driver) is tested on them.
 uint16_t apiInterruptNumber();
 uint16_t orbitInterruptNumber();
+// Why the variable `name` (QVRAD or QVORB) names no interrupt: its value is not hexadecimal 00
+// to FF. Empty when it does, or is unset or empty (the default then).
+std::string interruptVariableProblem(const char* name);
+// The first of QVRAD's and QVORB's problems, or empty.
+std::string interruptVariablesProblem();
 
 // The vector an interrupt number names: its low 8 bits.
 constexpr uint8_t vectorNumber(uint16_t interruptNumber) {

@@ -21,22 +21,24 @@ void printUsage() {
     printLine(usageText);
 }
 
-void verifyCommand() {
+bool verifyCommand() {
     printLine("Verifying configuration file . . .");
     ConfigChecker checker;
-    if (checker.verify() == 0) {
-        printLine("No Errors Found");
+    if (checker.verify() != 0) {
+        return false;
     }
+    printLine("No Errors Found");
+    return true;
 }
 
-void modeCommand(const char* name, const char* modeName) {
+bool modeCommand(const char* name, const char* modeName) {
     if (!name) {
         printLine("error, need a satellite name");
-        return;
+        return false;
     }
     SelectionEditor editor;
     if (!editor.setSelection(name, modeName)) {
-        return; // the editor has said why
+        return false; // the editor has said why
     }
     printText("Satellite ");
     printText(name);
@@ -47,4 +49,5 @@ void modeCommand(const char* name, const char* modeName) {
         printText("mode ");
         printLine(modeName);
     }
+    return true;
 }

@@ -44,26 +44,27 @@ void haltCommand(uint16_t interruptNumber) {
     printLine("Tuning halted");
 }
 
-void selectCommand(uint16_t interruptNumber, const char* name) {
-    if (callApi(interruptNumber, api::selectFunction, bytesOf(name)) == 1) {
-        printText("Satellite Set to ");
-        printLine(name);
-    } else {
+bool selectCommand(uint16_t interruptNumber, const char* name) {
+    if (callApi(interruptNumber, api::selectFunction, bytesOf(name)) != 1) {
         printLine("Set Satellite Failed");
+        return false;
     }
+    printText("Satellite Set to ");
+    printLine(name);
+    return true;
 }
 
 void writeError(const char* text) {
     dos::write(dos::stderrHandle, text, static_cast<uint16_t>(std::strlen(text)));
 }
 
-void tuneCommand(uint16_t interruptNumber, const char* value) {
+bool tuneCommand(uint16_t interruptNumber, const char* value) {
     const double velocity = value ? velocityFromText(value) : 0.0;
     if (!api::isSatelliteVelocity(velocity)) {
         writeError("quint: velocity ");
         writeError(value);
         writeError(" is no satellite's: it must be a number of magnitude below 1e-4\n");
-        return;
+        return false;
     }
     callApi(interruptNumber, api::setVelocityFunction,
             {reinterpret_cast<const uint8_t*>(&velocity), sizeof(velocity)});
@@ -71,6 +72,7 @@ void tuneCommand(uint16_t interruptNumber, const char* value) {
     formatScientific(velocity, text);
     printText("tune using velocity = ");
     printLine(text);
+    return true;
 }
 
 // The resident tuner installed beside this program, never one in the current directory.
@@ -101,35 +103,33 @@ void reportApiInUse(uint16_t interruptNumber) {
 
 } // namespace
 
-void residentCommand(int argc, const char* const* argv, uint16_t interruptNumber) {
+bool residentCommand(int argc, const char* const* argv, uint16_t interruptNumber) {
     if (!api::hasApiSignature(vectorNumber(interruptNumber))) {
         printLine("Quintrel TSR is not loaded");
-        return;
+        return false;
     }
     const char* argument = argc > 2 ? argv[2] : nullptr;
     switch (argv[1][0]) {
     case 'c':
         checkCommand(interruptNumber);
-        break;
+        return true;
     case 'd':
         callApi(interruptNumber, api::debugFunction);
-        break;
+        return true;
     case 'h':
         haltCommand(interruptNumber);
-        break;
+        return true;
     case 's':
-        selectCommand(interruptNumber, argument ? argument : "");
-        break;
+        return selectCommand(interruptNumber, argument ? argument : "");
     case 't':
-        tuneCommand(interruptNumber, argument);
-        break;
+        return tuneCommand(interruptNumber, argument);
     default:
         printLine("Huh?");
-        break;
+        return false;
     }
 }
 
-void loadCommand(uint16_t interruptNumber) {
+bool loadCommand(uint16_t interruptNumber) {
     const std::string path = residentProgramPath();
     const dos::Result started = dos::execute(path.c_str());
     if (!started.ok) {
@@ -138,25 +138,25 @@ void loadCommand(uint16_t interruptNumber) {
         writeError("quint: cannot start ");
         writeError(path.c_str());
         writeError("\n");
-        return;
+        return false;
     }
     switch (dos::returnCode()) {
     case api::apiInterruptInUse:
         reportApiInUse(interruptNumber);
-        break;
+        return false;
     case api::noOrbitDriver:
         printLine("Quintrel TSR not loaded, no OrbitDRV");
-        break;
+        return false;
     case installed:
         printLine("Quintrel TSR Loaded");
-        break;
+        return true;
     case unreachable:
         // It told why on standard error; nobody could have reached it.
         reportStartFailure(dos::errorAccessDenied);
-        break;
+        return false;
     default:
         // It started but neither stayed nor refused: no system error tells why.
         reportStartFailure(dos::errorBadFormat);
-        break;
+        return false;
     }
 }

@@ -2,8 +2,9 @@
 #include "pc/Dos.h"
 #include "pc/host/HostMachine.h"
 
+#include <cstdint>
+
 int main(int argc, char** argv) {
     pc::host::useHostMachine();
-    runQuint(argc, argv);
-    dos::exit(0);
+    dos::exit(static_cast<uint8_t>(runQuint(argc, argv)));
 }

@@ -13,6 +13,7 @@
 #include "pc/ScanCodes.h"
 #include "pc/host/KeySocket.h"
 #include "pc/host/RuntimeDirectory.h"
+#include "pc/host/StandardOptions.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -108,10 +109,12 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    if (pc::host::answeredStandardOption(argc, argv, usage)) {
+        return 0;
+    }
     if (argc > 1) {
-        const bool help = std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0;
-        std::fputs(usage, help ? stdout : stderr);
-        return help ? 0 : 2;
+        std::fputs(usage, stderr);
+        return 2;
     }
     if (!::isatty(STDIN_FILENO)) {
         std::fputs("quintkeys: standard input is not a terminal\n", stderr);

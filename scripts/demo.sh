@@ -46,6 +46,14 @@ run() {
     echo "\$ quint $*"
     "$bin/quint" "$@"
 }
+# A command that is to fail, and its exit status.
+run_failing() {
+    echo "\$ quint $*"
+    local status=0
+    "$bin/quint" "$@" || status=$?
+    [ "$status" -ne 0 ] || { echo "quint $* should have failed" >&2; exit 1; }
+    echo "(exit status $status)"
+}
 run
 run verify
 run mode AO-07 B
@@ -76,7 +84,7 @@ run halt
 run check
 echo "\$ kill -TERM quinttsr"
 stop quinttsr
-run check
+run_failing check
 echo "\$ kill -TERM orbitdrv"
 stop orbitdrv
 

@@ -4,6 +4,7 @@
 // It ends on "quit" or on SIGTERM, SIGINT or SIGHUP, and then removes the LINK, so that nothing is
 // left that names a terminal which is no longer the radio.
 #include "pc/host/PseudoTerminal.h"
+#include "pc/host/StandardOptions.h"
 #include "sim/Ft100Simulator.h"
 #include "sim/Ft736Simulator.h"
 #include "sim/Ft817Simulator.h"
@@ -270,6 +271,8 @@ bool control(const std::string& line, Station& station, pc::host::PseudoTerminal
     } else if (word == "plug") {
         if (tty.plug()) {
             showDevice(tty);
+        } else {
+            std::fprintf(stderr, "quintsim: %s\n", tty.problem().c_str());
         }
     } else if (word == "quit") {
         return false;
@@ -282,8 +285,7 @@ bool control(const std::string& line, Station& station, pc::host::PseudoTerminal
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(usage, stdout);
+    if (pc::host::answeredStandardOption(argc, argv, usage)) {
         return 0;
     }
     pc::host::PseudoTerminal tty(argc > 2 ? argv[2] : "");
@@ -298,7 +300,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!tty.plug()) {
-        std::perror("quintsim: no pseudo-terminal");
+        std::fprintf(stderr, "quintsim: %s\n", tty.problem().c_str());
         return 1;
     }
     showDevice(tty);

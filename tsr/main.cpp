@@ -1,17 +1,46 @@
 // quinttsr: installs the resident tuner and stays resident.
+#include "api/ResidentInterface.h"
 #include "pc/Dos.h"
 #include "pc/Process.h"
 #include "pc/host/HostMachine.h"
+#include "pc/host/StandardOptions.h"
 #include "pc/host/TraceFile.h"
 #include "tsr/ResidentEntry.h"
+
+#include <cstdio>
 
 namespace {
 // Before main, as the program's static objects are made.
 [[maybe_unused]] const bool exitActionsRegistered = (resident::registerExitActions(), true);
+
+constexpr const char* usage =
+    "usage: quinttsr [--help | --version]\n"
+    "Installs the resident tuner and stays resident; quint load starts it.\n"
+    "QVRAD and QVORB (hexadecimal 00 to FF) move its interrupt and the orbit driver's.\n";
+
+// Both interrupt numbers name a vector, or nothing is installed.
+bool interruptVariablesGood() {
+    const std::string problem = api::interruptVariablesProblem();
+    if (!problem.empty()) {
+        std::fprintf(stderr, "quinttsr: %s\n", problem.c_str());
+    }
+    return problem.empty();
+}
 } // namespace
 
-int main() {
-    pc::host::traceWireFromEnvironment(pc::host::useHostMachine());
+int main(int argc, char** argv) {
+    pc::host::useHostMachine();
+    if (pc::host::answeredStandardOption(argc, argv, usage)) {
+        return 0;
+    }
+    if (argc > 1) {
+        std::fprintf(stderr, "quinttsr: unknown option %s\n%s", argv[1], usage);
+        return 2;
+    }
+    if (!interruptVariablesGood() || !pc::host::hostBackend()->takeLoadLock()) {
+        dos::exit(dos::residenceRefused);
+    }
+    pc::host::traceWireFromEnvironment(pc::machine());
     const uint8_t code = resident::install();
     if (code != 0) {
         // quint tells the operator itself; a person who ran this by hand hears it from here.

@@ -1,17 +1,15 @@
 // The console of another program's call. The resident writes to it as the call's caller would
 // have seen it, but a caller that does not take its output (a stopped terminal, a full pipe)
-// must not hold the resident: what the console does not take within a short time of the call
-// is dropped, and so is everything after a write that failed.
+// must not hold the resident, whose ticks wait while a call is served: what the console does
+// not take at once is dropped, and so is everything after it in that call.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 namespace pc::host {
 
 struct CallerConsole {
     int fd = -1;
-    int64_t deadlineNs = 0;
     bool dropping = false;
 };
 

@@ -138,10 +138,14 @@ void HostBackend::catchUp(Machine&) {
     const int64_t now = monotonicNs();
     if (now >= nextTickNs_) {
         uint64_t expirations = 0;
-        if (::read(timerFd_, &expirations, sizeof(expirations)) == sizeof(expirations)) {
+        const ssize_t n = ::read(timerFd_, &expirations, sizeof(expirations));
+        if (n == sizeof(expirations)) {
             nextTickNs_ = now + tickNs - (now - startNs_) % tickNs;
             lastTicksNs_ = now;
             deliverTicks(expirations);
+        } else if (n >= 0 || (errno != EAGAIN && errno != EINTR)) {
+            // A timer that cannot be read would be asked again at every delivery point.
+            failed("read the timer tick");
         }
     }
     runDueEvents();
@@ -264,6 +268,18 @@ void HostBackend::publish(Machine& machine, uint8_t n, const Vector& vector) {
 
 Vector HostBackend::lookup(Machine& machine, uint8_t n) {
     return exchange_.lookup(machine, n);
+}
+
+bool HostBackend::takeLoadLock() {
+    if (!exchange_.usable()) {
+        return true; // no vector can be offered; the exchange tells why
+    }
+    std::string why;
+    if (!loadLock_.take(exchange_.directory(), why)) {
+        eventLog_.write(why.c_str());
+        return false;
+    }
+    return true;
 }
 
 void HostBackend::ownVectorSet(Machine& machine, uint8_t n) {

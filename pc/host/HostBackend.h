@@ -11,6 +11,7 @@
 #include "pc/host/HostPrinterPorts.h"
 #include "pc/host/HostProcess.h"
 #include "pc/host/KeySocket.h"
+#include "pc/host/LoadLock.h"
 #include "pc/host/PosixDosHost.h"
 #include "pc/host/RuntimeDirectory.h"
 #include "pc/host/SocketExchange.h"
@@ -80,6 +81,10 @@ public:
     void becomeResident() { eventLog_.becomeResident(); }
 
     SocketExchange& exchange() { return exchange_; }
+    // A program that is to stay resident takes the load lock before it looks at its vectors
+    // (false, once told why, when it cannot); staying resident releases it.
+    bool takeLoadLock();
+    void releaseLoadLock() { loadLock_.release(); }
 
 private:
     struct PollResult {
@@ -106,6 +111,7 @@ private:
     HostProcess process_;
     HostEventLog eventLog_;
     SocketExchange exchange_;
+    LoadLock loadLock_;
     int timerFd_ = -1;
     // Every descriptor the program waits on stays registered here between wakes.
     int epoll_ = -1;

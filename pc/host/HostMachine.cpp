@@ -1,5 +1,7 @@
 #include "pc/host/HostMachine.h"
 
+#include "pc/host/InheritedDescriptors.h"
+
 #include <cstdlib>
 
 namespace pc::host {
@@ -21,6 +23,7 @@ void finishAtExit() {
 
 Machine& useHostMachine() {
     if (!hostMachine) {
+        takeInheritedDescriptors();
         hostMachine = new Machine(std::make_unique<HostBackend>());
         std::atexit(finishAtExit);
     }

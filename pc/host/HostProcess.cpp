@@ -4,6 +4,7 @@
 #include "pc/Machine.h"
 #include "pc/Process.h"
 #include "pc/host/HostBackend.h"
+#include "pc/host/InheritedDescriptors.h"
 
 #include <cerrno>
 #include <csignal>
@@ -165,6 +166,8 @@ bool HostProcess::startedByProgram() const {
 }
 
 void HostProcess::stayResident(HostBackend& backend, Machine& machine, uint8_t code) {
+    // Its vectors are offered (or it ends here): a program loading after it finds them.
+    backend.releaseLoadLock();
     if (!backend.exchange().allPublished() || !backend.running()) {
         dos::exit(residenceRefused); // the reason is logged already
     }
@@ -190,6 +193,9 @@ void HostProcess::stayResident(HostBackend& backend, Machine& machine, uint8_t c
     if (statusFd >= 0) {
         ::close(statusFd);
     }
+    // What the starter left open (a shell's descriptors, a pipe to a script) would stay open as
+    // long as the resident runs.
+    closeInheritedDescriptors(statusFd);
     // A caller that goes away while it is answered costs it only that output.
     ::signal(SIGPIPE, SIG_IGN);
     backend.becomeResident();

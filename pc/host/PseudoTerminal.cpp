@@ -1,14 +1,43 @@
 #include "pc/host/PseudoTerminal.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace pc::host {
+
+namespace {
+
+std::string linkTarget(const std::string& path) {
+    std::array<char, 256> target{};
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size() - 1);
+    return n > 0 ? std::string(target.data(), static_cast<std::size_t>(n)) : std::string();
+}
+
+// Why nothing may be put at `path`; empty when nothing stands there or only a link to a
+// pseudo-terminal, which an earlier run left.
+std::string occupied(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        return errno == ENOENT ? "" : path + ": " + std::strerror(errno);
+    }
+    if (S_ISLNK(st.st_mode) && linkTarget(path).rfind("/dev/pts/", 0) == 0) {
+        return "";
+    }
+    const char* what = S_ISDIR(st.st_mode)   ? "a directory"
+                       : S_ISLNK(st.st_mode) ? "a link to something else than a pseudo-terminal"
+                                             : "a file";
+    return path + " is " + what + "; the link goes only where nothing is";
+}
+
+} // namespace
 
 PseudoTerminal::PseudoTerminal(std::string link) : link_(std::move(link)) {}
 
@@ -18,8 +47,13 @@ PseudoTerminal::~PseudoTerminal() {
 
 bool PseudoTerminal::plug() {
     unplug();
+    problem_ = link_.empty() ? "" : occupied(link_);
+    if (!problem_.empty()) {
+        return false;
+    }
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+        problem_ = std::string("no pseudo-terminal: ") + std::strerror(errno);
         unplug();
         return false;
     }
@@ -27,16 +61,25 @@ bool PseudoTerminal::plug() {
     slave_ = ::open(terminal_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios t{};
     if (slave_ < 0 || ::tcgetattr(slave_, &t) != 0) {
+        problem_ = std::string("no pseudo-terminal: ") + std::strerror(errno);
         unplug();
         return false;
     }
     ::cfmakeraw(&t);
     ::tcsetattr(slave_, TCSANOW, &t);
     if (!link_.empty()) {
-        const std::string temporary = link_ + ".new";
-        ::unlink(temporary.c_str());
+        // Where nothing stands the link is made in place, and fails should something appear
+        // meanwhile; an earlier link is replaced in one step.
+        struct stat st {};
+        const bool earlierLink = ::lstat(link_.c_str(), &st) == 0;
+        const std::string temporary = earlierLink ? link_ + ".new" : link_;
+        ::unlink((link_ + ".new").c_str());
         if (::symlink(terminal_.c_str(), temporary.c_str()) != 0 ||
-            ::rename(temporary.c_str(), link_.c_str()) != 0) {
+            (earlierLink && ::rename(temporary.c_str(), link_.c_str()) != 0)) {
+            problem_ = "cannot link " + link_ + ": " + std::strerror(errno);
+            if (earlierLink) {
+                ::unlink(temporary.c_str());
+            }
             unplug();
             return false;
         }
@@ -45,7 +88,7 @@ bool PseudoTerminal::plug() {
 }
 
 void PseudoTerminal::unplug() {
-    if (!link_.empty() && master_ >= 0) {
+    if (!link_.empty() && master_ >= 0 && linkTarget(link_) == terminal_) {
         ::unlink(link_.c_str());
     }
     for (int* fd : {&slave_, &master_}) {

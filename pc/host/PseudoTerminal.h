@@ -17,10 +17,13 @@ public:
     PseudoTerminal(const PseudoTerminal&) = delete;
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
-    // A new terminal, raw, with the link pointing at it. False when none can be had.
+    // A new terminal, raw, with the link pointing at it. False when none can be had, or when
+    // something other than a link to a pseudo-terminal (as this class leaves) stands at the
+    // link's name: that is never replaced. `problem` says why.
     bool plug();
-    // The far end sees a hang-up; the link is removed.
+    // The far end sees a hang-up; the link is removed while it still points at this terminal.
     void unplug();
+    const std::string& problem() const { return problem_; }
 
     bool isPlugged() const { return master_ >= 0; }
     int fd() const { return master_; }
@@ -38,6 +41,7 @@ private:
     int master_ = -1;
     // Held open so that the master does not read as hung up before the far end opens it.
     int slave_ = -1;
+    std::string problem_;
 };
 
 // Waits up to `timeoutMs` (-1: for ever) for one of `fds` to become readable or hang up; the

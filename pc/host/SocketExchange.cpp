@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -32,6 +33,8 @@ constexpr int64_t silentClientNs = 1'000'000'000;
 // clients costs the owner neither its descriptors nor its other callers.
 constexpr std::size_t maxClients = 256;
 constexpr int listenBacklog = 64;
+// Links followed at most from a vector's name to its owner.
+constexpr int maxForwarders = 16;
 
 std::string vectorName(uint8_t n) {
     char name[12];
@@ -82,6 +85,23 @@ private:
     std::string name_;
     uint8_t n_;
 };
+
+// The program in a socket name "intNN.<pid>.<seq>", or 0 when the name is none.
+long socketOwner(const std::string& name) {
+    unsigned vector = 0;
+    long pid = 0;
+    unsigned seq = 0;
+    int length = 0;
+    if (std::sscanf(name.c_str(), "int%2X.%ld.%u%n", &vector, &pid, &seq, &length) != 3 ||
+        length != static_cast<int>(name.size())) {
+        return 0;
+    }
+    return pid;
+}
+
+std::string beforeName(const std::string& name) {
+    return name + ".before";
+}
 
 std::string readLink(const std::string& path) {
     std::array<char, 256> buf{};
@@ -260,6 +280,9 @@ int SocketExchange::listen(Machine& machine, uint8_t n) {
     if (previous.find('/') != std::string::npos) {
         previous.clear();
     }
+    if (!previous.empty()) {
+        ::symlink(previous.c_str(), (directory_ + "/" + beforeName(name)).c_str());
+    }
     own_[n] = {fd, name, previous};
     listeners_[fd] = n;
     track(fd);
@@ -282,7 +305,6 @@ bool SocketExchange::replaceWithLink(const std::string& path, const std::string&
 // Past the links that hooks left when they ended, to the socket behind them: a link to a
 // socket outlives every forwarder on the way.
 std::string SocketExchange::pastForwarders(std::string name) const {
-    constexpr int maxForwarders = 16;
     for (int i = 0; i < maxForwarders; ++i) {
         struct stat st {};
         const std::string path = directory_ + "/" + name;
@@ -317,10 +339,59 @@ void SocketExchange::closeOwn(uint8_t n, bool handOn) {
     if (holdsLink || !forward || !replaceWithLink(socketPath, pastForwarders(own.previous))) {
         ::unlink(socketPath.c_str());
     }
+    ::unlink((directory_ + "/" + beforeName(own.name)).c_str());
     untrack(own.listener);
     ::close(own.listener);
     listeners_.erase(own.listener);
     own_.erase(o);
+}
+
+// Nobody listens on it any more, and the program that made it (it stays resident under another
+// process number) is gone: no socket just being made is taken for a dead one.
+bool SocketExchange::ownerGone(const std::string& name) const {
+    const long pid = socketOwner(name);
+    const std::string path = directory_ + "/" + name;
+    struct stat st {};
+    return pid > 0 && pid != ::getpid() && ::lstat(path.c_str(), &st) == 0 &&
+           S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid() && !listensAsUs(path) &&
+           ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+void SocketExchange::reap(const std::string& name) {
+    unsigned vector = 0;
+    std::sscanf(name.c_str(), "int%2X", &vector);
+    const std::string path = directory_ + "/" + name;
+    const std::string before = directory_ + "/" + beforeName(name);
+    const std::string previous = readLink(before);
+    const std::string link = linkPath(static_cast<uint8_t>(vector));
+    const bool handsOn = !previous.empty() && previous.find('/') == std::string::npos;
+    if (readLink(link) == name &&
+        (!handsOn || !pointLink(static_cast<uint8_t>(vector), previous))) {
+        ::unlink(link.c_str());
+    }
+    if (!handsOn || !replaceWithLink(path, pastForwarders(previous))) {
+        ::unlink(path.c_str());
+    }
+    ::unlink(before.c_str());
+}
+
+void SocketExchange::reapAll() {
+    reaped_ = true;
+    DIR* dir = ::opendir(directory_.c_str());
+    if (!dir) {
+        return;
+    }
+    std::vector<std::string> gone;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (ownerGone(entry->d_name)) {
+            gone.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& name : gone) {
+        reap(name);
+    }
+    removeDeadForwarders();
 }
 
 // A forwarding link whose target is gone leads nowhere any more.
@@ -330,13 +401,8 @@ void SocketExchange::removeDeadForwarders() {
         return;
     }
     while (const dirent* entry = ::readdir(dir)) {
-        unsigned vector = 0;
-        long pid = 0;
-        unsigned seq = 0;
-        int length = 0;
         const std::string name = entry->d_name;
-        if (std::sscanf(name.c_str(), "int%2X.%ld.%u%n", &vector, &pid, &seq, &length) != 3 ||
-            length != static_cast<int>(name.size())) {
+        if (socketOwner(name) == 0) {
             continue;
         }
         const std::string path = directory_ + "/" + name;
@@ -361,6 +427,9 @@ void SocketExchange::releaseAll() {
 
 void SocketExchange::publish(Machine& machine, uint8_t n, const Vector& vector) {
     if (vector.isLocal()) {
+        if (!reaped_ && usable()) {
+            reapAll();
+        }
         if (listen(machine, n) < 0) {
             allPublished_ = false;
         } else if (!pointLink(n, own_[n].name)) {
@@ -408,7 +477,12 @@ Vector SocketExchange::lookup(Machine& machine, uint8_t n) {
     if (!checkUsable(machine)) {
         return {};
     }
-    const std::string target = readLink(linkPath(n));
+    std::string target = readLink(linkPath(n));
+    // Past the owners killed since they took the vector, to the first one still there.
+    for (int i = 0; i < maxForwarders && ownerGone(target); ++i) {
+        reap(target);
+        target = readLink(linkPath(n));
+    }
     if (target.empty() || target.find('/') != std::string::npos) {
         return {};
     }

@@ -5,7 +5,9 @@
 // ends while another hooked in front of it leaves a link under its socket name to the one it had
 // replaced: residents may stop in any order and every chain still reaches those that run.
 // A call or a read of an entry record is one connection; whether an owner is there is found by
-// its call failing, or, asked alone, without connecting to it.
+// its call failing, or, asked alone, without connecting to it. Each socket that replaced an owner
+// names it in a link "<socket>.before", so that a program killed without a word is passed over
+// later just as one that ended cleanly.
 #pragma once
 
 #include "pc/Vector.h"
@@ -76,6 +78,13 @@ private:
     // whoever hooked in front of it calls.
     void closeOwn(uint8_t n, bool handOn);
     void removeDeadForwarders();
+    // A socket whose program is gone without giving its vector up (killed): the link, and
+    // whoever hooked in front of it, go on to the owner it had replaced, as at a clean exit.
+    bool ownerGone(const std::string& name) const;
+    void reap(const std::string& name);
+    // Every socket of the directory whose program is gone (at the first vector offered).
+    void reapAll();
+    bool reaped_ = false;
     int connectTo(const std::string& path);
     // Sends a request and waits for the response, serving this program's own vectors meanwhile.
     bool exchange(int fd, const void* request, std::size_t size, void* response,

@@ -1,8 +1,11 @@
 #include "pc/host/TtyDevice.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
@@ -58,6 +61,7 @@ int TtyDevice::open() {
     }
     // Only a character device is opened at all, and only the one just looked at.
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    heldElsewhere_ = fd < 0 && errno == EBUSY; // another program made it exclusive
     if (fd < 0) {
         return -1;
     }
@@ -68,12 +72,25 @@ int TtyDevice::open() {
         ::close(fd);
         return -1;
     }
+    // Two programs driving one radio lose each other's commands: the line has one owner. The
+    // lock speaks to programs that lock as well; TIOCEXCL keeps out those that merely open.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        heldElsewhere_ = errno == EWOULDBLOCK;
+        ::close(fd);
+        return -1;
+    }
+    ::ioctl(fd, TIOCEXCL);
     if (pins && !pinned_) {
         pinned_ = true;
         pinnedDevice_ = device.st_rdev;
         pinnedCreation_ = device.st_ctim;
     }
     return fd;
+}
+
+void TtyDevice::close(int fd) {
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd); // and the lock with it
 }
 
 } // namespace pc::host

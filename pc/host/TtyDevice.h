@@ -16,9 +16,15 @@ class TtyDevice {
 public:
     explicit TtyDevice(std::string name) : name_(std::move(name)) {}
 
-    // A descriptor of the device, read-write, non-blocking, never the controlling terminal;
-    // -1 when it is missing, is not a terminal, or is not the one opened before.
+    // A descriptor of the device, read-write, non-blocking, never the controlling terminal, and
+    // this program's alone (a lock on the device and TIOCEXCL); -1 when it is missing, is not a
+    // terminal, is not the one opened before, or another program holds it.
     int open();
+    // Whether the last open failed because another program holds the device.
+    bool heldElsewhere() const { return heldElsewhere_; }
+    // Gives the device up for other programs and closes `fd`.
+    static void close(int fd);
+    const std::string& name() const { return name_; }
     // The device opened last hung up or failed: a pseudo-terminal named by number is gone for
     // good then.
     void lost() { gone_ = pinned_; }
@@ -32,6 +38,7 @@ private:
     dev_t pinnedDevice_ = 0;
     timespec pinnedCreation_{};
     bool gone_ = false;
+    bool heldElsewhere_ = false;
 };
 
 } // namespace pc::host

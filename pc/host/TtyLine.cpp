@@ -58,15 +58,21 @@ TtyLine::~TtyLine() {
     events_.cancel(reopen_);
     if (fd_ >= 0) {
         backend_.unwatch(fd_);
-        ::close(fd_);
+        TtyDevice::close(fd_);
     }
 }
 
 bool TtyLine::openDevice() {
     fd_ = device_.open();
+    // Told once while it lasts; the line is looked for again as a missing one is.
+    if (fd_ < 0 && device_.heldElsewhere() && !heldToldOf_) {
+        heldToldOf_ = true;
+        backend_.logEvent((device_.name() + " is in use by another program").c_str());
+    }
     if (fd_ < 0) {
         return false;
     }
+    heldToldOf_ = false;
     applySettings();
     applyModemControl();
     watch();
@@ -78,7 +84,7 @@ bool TtyLine::openDevice() {
 
 void TtyLine::closeDevice() {
     backend_.unwatch(fd_);
-    ::close(fd_);
+    TtyDevice::close(fd_);
     fd_ = -1;
     outgoing_.clear();
     if (Uart* u = uart()) {
@@ -155,6 +161,7 @@ void TtyLine::setModemControl(bool dtr, bool rts) {
     } else if (!inUse()) {
         events_.cancel(reopen_);
         reopen_ = 0;
+        heldToldOf_ = false; // the next program to use the port hears it again
         if (fd_ >= 0) {
             closeDevice();
         }

@@ -66,6 +66,7 @@ private:
     EventQueue::Id delivery_ = 0;
     bool delivering_ = false;
     EventQueue::Id reopen_ = 0;
+    bool heldToldOf_ = false;
 };
 
 } // namespace pc::host

@@ -215,26 +215,122 @@ TEST(ApiInterrupt, ComesFromQvradInHexadecimal) {
     ::unsetenv("QVRAD");
 }
 
-// The program alone in a directory of its own, with no quinttsr beside it and its vectors in a
-// runtime directory of its own.
-TEST(QuintProgram, ExitsWithStatusZeroWhateverHappened) {
-    pc::host::ScratchContext scratch;
-    scratch.writeFile("quint.cfg", "bad\n");
-    const std::string copy = "cp '" QUINT_BIN_DIR "/quint' '" + scratch.path() + "/quint'";
-    ASSERT_EQ(std::system(copy.c_str()), 0);
-    for (const char* arguments : {"", "verify", "mode", "load", "check"}) {
-        std::string command = "cd '" + scratch.path() +
-                              "' && mkdir -p -m 700 run && QUINT_RUNTIME_DIR=run ./quint " +
-                              arguments + " >>out 2>>err";
-        int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status)) << arguments;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << arguments;
+TEST(InterruptVariables, OnlyHexadecimal00ToFFNamesAnInterrupt) {
+    const struct {
+        const char* value; // null: not set
+        bool good;
+    } cases[] = {
+        {nullptr, true},  {"", true},       {"64", true},   {"0x7F", true}, {"ff", true},
+        {"0", true},      {"00ff", true},   {"255", false}, {"300", false}, {"100", false},
+        {"abc", false},   {"-1", false},    {"zz", false},  {"6 4", false}, {"0x", false},
+        {"12345", false}, {"0x100", false},
+    };
+    for (const auto& c : cases) {
+        if (c.value) {
+            ::setenv("QVORB", c.value, 1);
+        } else {
+            ::unsetenv("QVORB");
+        }
+        const std::string problem = api::interruptVariableProblem("QVORB");
+        EXPECT_EQ(problem.empty(), c.good) << (c.value ? c.value : "(unset)");
+        if (!c.good) {
+            EXPECT_EQ(problem, std::string("QVORB=") + c.value +
+                                   " is no interrupt number: it must be hexadecimal, 00 to FF");
+        }
     }
-    EXPECT_EQ(scratch.readFile("err"),
-              "FAIL: File not found\nquint: cannot start " + scratch.path() + "/quinttsr\n");
-    std::string out = scratch.readFile("out").value_or("");
-    EXPECT_EQ(out.substr(0, usage.size()), usage);
-    EXPECT_EQ(out.substr(out.size() - 27), "Quintrel TSR is not loaded\n");
+    ::unsetenv("QVORB");
+}
+
+TEST_F(QuintCommand, ExitStatusSaysWhetherTheCommandDidWhatItSays) {
+    const struct {
+        const char* what;
+        const char* config; // quint.cfg, or null for none
+        std::vector<const char*> arguments;
+        int status;
+    } cases[] = {
+        {"usage", nullptr, {}, 0},
+        {"verify, no error", goodConfig.c_str(), {"verify"}, 0},
+        {"verify, errors found", "bad\n", {"verify"}, 1},
+        {"verify, no file", nullptr, {"verify"}, 1},
+        {"mode recorded", nullptr, {"mode", "AO-07", "B"}, 0},
+        {"mode without a name", nullptr, {"mode"}, 1},
+        {"mode with a name it cannot record", nullptr, {"mode", "AO 07"}, 1},
+        {"not loaded", nullptr, {"check"}, 1},
+        {"unknown word, not loaded", nullptr, {"xyzzy"}, 1},
+        {"help", nullptr, {"--help"}, 0},
+        {"short help", nullptr, {"-h"}, 0},
+        {"version", nullptr, {"--version"}, 0},
+        {"unknown option", nullptr, {"--bogus"}, 1},
+    };
+    for (const auto& c : cases) {
+        pc::host::ScratchContext fresh;
+        if (c.config) {
+            fresh.writeFile("quint.cfg", c.config);
+        }
+        std::vector<const char*> arguments = c.arguments;
+        arguments.insert(arguments.begin(), "quint");
+        EXPECT_EQ(runQuint(static_cast<int>(arguments.size()), arguments.data()), c.status)
+            << c.what;
+    }
+}
+
+TEST_F(QuintCommand, ResidentCommandsReportTheirOutcomeInTheStatus) {
+    pc::Machine machine;
+    pc::MachineScope scope(machine);
+    dos::setVector(0x64, pc::Vector(keepVelocity, tunerRecord));
+    const struct {
+        std::vector<const char*> arguments;
+        int status;
+    } cases[] = {
+        {{"tune", "1e-5"}, 0},
+        {{"tune", "1"}, 1},
+        {{"check"}, 0}, // whatever the tuner's state: it was checked
+        {{"halt"}, 0},
+        {{"select", "AO-07"}, 1}, // the tuner keeping velocities selects nothing
+        {{"x"}, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> arguments = c.arguments;
+        arguments.insert(arguments.begin(), "quint");
+        EXPECT_EQ(runQuint(static_cast<int>(arguments.size()), arguments.data()), c.status)
+            << c.arguments[0];
+        scratch.takeOutput();
+        scratch.takeErrorOutput();
+    }
+}
+
+TEST_F(QuintCommand, OptionsPrintOnStandardOutputAndStartNothing) {
+    const std::string help = run({"--help"});
+    EXPECT_EQ(help.substr(0, usage.size()), usage);
+    EXPECT_NE(help.find("quint help halts tuning"), std::string::npos) << help;
+    EXPECT_EQ(run({"-h"}), help);
+    EXPECT_EQ(run({"--version"}), "quint " QUINT_VERSION "\n");
+    EXPECT_EQ(run({"--bogus"}), "");
+    EXPECT_EQ(scratch.takeErrorOutput(), "quint: unknown option --bogus\n");
+}
+
+TEST_F(QuintCommand, InterruptVariableThatNamesNoInterruptStopsTheCommand) {
+    for (const char* value : {"255", "300", "abc", "-1"}) {
+        ::setenv("QVRAD", value, 1);
+        for (const char* command : {"load", "check"}) {
+            const char* arguments[] = {"quint", command};
+            EXPECT_EQ(runQuint(2, arguments), 1) << value;
+            EXPECT_EQ(scratch.takeOutput(), "") << value;
+            EXPECT_EQ(scratch.takeErrorOutput(),
+                      std::string("quint: QVRAD=") + value +
+                          " is no interrupt number: it must be hexadecimal, 00 to FF\n")
+                << value;
+        }
+    }
+    ::unsetenv("QVRAD");
+    // The commands on quint.cfg and quint.sel need no interrupt.
+    ::setenv("QVORB", "300", 1);
+    EXPECT_EQ(run({"mode", "AO-07"}), "Satellite AO-07 set to use default mode\n");
+    const char* load[] = {"quint", "load"};
+    EXPECT_EQ(runQuint(2, load), 1);
+    EXPECT_EQ(scratch.takeErrorOutput(),
+              "quint: QVORB=300 is no interrupt number: it must be hexadecimal, 00 to FF\n");
+    ::unsetenv("QVORB");
 }
 
 } // namespace

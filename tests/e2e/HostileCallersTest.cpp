@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -114,6 +115,36 @@ TEST_F(HostileCallers, ConsoleThatTakesNothingDoesNotHoldTheTuner) {
         ::close(console);
         ::close(other);
     }
+}
+
+// The tuner's ticks wait while it serves a call, so a dump the console cannot take is dropped
+// there and then: room that appears while the call is served (a reader that drains the pipe a
+// moment later) gets none of it.
+TEST_F(HostileCallers, DumpThatMeetsAFullConsoleIsDroppedAtOnce) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    ::fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
+    const char fill[512] = {};
+    while (::write(pipeFds[1], fill, sizeof(fill)) > 0) {
+    }
+    ::fcntl(pipeFds[1], F_SETFL, 0);
+    std::string drained;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof(buffer))) > 0;) {
+            drained.append(buffer, static_cast<std::size_t>(n));
+        }
+    });
+    for (int call = 0; call < 5; ++call) {
+        EXPECT_EQ(quintWritingTo(pipeFds[1], "debug"), 0);
+    }
+    ::close(pipeFds[1]);
+    reader.join();
+    ::close(pipeFds[0]);
+    EXPECT_EQ(drained.find("Software Version"), std::string::npos);
+    EXPECT_EQ(drained.find_first_not_of('\0'), std::string::npos);
+    expectTunerStillServes();
 }
 
 TEST_F(HostileCallers, SilentClientsLeaveCheckAnsweringAtOnce) {

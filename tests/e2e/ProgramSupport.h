@@ -77,8 +77,54 @@ inline std::vector<pid_t> adoptedChildren(const std::string& program) {
     return found;
 }
 
-inline bool ends(pid_t pid) {
-    return eventually([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; });
+inline bool ends(pid_t pid, int* status = nullptr,
+                 std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    return eventually([&] { return ::waitpid(pid, status, WNOHANG) == pid; }, limit);
+}
+
+// Ends a child: asked with SIGTERM, then killed when it does not end in time (even a stopped
+// one ends on SIGKILL); it is reaped either way.
+inline void endChild(pid_t pid) {
+    ::kill(pid, SIGTERM);
+    ::kill(pid, SIGCONT);
+    if (!ends(pid)) {
+        ::kill(pid, SIGKILL);
+        ends(pid);
+    }
+}
+
+// Long enough for any command of the station; a program that takes longer is hung.
+constexpr std::chrono::seconds programLimit{60};
+
+// A shell command started in a process group of its own, not waited for.
+inline pid_t startCommand(const std::string& command) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// The exit status of a command `startCommand` started, or -1 when it was killed by a signal or,
+// hung past `limit`, killed here (the test then fails, naming the command).
+inline int finishCommand(pid_t pid, const std::string& command,
+                         std::chrono::milliseconds limit = programLimit) {
+    int status = 0;
+    if (pid < 0 || !ends(pid, &status, limit)) {
+        ADD_FAILURE() << "did not end within " << limit.count() << " ms: " << command;
+        if (pid > 0) {
+            ::kill(-pid, SIGKILL);
+            ends(pid);
+        }
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline int runCommand(const std::string& command, std::chrono::milliseconds limit = programLimit) {
+    return finishCommand(startCommand(command), command, limit);
 }
 
 struct ProgramRun {
@@ -95,8 +141,8 @@ inline ProgramRun runIn(const fs::path& directory, const std::string& program,
     const std::string command = "cd '" + directory.string() + "' && " + environment + " '" +
                                 program + "' " + arguments + " >'" + out.string() + "' 2>'" +
                                 err.string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
+    const int status = runCommand(command);
+    return {status, readAll(out), readAll(err)};
 }
 
 // Connections to the socket of vector `n` in `runtime` that never say a word: as many of `count`
@@ -148,8 +194,7 @@ protected:
     // Stops the children of `program` ("" for all) this test started or adopted.
     static void stopChildren(const std::string& program) {
         for (pid_t pid : adoptedChildren(program)) {
-            ::kill(pid, SIGTERM);
-            ends(pid);
+            endChild(pid);
         }
     }
     void writeConfig(const std::string& text) {

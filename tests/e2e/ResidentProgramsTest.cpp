@@ -34,15 +34,17 @@ protected:
         writeConfig(station);
     }
 
-    // Runs a program in the working directory with extra environment (NAME=value ...).
+    // Runs a program in the working directory with extra environment (NAME=value ...); it must
+    // end with `status`.
     ProgramRun run(const std::string& program, const std::string& arguments,
-                   const std::string& environment = "") {
+                   const std::string& environment = "", int status = 0) {
         ProgramRun r = runIn(root / "work", program, arguments, environment);
-        EXPECT_EQ(r.status, 0) << program << " " << arguments;
+        EXPECT_EQ(r.status, status) << program << " " << arguments;
         return r;
     }
-    std::string quint(const std::string& arguments, const std::string& environment = "") {
-        const ProgramRun o = run(bin + "/quint", arguments, environment);
+    std::string quint(const std::string& arguments, const std::string& environment = "",
+                      int status = 0) {
+        const ProgramRun o = run(bin + "/quint", arguments, environment, status);
         EXPECT_EQ(o.err, "") << arguments;
         return o.out;
     }
@@ -60,46 +62,44 @@ protected:
 
 TEST_F(ResidentPrograms, ResidentCommandsWithoutTheTunerSayItIsNotLoaded) {
     for (const char* command : {"check", "Verify", "debug", "halt", "select AO-91", "tune", "x"}) {
-        EXPECT_EQ(quint(command), "Quintrel TSR is not loaded\n") << command;
+        EXPECT_EQ(quint(command, "", 1), "Quintrel TSR is not loaded\n") << command;
     }
 }
 
 TEST_F(ResidentPrograms, LoadReportsEachOutcomeOfTheStart) {
-    EXPECT_EQ(quint("load"), "Quintrel TSR not loaded, no OrbitDRV\n");
+    EXPECT_EQ(quint("load", "", 1), "Quintrel TSR not loaded, no OrbitDRV\n");
     EXPECT_TRUE(adoptedChildren("quinttsr").empty());
     EXPECT_EQ(quint("load", "QVORB=0"), "Quintrel TSR Loaded\n");
     EXPECT_EQ(quint("check"), "Tuning disabled, invalid or missing configuration\n");
-    EXPECT_EQ(quint("load", "QVORB=0"), "Quintrel TSR already loaded\n");
+    EXPECT_EQ(quint("load", "QVORB=0", 1), "Quintrel TSR already loaded\n");
     EXPECT_EQ(adoptedChildren("quinttsr").size(), 1u);
 }
 
 TEST_F(ResidentPrograms, LoadNamesTheInterruptAnotherProgramHolds) {
     startOrbitDriver("QVORB=64");
-    EXPECT_EQ(quint("load", "QVORB=0"), "Cannot load TSR, INT 100(dec) already in use\n");
-    EXPECT_EQ(quint("check"), "Quintrel TSR is not loaded\n");
-    // Vectors that hold the PC's own handlers are as taken, and so is what a mistyped QVRAD
-    // names: a tuner there could be reached by nobody.
+    EXPECT_EQ(quint("load", "QVORB=0", 1), "Cannot load TSR, INT 100(dec) already in use\n");
+    EXPECT_EQ(quint("check", "", 1), "Quintrel TSR is not loaded\n");
+    // Vectors that hold the PC's own handlers are as taken: a tuner there could be reached by
+    // nobody.
     const struct {
         const char* qvrad;
         const char* printed;
     } unreachable[] = {
         {"QVRAD=20", "Cannot load TSR, INT 32(dec) already in use\n"},
         {"QVRAD=75", "Cannot load TSR, INT 117(dec) already in use\n"},
-        {"QVRAD=100", "Cannot load TSR, INT 256(dec) already in use\n"},
-        {"QVRAD=zz", "Cannot load TSR, INT 0(dec) already in use\n"},
     };
     for (const auto& c : unreachable) {
-        EXPECT_EQ(quint("load", std::string(c.qvrad) + " QVORB=0"), c.printed) << c.qvrad;
+        EXPECT_EQ(quint("load", std::string(c.qvrad) + " QVORB=0", 1), c.printed) << c.qvrad;
     }
     EXPECT_TRUE(adoptedChildren("quinttsr").empty());
-    EXPECT_EQ(quint("load", "QVRAD= QVORB=0"), "Cannot load TSR, INT 100(dec) already in use\n");
+    EXPECT_EQ(quint("load", "QVRAD= QVORB=0", 1), "Cannot load TSR, INT 100(dec) already in use\n");
 }
 
 TEST_F(ResidentPrograms, LoadWithoutTheTunerBesideQuintFails) {
     // A quinttsr in the working directory is not the installed one and is never started.
     fs::copy_file(bin + "/quint", root / "quint");
     fs::copy_file(bin + "/quinttsr", root / "work" / "quinttsr");
-    const ProgramRun o = run((root / "quint").string(), "load", "QVORB=0");
+    const ProgramRun o = run((root / "quint").string(), "load", "QVORB=0", 1);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err,
               "FAIL: File not found\nquint: cannot start " + (root / "quinttsr").string() + "\n");
@@ -146,23 +146,24 @@ TEST_F(ResidentPrograms, OperatorSessionThroughTheRadioApi) {
         const char* command;
         const char* printed;
         std::string error; // the tuner's reason, from quint
+        int status;
     } session[] = {
-        {"select XO-99", "Set Satellite Failed\n", "quint: select XO-99" + noSection},
-        {"check", "Tuning disabled, invalid or missing configuration\n", ""},
-        {"select ao-91", "Satellite Set to ao-91\n", ""},
-        {"check", "Tuning enabled\n", ""},
-        {"tune 1e-5", "tune using velocity = 1.000000e-005\n", ""},
-        {"tune", "tune using velocity = 0.000000e+000\n", ""},
-        {"tune -2.5e-6", "tune using velocity = -2.500000e-006\n", ""},
-        {"debug", "Software Version 1.10\r\n", ""},
-        {"x", "Huh?\n", ""},
-        {"Verify", "Huh?\n", ""},
-        {"halt", "Tuning halted\n", ""},
-        {"check", "Tuning disabled, invalid or missing configuration\n", ""},
-        {"select", "Set Satellite Failed\n", "quint: select " + noSection},
+        {"select XO-99", "Set Satellite Failed\n", "quint: select XO-99" + noSection, 1},
+        {"check", "Tuning disabled, invalid or missing configuration\n", "", 0},
+        {"select ao-91", "Satellite Set to ao-91\n", "", 0},
+        {"check", "Tuning enabled\n", "", 0},
+        {"tune 1e-5", "tune using velocity = 1.000000e-005\n", "", 0},
+        {"tune", "tune using velocity = 0.000000e+000\n", "", 0},
+        {"tune -2.5e-6", "tune using velocity = -2.500000e-006\n", "", 0},
+        {"debug", "Software Version 1.10\r\n", "", 0},
+        {"x", "Huh?\n", "", 1},
+        {"Verify", "Huh?\n", "", 1},
+        {"halt", "Tuning halted\n", "", 0},
+        {"check", "Tuning disabled, invalid or missing configuration\n", "", 0},
+        {"select", "Set Satellite Failed\n", "quint: select " + noSection, 1},
     };
     for (const auto& step : session) {
-        const ProgramRun r = run(bin + "/quint", step.command);
+        const ProgramRun r = run(bin + "/quint", step.command, "", step.status);
         EXPECT_EQ(r.out, step.printed) << step.command;
         EXPECT_EQ(r.err, step.error) << step.command;
     }
@@ -185,7 +186,7 @@ TEST_F(ResidentPrograms, FailedSelectionTellsWhyOnQuintsErrorAndInTheTunersLog) 
     };
     std::string logged;
     for (const auto& c : cases) {
-        const ProgramRun r = run(bin + "/quint", std::string("select ") + c.satellite);
+        const ProgramRun r = run(bin + "/quint", std::string("select ") + c.satellite, "", 1);
         EXPECT_EQ(r.out, "Set Satellite Failed\n") << c.satellite;
         std::string fromQuint;
         for (std::size_t at = 0; at < c.reasons.size();) {
@@ -231,11 +232,53 @@ TEST_F(ResidentPrograms, StoppedTunerGivesBothVectorsBack) {
         ASSERT_EQ(tuner.size(), 1u);
         ::kill(tuner[0], signal);
         ASSERT_TRUE(ends(tuner[0]));
-        EXPECT_EQ(quint("check"), "Quintrel TSR is not loaded\n");
+        EXPECT_EQ(quint("check", "", 1), "Quintrel TSR is not loaded\n");
         // Only the driver answers now: one call reaches it, with no FDh before.
         const std::string answer = orbitdrv("switch 1");
         EXPECT_EQ(answer.substr(0, 16), "AX=FE01 BX=FE01 ") << answer;
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace e2e;
+
+// What a resident killed without a chance to give its vectors back left in the runtime directory.
+std::vector<std::string> leftBy(const fs::path& runtime, pid_t pid) {
+    std::vector<std::string> left;
+    const std::string mark = "." + std::to_string(pid) + ".";
+    for (const auto& entry : fs::directory_iterator(runtime)) {
+        if (entry.path().filename().string().find(mark) != std::string::npos) {
+            left.push_back(entry.path().filename().string());
+        }
+    }
+    return left;
+}
+
+TEST_F(ResidentPrograms, KilledResidentLeavesTheOtherReachableAndCanBeStartedAgain) {
+    startOrbitDriver();
+    load();
+    const pid_t tuner = adoptedChildren("quinttsr").at(0);
+    ::kill(tuner, SIGKILL);
+    ASSERT_TRUE(ends(tuner));
+    // The driver answers by itself, without the tuner's FDh before.
+    const std::string answer = orbitdrv("switch 1");
+    EXPECT_EQ(answer.substr(0, 8), "AX=FE01 ") << answer;
+    EXPECT_EQ(quint("check", "", 1), "Quintrel TSR is not loaded\n");
+    load();
+    EXPECT_EQ(leftBy(root / "run", tuner), std::vector<std::string>{});
+    EXPECT_EQ(orbitdrv("select AO-91").substr(0, 8), "AX=FB00 ");
+    EXPECT_EQ(quint("check"), "Tuning enabled\n");
+
+    stopChildren("quinttsr");
+    const pid_t driver = adoptedChildren("orbitdrv").at(0);
+    ::kill(driver, SIGKILL);
+    ASSERT_TRUE(ends(driver));
+    startOrbitDriver();
+    EXPECT_EQ(orbitdrv("switch 1"), "AX=FE01 BX=0000 CX=0001\n");
+    EXPECT_EQ(leftBy(root / "run", driver), std::vector<std::string>{});
 }
 
 } // namespace

@@ -41,7 +41,7 @@ protected:
     void expectRefused(const std::string& dir, const std::string& reason) {
         const std::string at = "QUINT_RUNTIME_DIR='" + dir + "'";
         const ProgramRun load = quint("load", at + " QVORB=0");
-        EXPECT_EQ(load.status, 0);
+        EXPECT_EQ(load.status, 1);
         EXPECT_EQ(load.out, "");
         EXPECT_EQ(load.err, "quinttsr: " + reason + "\nFAIL: Access denied\n");
         const ProgramRun orbit = orbitdrv("resident", at);
@@ -69,6 +69,12 @@ TEST_F(RuntimeDirectory, DirectoryNotPrivateToTheUserIsRefusedWithTheReason) {
              return makeDirectory("group", fs::perms::owner_all | fs::perms::group_exec).string();
          },
          "runtime directory " + (root / "group").string() + " has mode 0710; it must be 0700"},
+        {"others may pass through",
+         [&] {
+             return makeDirectory("through", fs::perms::owner_all | fs::perms::others_exec)
+                 .string();
+         },
+         "runtime directory " + (root / "through").string() + " has mode 0701; it must be 0700"},
         {"a link to a private directory", [&] { return (root / "link").string(); },
          "runtime directory " + (root / "link").string() +
              " is a symbolic link; it must be a directory"},

@@ -56,8 +56,7 @@ std::chrono::microseconds slowestRewrite(const fs::path& dir) {
     std::chrono::microseconds whole{0};
     for (const char* modeName : {"U", "L", "U"}) {
         const auto begun = std::chrono::steady_clock::now();
-        int status = 0;
-        ::waitpid(startMode(dir, modeName), &status, 0);
+        ends(startMode(dir, modeName), nullptr, programLimit);
         whole = std::max(whole, std::chrono::duration_cast<std::chrono::microseconds>(
                                     std::chrono::steady_clock::now() - begun));
     }

@@ -162,6 +162,14 @@ TEST_F(SerialStation, TunerSurvivesTheRadioBeingUnpluggedAndResumes) {
     EXPECT_EQ(dialBecomes(expected(-5e-6), std::chrono::seconds(10)), expected(-5e-6));
     tune(4e-6);
     EXPECT_EQ(dialBecomes(expected(4e-6)), expected(4e-6));
+
+    // Out for longer than a few of the looks a second for it: it is looked for until it is back.
+    radio->control("unplug");
+    ASSERT_TRUE(eventually([&] { return !fs::exists(fs::symlink_status(root / "radio")); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500)); // the outage itself
+    tune(-3e-6);
+    radio->control("plug");
+    EXPECT_EQ(dialBecomes(expected(-3e-6), std::chrono::seconds(10)), expected(-3e-6));
     EXPECT_EQ(adoptedChildren("quinttsr").size(), 1u);
 }
 
@@ -290,8 +298,34 @@ TEST_F(SerialStation, TerminalNamedByNumberIsNotReopenedOnceGone) {
     if (radio->device() != comDevice) {
         GTEST_SKIP() << comDevice << " was not given out again";
     }
-    EXPECT_EQ(quint("select FO-29"), "Set Satellite Failed\n");
+    EXPECT_EQ(quint("select FO-29", 1), "Set Satellite Failed\n");
     EXPECT_EQ(radio->dial(), tunedAtSelection);
+}
+
+TEST_F(SerialStation, PortHeldByAnotherTunerFailsTheSelectionUntilItIsLetGo) {
+    ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+    ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
+    ASSERT_EQ(dialBecomes(tunedAtSelection), tunedAtSelection);
+    // A second station, with a runtime directory of its own, on the same radio.
+    const fs::path other = root / "other";
+    fs::create_directory(other);
+    fs::permissions(other, fs::perms::owner_all);
+    const std::string otherStation = "QUINT_RUNTIME_DIR='" + other.string() + "' ";
+    const auto second = [&](const std::string& arguments, int status) {
+        const std::string command = "export " + otherStation + "&& " +
+                                    commandLine("quint", arguments, root / "out", root / "err");
+        EXPECT_EQ(runCommand(command), status) << arguments;
+        errors = readAll(root / "err");
+        return readAll(root / "out");
+    };
+    ASSERT_EQ(second("load", 0), "Quintrel TSR Loaded\n");
+    EXPECT_EQ(second("select FO-29", 1), "Set Satellite Failed\n");
+    EXPECT_NE(errors.find(comDevice + " is in use by another program\n"), std::string::npos)
+        << errors;
+    EXPECT_EQ(quint("debug").find("silent since"), std::string::npos) << "the first one drives on";
+    // Halted, the first station gives the port up.
+    ASSERT_EQ(quint("halt"), "Tuning halted\n");
+    EXPECT_EQ(second("select FO-29", 0), "Satellite Set to FO-29\n") << errors;
 }
 
 } // namespace
@@ -551,7 +585,7 @@ using Quintsim = ProgramDirectories;
 TEST_F(Quintsim, HelpListsTheModelsAndTheControls) {
     const fs::path out = root / "out";
     const std::string command = "'" + bin + "/quintsim' --help >'" + out.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(runCommand(command), 0);
     const std::string help = readAll(out);
     for (const char* word :
          {"kenwood", "ts790", "ts2000", "ft847", "ft817", "ft100", "LINK", "dial", "txdial", "key",

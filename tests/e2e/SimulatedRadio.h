@@ -59,14 +59,13 @@ public:
         ::close(controls);
         ::close(display);
         if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
+            endChild(pid);
         }
     }
     // Killed without a chance to tidy up: its link is left pointing at a terminal that is gone.
     void kill() {
         ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
+        ends(pid);
         pid = -1;
     }
 
@@ -174,13 +173,16 @@ protected:
         ProgramDirectories::TearDown();
     }
 
-    std::string quint(const std::string& arguments) { return run("quint", arguments); }
+    std::string quint(const std::string& arguments, int status = 0) {
+        return run("quint", arguments, status);
+    }
     // One of the programs, in the working directory with COM1 on the radio: what it printed.
-    std::string run(const std::string& program, const std::string& arguments) {
+    // It must end with `status`.
+    std::string run(const std::string& program, const std::string& arguments, int status = 0) {
         const fs::path out = root / "out";
         const fs::path err = root / "err";
         const std::string command = commandLine(program, arguments, out, err);
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_EQ(runCommand(command), status) << command;
         errors = readAll(err);
         return readAll(out);
     }

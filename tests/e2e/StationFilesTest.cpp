@@ -22,12 +22,13 @@ const std::string bin = QUINT_BIN_DIR;
 
 class StationFiles : public ProgramDirectories {
 protected:
-    std::string quint(const std::string& arguments, const std::string& environment = "") {
+    std::string quint(const std::string& arguments, const std::string& environment = "",
+                      int status = 0) {
         const fs::path out = root / "out";
         const std::string command = "cd '" + (root / "work").string() + "' && " + environment +
                                     " '" + bin + "/quint' " + arguments + " >'" + out.string() +
                                     "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_EQ(runCommand(command), status) << command;
         return readAll(out);
     }
     // quint started in the working directory, not waited for.
@@ -60,7 +61,7 @@ TEST_F(StationFiles, ComVariableNamingAFileGetsNothingWritten) {
     std::ofstream(file) << "";
     const std::string com = "QVCOM1='" + file.string() + "'";
     ASSERT_EQ(quint("load", com), "Quintrel TSR Loaded\n");
-    EXPECT_EQ(quint("select FO-29", com), "Set Satellite Failed\n");
+    EXPECT_EQ(quint("select FO-29", com, 1), "Set Satellite Failed\n");
     EXPECT_EQ(readAll(file), "");
 }
 
@@ -74,7 +75,7 @@ TEST_F(StationFiles, ModeCommandsAtOnceAllLand) {
         }
         for (const pid_t pid : started) {
             int status = 0;
-            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(ends(pid, &status, programLimit));
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         }
         std::istringstream lines(readAll(root / "work" / "quint.sel"));

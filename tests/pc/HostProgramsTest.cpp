@@ -408,6 +408,16 @@ TEST_F(HostPrograms, StoppedResidentGivesItsVectorUp) {
     EXPECT_TRUE(fs::is_empty(dir)); // neither its link nor its socket is left behind
 }
 
+// How many of `clients` the owner has closed.
+int droppedBy(const std::vector<int>& clients) {
+    int dropped = 0;
+    for (const int fd : clients) {
+        char byte = 0;
+        dropped += ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0 ? 1 : 0;
+    }
+    return dropped;
+}
+
 TEST_F(HostPrograms, SilentClientsHoldNeitherTheTicksNorTheOtherCallers) {
     startResident("pc_owner", {"64", "RadioDRV"}, api);
     Registers regs;
@@ -416,8 +426,14 @@ TEST_F(HostPrograms, SilentClientsHoldNeitherTheTicksNorTheOtherCallers) {
     const auto start = std::chrono::steady_clock::now();
     const std::vector<int> silent = e2e::silentClients(dir, api, 500);
     EXPECT_EQ(silent.size(), 500u);
+    // Beyond 256 waiting, the oldest go as the next come, well before any is a second silent.
+    EXPECT_TRUE(e2e::eventually([&] { return droppedBy(silent) >= 500 - 256; },
+                                std::chrono::milliseconds(500)))
+        << droppedBy(silent) << " dropped";
     // Past the time they are dropped at, and into a fresh flood of them.
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_TRUE(e2e::eventually([&] { return droppedBy(silent) == 500; }, std::chrono::seconds(2)))
+        << droppedBy(silent) << " dropped";
     const std::vector<int> more = e2e::silentClients(dir, api, 100);
     regs = {};
     regs.setAh(0x09);

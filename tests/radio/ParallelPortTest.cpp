@@ -35,6 +35,14 @@ TEST_F(ParallelPortTest, OpenResetsThePrinterSideForASecond) {
     }
 }
 
+TEST_F(ParallelPortTest, ConfiguredAddressWinsOverTheBiosOne) {
+    printer.line().clearWrites();
+    ASSERT_EQ(lpt.open(1, 0x278), 1);
+    EXPECT_EQ(lpt.baseAddress(), 0x278);
+    lpt.writeData(0x01);
+    EXPECT_TRUE(printer.line().writes().empty()); // LPT1 at 378h, as the BIOS lists it, is left be
+}
+
 TEST_F(ParallelPortTest, NoAddressFailsAtOnce) {
     for (const uint16_t lptNumber : {0, 2, 5}) {
         SCOPED_TRACE(lptNumber);
