@@ -183,15 +183,22 @@ TEST_F(Ic821RadioTest, AnswerBeforeTheEchoIsNotTakenForTheFramesOwn) {
 
 // A frequency no band can take ends after its second refusal, and is not taken as sent.
 TEST_F(Ic821RadioTest, FrequencyRefusedInBothArrangementsIsGivenUp) {
-    Ic821Radio& ic = driver(radioIc910, 0);
-    ic.setRxFrequency(435800000.0);
-    run(ic);
-    ic.setRxFrequency(1269500000.0);
-    const std::vector<Bytes> attempt{frequency(1269500000), band(0xB0), mode(0x01),
-                                     frequency(1269500000)};
-    EXPECT_EQ(run(ic), attempt);
-    ic.setRxFrequency(1269500000.0);
-    EXPECT_EQ(run(ic), attempt);
+    for (const bool receive : {false, true}) {
+        SCOPED_TRACE(receive ? "receive" : "transmit");
+        Ic821Radio& ic = driver(radioIc910, 0);
+        const auto set = [&](double hz) {
+            receive ? ic.setRxFrequency(hz) : ic.setTxFrequency(hz);
+        };
+        set(435800000.0);
+        run(ic);
+        set(1269500000.0);
+        const std::vector<Bytes> attempt{frequency(1269500000), band(0xB0), mode(0x01),
+                                         frequency(1269500000)};
+        EXPECT_EQ(run(ic), attempt);
+        set(1269500000.0);
+        EXPECT_EQ(run(ic), attempt);
+        drivers.clear();
+    }
 }
 
 TEST_F(Ic821RadioTest, RefusedBandSelectionIsSentAgainByTheNextCall) {

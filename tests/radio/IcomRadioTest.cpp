@@ -188,19 +188,27 @@ TEST_F(IcomRadioTest, ReceiveAndTransmitRetuneTheOneRegisterEachWithItsOwnRecord
     EXPECT_EQ(radio.tuning().hz, 145900010u);
 }
 
-TEST_F(IcomRadioTest, RefusedCommandIsSentAgainByTheNextCall) {
-    IcomRadio& icom = driver();
-    icom.setTxFrequency(435100000.0);
-    EXPECT_EQ(exchange(icom), std::vector<Bytes>{frequencyFrame(435100000)});
-    EXPECT_EQ(radio.tuning().hz, 145900000u);
-    icom.setTxFrequency(435100000.0);
-    EXPECT_EQ(icom.isReady(), 0);
-    EXPECT_EQ(exchange(icom), std::vector<Bytes>{frequencyFrame(435100000)});
-    // What the radio took is not sent twice.
-    icom.setTxFrequency(145850000.0);
-    exchange(icom);
-    icom.setTxFrequency(145850000.0);
-    EXPECT_TRUE(sent().empty());
+TEST_F(IcomRadioTest, RefusedFrequencyIsSentAgainByTheNextCall) {
+    for (const bool receive : {false, true}) {
+        SCOPED_TRACE(receive ? "receive" : "transmit");
+        radio.tuning().hz = 145900000;
+        IcomRadio& icom = driver();
+        const auto set = [&](double hz) {
+            receive ? icom.setRxFrequency(hz) : icom.setTxFrequency(hz);
+        };
+        set(435100000.0);
+        EXPECT_EQ(exchange(icom), std::vector<Bytes>{frequencyFrame(435100000)});
+        EXPECT_EQ(radio.tuning().hz, 145900000u);
+        set(435100000.0);
+        EXPECT_EQ(icom.isReady(), 0);
+        EXPECT_EQ(exchange(icom), std::vector<Bytes>{frequencyFrame(435100000)});
+        // What the radio took is not sent twice.
+        set(145850000.0);
+        exchange(icom);
+        set(145850000.0);
+        EXPECT_TRUE(sent().empty());
+        drivers.clear();
+    }
 }
 
 TEST_F(IcomRadioTest, SilentRadioKeepsTheDriverBusyAndGetsTheFrameEverySecond) {
