@@ -109,7 +109,9 @@ void Ic821Radio::poll() {
     }
     switch (link.replyCommand()) {
     case civ::readFrequency:
-        takeFrequencyReply();
+        if (link.replyHoldsFrequency()) {
+            takeFrequencyReply();
+        }
         goIdle();
         break;
     case civ::readMode:

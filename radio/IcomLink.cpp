@@ -97,11 +97,41 @@ void IcomLink::close() {
     civPort.close();
 }
 
+// What waits on the bus answers earlier frames, or none: a late reply, a collision, frames the
+// radios sent on their own. It is passed over before the frame goes, so that the reply taken is
+// this frame's; the copies of the frame before it still owe their answers.
 void IcomLink::send(uint8_t command, uint16_t length) {
+    replyDeadline = 0; // a frame abandoned: its copies still owe their answers
+    passOverWaiting();
+    oweAnswers(copies, lastCopyAt);
+    copies = 0;
+    echoed = 0;
+    answerWithoutEcho = 0;
     frame[commandByte] = command;
     frame[length - 1] = civ::endOfFrame;
     frameLength = length;
-    resend();
+    held = 1;
+    sendWhenQuiet();
+}
+
+// Answers to come for copies, the last of them sent or answered at `since`.
+void IcomLink::oweAnswers(uint16_t more, uint32_t since) {
+    if (more == 0) {
+        return;
+    }
+    stale = static_cast<uint16_t>(stale + more > copiesOwed ? copiesOwed : stale + more);
+    staleUntil = since + copySpacing + answerSpread;
+}
+
+// A frame held back goes once no answer is owed any more.
+void IcomLink::sendWhenQuiet() {
+    if (stale > 0 && resident::tickCount >= staleUntil) {
+        stale = 0; // the radio never heard those copies
+    }
+    if (held && stale == 0) {
+        held = 0;
+        sendCopy();
+    }
 }
 
 void IcomLink::sendCommand(uint8_t command) {
@@ -122,39 +152,70 @@ void IcomLink::sendMode(uint16_t mode) {
     sendCommandData(civ::setMode, civ::modeByte(mode));
 }
 
-// What waits in the ring answers earlier frames, or none: a late reply, a collision, frames
-// the radios sent on their own. At one byte a tick an echo and its answer only just fit the
-// deadline, so such bytes would push this frame's answer past it, and after a resend the
-// missed answer's last bytes would push every later one past it too. They are dropped, so that
-// the reply taken is this frame's and a stray byte costs one resend at most.
 void IcomLink::resend() {
-    dropWaiting();
-    echoed = 0;
-    answerWithoutEcho = 0;
+    sendCopy();
+}
+
+void IcomLink::sendCopy() {
+    if (copies > 0) {
+        copySpacing = resident::tickCount - lastCopyAt;
+    } else {
+        copySpacing = civ::replyTicks;
+    }
     civPort.write(frame, frameLength);
     replyDeadline = resident::tickCount + civ::replyTicks;
+    credited = 0;
+    copies = copies < copiesOwed ? static_cast<uint16_t>(copies + 1) : copiesOwed;
+    lastCopyAt = resident::tickCount;
 }
 
-void IcomLink::dropWaiting() {
-    replyCount = 0;
-    for (uint16_t i = 0; i < SerialPort::ringSize && civPort.getByte() >= 0; ++i) {
+bool IcomLink::passOverWaiting() {
+    for (uint16_t i = 0; i < SerialPort::ringSize; ++i) {
+        const int16_t got = civPort.getByte();
+        if (got < 0) {
+            return false;
+        }
+        if (takeByte(static_cast<uint8_t>(got))) {
+            return true;
+        }
     }
+    return false;
 }
 
+// The radio the bus held may be gone, and another in its place: nothing it was sent is owed.
 void IcomLink::reset() {
-    dropWaiting();
     replyDeadline = 0;
+    passOverWaiting();
+    replyCount = 0;
     echoed = 0;
     timedOut = 0;
+    copies = 0;
+    stale = 0;
+    held = 0;
 }
 
 uint16_t IcomLink::receiveReply() {
+    if (held) {
+        for (uint16_t n = 0; n < resident::bytesPerPoll; ++n) {
+            const int16_t got = civPort.getByte();
+            if (got < 0) {
+                break;
+            }
+            takeByte(static_cast<uint8_t>(got));
+        }
+        sendWhenQuiet();
+        return 0;
+    }
     if (replyDeadline != 0 && resident::tickCount >= replyDeadline) {
+        if (passOverWaiting()) {
+            return 1; // it came in time, held up behind other bytes
+        }
         if (!echoed && answerWithoutEcho) {
             busEchoes = 0;
+            copies = 0; // that copy was answered, without its echo
         }
-        resend();
         timedOut = 1;
+        sendCopy();
         return 0;
     }
     for (uint16_t n = 0; n < resident::bytesPerPoll; ++n) {
@@ -169,13 +230,32 @@ uint16_t IcomLink::receiveReply() {
     return 0;
 }
 
+// Frames are found by their preamble: FEh is never an address, a command or data, so one
+// starts a new frame wherever it comes, and the bytes before it are dropped.
 bool IcomLink::takeByte(uint8_t b) {
     if (b == civ::collision) {
-        replyCount = 0;
+        discarded(static_cast<uint16_t>(replyCount + 1));
+        replyCount = 0; // the frame it broke is lost; the sender repeats it
+        return false;
+    }
+    if (b == civ::preamble) {
+        const bool inPreamble = replyCount == 1 || (replyCount == 2 && reply[1] == civ::preamble);
+        if (!(inPreamble && reply[0] == civ::preamble)) {
+            discarded(replyCount);
+            replyCount = 0;
+        }
+        if (replyCount < 2) {
+            reply[replyCount++] = b;
+        }
+        return false; // a third FEh is one more preamble byte
+    }
+    if (replyCount == 0) {
+        discarded(1);
         return false;
     }
     if (replyCount >= replyCapacity) {
-        replyCount = 0; // an over-long frame: the rest of it is discarded at its end
+        discarded(static_cast<uint16_t>(replyCount + 1));
+        replyCount = 0; // an over-long frame: the rest of it is dropped up to the next frame
         return false;
     }
     reply[replyCount++] = b;
@@ -184,30 +264,61 @@ bool IcomLink::takeByte(uint8_t b) {
     }
     const uint16_t length = replyCount;
     replyCount = 0;
+    return takeFrame(length);
+}
+
+bool IcomLink::takeFrame(uint16_t length) {
     if (isEcho(length)) {
         echoed = 1;
         busEchoes = 1;
+        // At the computer's own address the echo is all that ever answers.
+        return frame[addressByte] == civ::computerAddress && replyDeadline != 0 &&
+               takeAnswer(length);
     }
     // The echo of our own frame carries the radio's address here and so is not taken.
-    const bool forComputer = length >= plainFrame && reply[0] == civ::preamble &&
-                             reply[1] == civ::preamble &&
+    const bool forComputer = length >= plainFrame && reply[1] == civ::preamble &&
                              reply[addressByte] == civ::computerAddress;
-    // The line echoes our frame before any radio can answer it: what comes before the echo
-    // answers a frame sent earlier, one abandoned or given up on, however well it fits.
     if (!forComputer) {
+        discarded(length);
         return false;
     }
+    if (stale > 0 && resident::tickCount < staleUntil) {
+        --stale; // the answer to a copy of a frame already answered
+        staleUntil = resident::tickCount + copySpacing + answerSpread;
+        discarded(length);
+        return false;
+    }
+    // The line echoes our frame before any radio can answer it: what comes before the echo
+    // answers a frame sent earlier, one abandoned or given up on, however well it fits.
     if (busEchoes && !echoed) {
         answerWithoutEcho = 1;
         return false;
     }
-    if (!answersFrame() ||
+    if (replyDeadline == 0 || !answersFrame() ||
         (reply[commandByte] == civ::readFrequency && !frequencyIsSound(length))) {
         return false; // taken as not having arrived: the deadline stands
     }
+    return takeAnswer(length);
+}
+
+// The radio answers every copy it heard: the answers of the copies after the first still come.
+bool IcomLink::takeAnswer(uint16_t length) {
     replyLength = length;
     replyDeadline = 0;
+    oweAnswers(copies > 1 ? static_cast<uint16_t>(copies - 1) : 0, resident::tickCount);
+    copies = 0;
     return true;
+}
+
+// Bytes of no answer to this frame took polls from it, a byte a poll: the deadline moves by as
+// many ticks, up to one deadline more, so that they cost no resend.
+void IcomLink::discarded(uint16_t bytes) {
+    if (replyDeadline == 0 || resident::bytesPerPoll != 1 || credited >= civ::replyTicks) {
+        return;
+    }
+    const uint32_t more = bytes < civ::replyTicks - credited ? bytes : civ::replyTicks - credited;
+    replyDeadline += more;
+    credited += more;
 }
 
 bool IcomLink::isEcho(uint16_t length) const {
@@ -230,6 +341,10 @@ bool IcomLink::answersFrame() const {
 bool IcomLink::frequencyIsSound(uint16_t length) const {
     int32_t hz = 0;
     return length >= frequencyFrame && civ::unpackFrequency(&reply[dataByte], hz);
+}
+
+bool IcomLink::replyHoldsFrequency() const {
+    return replyLength >= frequencyFrame;
 }
 
 int32_t IcomLink::replyFrequency() const {

@@ -55,6 +55,11 @@ class IcomLink {
 public:
     static constexpr uint16_t replyCapacity = 13;
     static constexpr uint16_t frameCapacity = 12;
+    // Copies of one frame whose answers may still come after the first one's.
+    static constexpr uint16_t copiesOwed = 3;
+    // The copies of a frame go out a deadline or more apart, so their answers come as far
+    // apart: one that has not come this much later than the copies' spacing never will.
+    static constexpr uint32_t answerSpread = 4;
 
     IcomLink() = default;
     // Closes the bus, for every Icom radio on it.
@@ -74,12 +79,14 @@ public:
     // completed a reply to the last frame, from any radio, after its echo. A reply overdue sends
     // the frame again.
     uint16_t receiveReply();
-    // Every send drops what waits on the bus first: it answers earlier frames, or none.
+    // The frame again, as after a time-out.
     void resend();
-    // Awaits nothing any more; what waits on the bus is dropped.
+    // Awaits nothing any more; what waits on the bus is passed over.
     void reset();
 
     uint8_t replyCommand() const { return reply[4]; }
+    // Whether a 03h reply holds a frequency: its own echo, taken at address E0h, holds none.
+    bool replyHoldsFrequency() const;
     // The frequency of a 03h reply. One whose digits are not digits is never taken as a reply.
     int32_t replyFrequency() const;
     // The mode code of a 04h reply; 0 when it names none the station knows.
@@ -91,12 +98,24 @@ public:
     uint32_t deadline() const { return replyDeadline; }
     const uint8_t* lastFrame() const { return frame; }
     uint16_t lastFrameLength() const { return frameLength; }
+    // Answers still to come for copies of frames already answered; until they have come, or
+    // cannot come any more, the next frame is held back, so that none of them is taken for its.
+    uint16_t answersOwed() const { return stale; }
+    uint16_t holdsFrame() const { return held; }
 
 private:
     void send(uint8_t command, uint16_t length);
-    void dropWaiting();
+    void sendCopy();
+    // Runs what waits on the bus through the frames: answers owed are used up, and a reply to
+    // the last frame that came in time is taken. True when one was.
+    bool passOverWaiting();
     // One byte from the bus: true when it completed a reply to the last frame.
     bool takeByte(uint8_t b);
+    bool takeFrame(uint16_t length);
+    bool takeAnswer(uint16_t length);
+    void discarded(uint16_t bytes);
+    void oweAnswers(uint16_t more, uint32_t since);
+    void sendWhenQuiet();
     bool isEcho(uint16_t length) const;
     bool answersFrame() const;
     bool frequencyIsSound(uint16_t length) const;
@@ -107,10 +126,20 @@ private:
     uint8_t frame[frameCapacity] = {};
     uint16_t frameLength = 0;
     uint32_t replyDeadline = 0;
-    uint16_t echoed = 0; // of the last frame sent
+    uint16_t echoed = 0; // of the last frame, any of its copies
     // 0 once a frame went unanswered while an answer to it came without its echo: an interface
     // with its echo turned off sends none, and there a reply is taken without one.
     uint16_t busEchoes = 1;
     uint16_t answerWithoutEcho = 0; // to the last frame sent
     uint16_t timedOut = 0;
+    uint16_t copies = 0; // of the last frame, sent and not yet answered
+    uint32_t lastCopyAt = 0;
+    uint32_t copySpacing = civ::replyTicks;
+    uint16_t held = 0; // the last frame waits for the answers owed
+    // Answers owed to copies of frames already answered: the radio answers every copy it heard,
+    // in order, so these come before the last frame's own.
+    uint16_t stale = 0;
+    uint32_t staleUntil = 0;
+    // Ticks the deadline has been moved for bytes of other frames that held the answer up.
+    uint32_t credited = 0;
 };

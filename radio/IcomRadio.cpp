@@ -68,7 +68,9 @@ void IcomRadio::poll() {
     }
     switch (link.replyCommand()) {
     case civ::readFrequency:
-        takeFrequencyReply();
+        if (link.replyHoldsFrequency()) {
+            takeFrequencyReply();
+        }
         break;
     case civ::readMode:
         takeModeReply();

@@ -11,6 +11,7 @@
 #include "sim/CivBus.h"
 #include "sim/SerialConnection.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,8 +26,12 @@ protected:
         machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
         drivers.clear();
         replies = 0;
+        answerDelay = 0;
+        late.clear();
+        current = this;
     }
     ~CivStation() override {
+        current = nullptr;
         polled = nullptr;
         drivers.clear();
         delete std::exchange(ownLink, nullptr);
@@ -62,6 +67,10 @@ protected:
 
     static void onTick(pc::Registers&, std::span<const uint8_t>) {
         ++resident::tickCount;
+        while (!late.empty() && late.front().first <= resident::tickCount) {
+            current->connection.line().send(late.front().second);
+            late.pop_front();
+        }
         for (const auto& [driver, polls] : drivers) {
             for (int i = 0; i < polls; ++i) {
                 driver->poll();
@@ -96,7 +105,17 @@ protected:
 
     static std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-    sim::CivBus bus{[this](std::string_view bytes) { connection.line().send(bytes); }};
+    // The echo goes back a byte at a time, a radio's frames whole: with `answerDelay` set, the
+    // radio answers every frame that many ticks late.
+    void toComputer(std::string_view bytes) {
+        if (answerDelay != 0 && bytes.size() > 1) {
+            late.emplace_back(resident::tickCount + answerDelay, std::string(bytes));
+            return;
+        }
+        connection.line().send(bytes);
+    }
+
+    sim::CivBus bus{[this](std::string_view bytes) { toComputer(bytes); }};
     sim::SerialConnection connection{machine, 1, pc::LineSettings::of(civ::defaultBaud, 0x07),
                                      [this](uint8_t b) { bus.receive(b); }};
     struct Polled {
@@ -107,6 +126,9 @@ protected:
     static inline std::vector<Polled> drivers;
     static inline IcomLink* ownLink = nullptr;
     static inline int replies = 0;
+    static inline uint32_t answerDelay = 0;
+    static inline std::deque<std::pair<uint32_t, std::string>> late;
+    static inline CivStation* current = nullptr;
     // Enough for the longest frame to cross the line.
     static constexpr uint32_t lineTicks = 3;
 };

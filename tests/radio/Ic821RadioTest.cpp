@@ -183,15 +183,22 @@ TEST_F(Ic821RadioTest, AnswerBeforeTheEchoIsNotTakenForTheFramesOwn) {
 
 // A frequency no band can take ends after its second refusal, and is not taken as sent.
 TEST_F(Ic821RadioTest, FrequencyRefusedInBothArrangementsIsGivenUp) {
-    Ic821Radio& ic = driver(radioIc910, 0);
-    ic.setRxFrequency(435800000.0);
-    run(ic);
-    ic.setRxFrequency(1269500000.0);
-    const std::vector<Bytes> attempt{frequency(1269500000), band(0xB0), mode(0x01),
-                                     frequency(1269500000)};
-    EXPECT_EQ(run(ic), attempt);
-    ic.setRxFrequency(1269500000.0);
-    EXPECT_EQ(run(ic), attempt);
+    for (const bool receive : {false, true}) {
+        SCOPED_TRACE(receive ? "receive" : "transmit");
+        Ic821Radio& ic = driver(radioIc910, 0);
+        const auto set = [&](double hz) {
+            receive ? ic.setRxFrequency(hz) : ic.setTxFrequency(hz);
+        };
+        set(435800000.0);
+        run(ic);
+        set(1269500000.0);
+        const std::vector<Bytes> attempt{frequency(1269500000), band(0xB0), mode(0x01),
+                                         frequency(1269500000)};
+        EXPECT_EQ(run(ic), attempt);
+        set(1269500000.0);
+        EXPECT_EQ(run(ic), attempt);
+        drivers.clear();
+    }
 }
 
 TEST_F(Ic821RadioTest, RefusedBandSelectionIsSentAgainByTheNextCall) {
@@ -239,8 +246,8 @@ TEST_F(Ic821RadioTest, TwoRadiosOnOneBusEachByItsAddress) {
     EXPECT_EQ(other.tuning().hz, 145925000u);
 }
 
-// Polled twice a tick, as receiver and transmitter, the link has slack for a stray byte; a long
-// run of them (frames the radios send on their own) must still cost no more than one resend.
+// A long run of stray bytes (frames the radios send on their own) moves the deadline by one more
+// at most: the band's answer waiting behind them is taken when it falls due, with no resend.
 TEST_F(Ic821RadioTest, StrayBytesOnTheBusCostAtMostOneResend) {
     for (const std::size_t stray : {1u, 60u}) {
         SCOPED_TRACE(stray);
@@ -249,9 +256,9 @@ TEST_F(Ic821RadioTest, StrayBytesOnTheBusCostAtMostOneResend) {
         run(ic);
         ic.setTxFrequency(145950000.0);
         connection.line().send(std::string(stray, '\xFC'));
-        EXPECT_LE(ticksUntilReady(ic, 120), 2 * civ::replyTicks);
+        EXPECT_LE(ticksUntilReady(ic, 120), 3 * civ::replyTicks);
         const std::vector<Bytes> frames = sent();
-        EXPECT_LE(frames.size(), 3u); // band, frequency, and one of them again
+        EXPECT_EQ(frames.size(), 2u); // band, frequency
         EXPECT_EQ(frames.back(), frequency(145950000));
         EXPECT_EQ(radio.subBand().hz, 145950000u);
         drivers.clear();

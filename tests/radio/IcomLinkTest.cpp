@@ -54,6 +54,7 @@ TEST_F(IcomLinkTest, FramesCarryPreambleAddressesCommandDataAndEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        civ.reset();
         c.send(civ);
         EXPECT_EQ(civ.deadline(), resident::tickCount + civ::replyTicks);
         EXPECT_EQ(sent(), std::vector<Bytes>{c.frame});
@@ -129,6 +130,7 @@ TEST_F(IcomLinkTest, OnlyAReplyToTheLastFrameIsTaken) {
          {0xFE, 0xFE, 0xE0, 0x60, 0x03, 0x00, 0x00, 0x90, 0x45, 0x01, 0xFD},
          false},
         {"accepted setting", 0x06, {0xFE, 0xFE, 0xE0, 0x60, 0xFB, 0xFD}, true},
+        {"mode, for a mode setting", 0x06, {0xFE, 0xFE, 0xE0, 0x60, 0x04, 0x01, 0x01, 0xFD}, false},
     };
     IcomLink& civ = link(0x60);
     radio.setSilent(true);
@@ -136,6 +138,7 @@ TEST_F(IcomLinkTest, OnlyAReplyToTheLastFrameIsTaken) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.what << (beforeEcho ? ", before the echo" : ""));
             replies = 0;
+            civ.reset();
             if (c.command == 0x05) {
                 civ.sendFrequency(145900000);
             } else if (c.command == 0x06) {
@@ -153,51 +156,116 @@ TEST_F(IcomLinkTest, OnlyAReplyToTheLastFrameIsTaken) {
             if (c.taken && !beforeEcho) {
                 EXPECT_EQ(civ.replyCommand(), c.frame[4]);
             }
-            machine.runTicks(civ::replyTicks);
         }
     }
 }
 
+// After the echo, where a sound frequency would be taken.
 TEST_F(IcomLinkTest, CorruptFrequencyIsTakenAsNotHavingArrived) {
     IcomLink& civ = link(0x60);
     radio.setSilent(true);
     struct Case {
         const char* what;
         Bytes frame;
+        bool taken;
     };
-    const Case corrupt[] = {
-        {"half-byte above 9", {0xFE, 0xFE, 0xE0, 0x60, 0x03, 0x0A, 0x00, 0x90, 0x45, 0x01, 0xFD}},
-        {"high half above 9", {0xFE, 0xFE, 0xE0, 0x60, 0x03, 0x00, 0x00, 0x90, 0x45, 0xA1, 0xFD}},
-        {"beyond a long", {0xFE, 0xFE, 0xE0, 0x60, 0x03, 0x00, 0x00, 0x00, 0x00, 0x99, 0xFD}},
-        {"too short", {0xFE, 0xFE, 0xE0, 0x60, 0x03, 0x00, 0x00, 0xFD}},
+    const Case cases[] = {
+        {"sound", {0xFE, 0xFE, 0xE0, 0x60, 0x03, 0x00, 0x00, 0x90, 0x45, 0x01, 0xFD}, true},
+        {"half-byte above 9",
+         {0xFE, 0xFE, 0xE0, 0x60, 0x03, 0x0A, 0x00, 0x90, 0x45, 0x01, 0xFD},
+         false},
+        {"high half above 9",
+         {0xFE, 0xFE, 0xE0, 0x60, 0x03, 0x00, 0x00, 0x90, 0x45, 0xA1, 0xFD},
+         false},
+        {"beyond a long",
+         {0xFE, 0xFE, 0xE0, 0x60, 0x03, 0x00, 0x00, 0x00, 0x00, 0x99, 0xFD},
+         false},
+        {"too short", {0xFE, 0xFE, 0xE0, 0x60, 0x03, 0x00, 0x00, 0xFD}, false},
     };
-    for (const Case& c : corrupt) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        replies = 0;
+        civ.reset();
         civ.sendCommand(0x03);
         const uint32_t deadline = civ.deadline();
+        machine.runTicks(lineTicks); // the frame crosses the line and comes back
         fromRadio(c.frame);
-        machine.runTicks(civ::replyTicks - 1); // the echo and the frame, a byte a tick
-        EXPECT_EQ(replies, 0);
-        EXPECT_EQ(civ.deadline(), deadline);
+        machine.runTicks(civ::replyTicks - 1 - lineTicks); // the echo and the frame
+        EXPECT_EQ(replies, c.taken ? 1 : 0);
+        EXPECT_EQ(civ.deadline(), c.taken ? 0 : deadline);
     }
 }
 
-// Every byte waiting taken in one poll, so that the frames all fit before the deadline.
-TEST_F(IcomLinkTest, CollisionAndOverlongFramesRestartTheCollection) {
+// A collision spoils the frame it breaks into; a new frame starts at its preamble wherever it
+// comes; a frame longer than the reply buffer is dropped whole. Every byte waiting is taken in
+// one poll, so that the frames all fit before the deadline.
+TEST_F(IcomLinkTest, CollisionsPreamblesAndOverlongFrames) {
     resident::bytesPerPoll = resident::everyByteWaiting;
     IcomLink& civ = link(0x60);
     radio.setSilent(true);
-    civ.sendMode(modeUsb);
-    machine.runTicks(lineTicks);
-    // A reply broken by a collision, an over-long frame whose tail looks like a reply, then a
-    // whole reply.
-    fromRadio({0xFE, 0xFE, 0xE0, 0x60, 0xFC, 0x03, 0x00, 0x00, 0x90, 0x45, 0x01, 0xFD});
-    fromRadio({0xFE, 0xFE, 0xE0, 0x60, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFE,
-               0xFE, 0xE0, 0x60, 0xFA, 0xFD});
-    fromRadio({0xFE, 0xFE, 0xE0, 0x60, 0xFB, 0xFD});
-    ticksToReply();
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"collision inside a reply", {0xFE, 0xFE, 0xE0, 0x60, 0xFB, 0xFC, 0xFD}, false},
+        {"a reply after a collision",
+         {0xFE, 0xFE, 0xE0, 0x60, 0xFC, 0xFE, 0xFE, 0xE0, 0x60, 0xFB, 0xFD},
+         true},
+        {"a reply after a broken frame",
+         {0xFE, 0xFE, 0x00, 0x60, 0x00, 0x12, 0xFE, 0xFE, 0xE0, 0x60, 0xFB, 0xFD},
+         true},
+        {"a third preamble byte", {0xFE, 0xFE, 0xFE, 0xE0, 0x60, 0xFB, 0xFD}, true},
+        {"thirteen bytes",
+         {0xFE, 0xFE, 0xE0, 0x60, 0xFB, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFD},
+         true},
+        {"fourteen bytes",
+         {0xFE, 0xFE, 0xE0, 0x60, 0xFB, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFD},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        replies = 0;
+        civ.reset();
+        civ.sendMode(modeUsb);
+        machine.runTicks(lineTicks);
+        fromRadio(c.bytes);
+        machine.runTicks(lineTicks);
+        EXPECT_EQ(replies, c.taken ? 1 : 0);
+    }
+}
+
+// A radio slower than the deadline answers the frame and its copy: the copy's answer is no
+// answer to the next frame, which waits for it.
+TEST_F(IcomLinkTest, AnswerOwedToACopyIsNotTakenForTheNextFrame) {
+    answerDelay = civ::replyTicks + 6;
+    radio.tuning() = {145900000, sim::IcomSimulator::modeUsb};
+    IcomLink& civ = link(0x60);
+    civ.sendMode(modeFm);
+    EXPECT_LE(ticksToReply(), 2 * civ::replyTicks);
+    EXPECT_EQ(civ.answersOwed(), 1);
+    civ.sendCommandData(0x06, 0x07); // a mode byte no radio has: refused
+    EXPECT_EQ(civ.holdsFrame(), 1);
+    replies = 0;
+    ticksToReply(4 * civ::replyTicks);
     EXPECT_EQ(replies, 1);
-    EXPECT_EQ(civ.replyCommand(), 0xFB);
+    EXPECT_EQ(civ.replyCommand(), 0xFA);
+}
+
+// Copies the radio never heard owe nothing: the next frame waits a copy's spacing at most.
+TEST_F(IcomLinkTest, CopiesNeverHeardHoldTheNextFrameOnlyBriefly) {
+    radio.tuning() = {145900000, sim::IcomSimulator::modeUsb};
+    IcomLink& civ = link(0x60);
+    radio.setSilent(true);
+    civ.sendMode(modeFm);
+    machine.runTicks(civ::replyTicks + 1);
+    radio.setSilent(false);
+    EXPECT_LE(ticksToReply(), civ::replyTicks);
+    civ.sendCommand(0x04);
+    replies = 0;
+    EXPECT_LE(ticksToReply(), civ::replyTicks + IcomLink::answerSpread + 17);
+    EXPECT_EQ(civ.replyCommand(), 0x04);
 }
 
 TEST_F(IcomLinkTest, SilentRadioGetsTheFrameAgainEveryEighteenTicks) {
@@ -213,11 +281,26 @@ TEST_F(IcomLinkTest, SilentRadioGetsTheFrameAgainEveryEighteenTicks) {
     EXPECT_EQ(replies, 0);
 }
 
+// Nothing else answers there: queries and settings alike complete by their echo.
 TEST_F(IcomLinkTest, ComputerAddressTakesItsOwnEchoForTheReply) {
     IcomLink& civ = link(0xE0);
-    civ.sendCommand(0x04);
-    EXPECT_EQ(ticksToReply(), 6u);
-    EXPECT_EQ(civ.replyCommand(), 0x04);
+    struct Case {
+        const char* what;
+        void (*send)(IcomLink&);
+        uint32_t ticks;
+    };
+    const Case cases[] = {
+        {"mode query", [](IcomLink& l) { l.sendCommand(0x04); }, 6},
+        {"mode setting", [](IcomLink& l) { l.sendMode(modeUsb); }, 7},
+        {"frequency setting", [](IcomLink& l) { l.sendFrequency(145900000); }, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        replies = 0;
+        c.send(civ);
+        EXPECT_EQ(ticksToReply(), c.ticks);
+        EXPECT_EQ(civ.replyCommand(), civ.lastFrame()[4]);
+    }
 }
 
 TEST_F(IcomLinkTest, BusIsOnePortForEveryLink) {

@@ -49,9 +49,10 @@ protected:
         EXPECT_NE(made, nullptr);
         return *made;
     }
-    // The frames of a command and its reply, once the driver is ready again.
+    // The frames of a command and its reply, once the driver is ready again: a frame may wait
+    // for the answer to a copy of the one before it.
     std::vector<Bytes> exchange(IcomRadio& icom) {
-        EXPECT_LE(ticksUntilReady(icom), 40u);
+        EXPECT_LE(ticksUntilReady(icom), 2 * civ::replyTicks + 30);
         return sent();
     }
 
@@ -157,9 +158,9 @@ TEST_F(IcomRadioTest, DialMovedSoonAfterATimeOutIsNoRetune) {
         machine.runTicks(civ::replyTicks + 1);
         radio.setSilent(false);
         exchange(icom);
-        icom.requestReadback();
-        exchange(icom);
         if (!soon) {
+            icom.requestReadback(); // the dial known again
+            exchange(icom);
             machine.runTicks(RadioWatch::lateAnswerTicks);
         }
         radio.turnDial(1230);
@@ -187,19 +188,27 @@ TEST_F(IcomRadioTest, ReceiveAndTransmitRetuneTheOneRegisterEachWithItsOwnRecord
     EXPECT_EQ(radio.tuning().hz, 145900010u);
 }
 
-TEST_F(IcomRadioTest, RefusedCommandIsSentAgainByTheNextCall) {
-    IcomRadio& icom = driver();
-    icom.setTxFrequency(435100000.0);
-    EXPECT_EQ(exchange(icom), std::vector<Bytes>{frequencyFrame(435100000)});
-    EXPECT_EQ(radio.tuning().hz, 145900000u);
-    icom.setTxFrequency(435100000.0);
-    EXPECT_EQ(icom.isReady(), 0);
-    EXPECT_EQ(exchange(icom), std::vector<Bytes>{frequencyFrame(435100000)});
-    // What the radio took is not sent twice.
-    icom.setTxFrequency(145850000.0);
-    exchange(icom);
-    icom.setTxFrequency(145850000.0);
-    EXPECT_TRUE(sent().empty());
+TEST_F(IcomRadioTest, RefusedFrequencyIsSentAgainByTheNextCall) {
+    for (const bool receive : {false, true}) {
+        SCOPED_TRACE(receive ? "receive" : "transmit");
+        radio.tuning().hz = 145900000;
+        IcomRadio& icom = driver();
+        const auto set = [&](double hz) {
+            receive ? icom.setRxFrequency(hz) : icom.setTxFrequency(hz);
+        };
+        set(435100000.0);
+        EXPECT_EQ(exchange(icom), std::vector<Bytes>{frequencyFrame(435100000)});
+        EXPECT_EQ(radio.tuning().hz, 145900000u);
+        set(435100000.0);
+        EXPECT_EQ(icom.isReady(), 0);
+        EXPECT_EQ(exchange(icom), std::vector<Bytes>{frequencyFrame(435100000)});
+        // What the radio took is not sent twice.
+        set(145850000.0);
+        exchange(icom);
+        set(145850000.0);
+        EXPECT_TRUE(sent().empty());
+        drivers.clear();
+    }
 }
 
 TEST_F(IcomRadioTest, SilentRadioKeepsTheDriverBusyAndGetsTheFrameEverySecond) {
@@ -214,14 +223,14 @@ TEST_F(IcomRadioTest, SilentRadioKeepsTheDriverBusyAndGetsTheFrameEverySecond) {
     EXPECT_EQ(radio.tuning().hz, 145950000u);
 }
 
-// At a byte a tick an echo and its answer take 17 of the 18 ticks the deadline allows: one byte
-// more in the ring must cost one resend, not every exchange after it.
-TEST_F(IcomRadioTest, StrayByteOnTheBusCostsOneResend) {
+// At a byte a tick an echo and its answer take 17 of the 18 ticks the deadline allows: a byte
+// of no frame moves the deadline by the tick it took, and costs no resend.
+TEST_F(IcomRadioTest, StrayByteOnTheBusCostsNoResend) {
     IcomRadio& icom = driver();
     icom.setRxFrequency(145950000.0);
     connection.line().send("\xFC");
-    EXPECT_LE(ticksUntilReady(icom, 120), 2 * civ::replyTicks);
-    EXPECT_EQ(sent(), std::vector<Bytes>(2, frequencyFrame(145950000)));
+    EXPECT_LE(ticksUntilReady(icom, 120), civ::replyTicks + 1);
+    EXPECT_EQ(sent(), std::vector<Bytes>{frequencyFrame(145950000)});
     for (const double hz : {145960000.0, 145970000.0}) {
         icom.setRxFrequency(hz);
         EXPECT_LT(ticksUntilReady(icom), civ::replyTicks);
