@@ -43,21 +43,24 @@ void Ic821Radio::start(uint8_t b, State selecting) {
 }
 
 void Ic821Radio::startFrequency(double hz, Remembered<int32_t>& units, uint16_t mode, uint8_t b,
-                                State selecting) {
+                                State selecting, Pending what) {
     const int32_t u = unitsOf(hz, mode);
     if (units.holds(u)) {
         return;
     }
     units.set(u);
     refusals = 0;
+    pending = what;
     start(b, selecting);
 }
 
-void Ic821Radio::startMode(uint16_t mode, Remembered<uint16_t>& sent, uint8_t b, State selecting) {
+void Ic821Radio::startMode(uint16_t mode, Remembered<uint16_t>& sent, uint8_t b, State selecting,
+                           Pending what) {
     if (sent.holds(mode)) {
         return;
     }
     sent.set(mode);
+    pending = what;
     start(b, selecting);
 }
 
@@ -72,35 +75,63 @@ void Ic821Radio::sendRxFrequency() {
 }
 
 void Ic821Radio::setTxFrequency(double hz) {
-    startFrequency(hz, txUnits, txMode.value, transmitBand(), txBandSelected);
+    startFrequency(hz, txUnits, txMode.value, transmitBand(), txBandSelected, Pending::txFrequency);
 }
 
 void Ic821Radio::setRxFrequency(double hz) {
     changed = 0;
-    startFrequency(hz, rxUnits, rxMode.value, receiveBand(), rxBandSelected);
+    startFrequency(hz, rxUnits, rxMode.value, receiveBand(), rxBandSelected, Pending::rxFrequency);
 }
 
 void Ic821Radio::setTxMode(uint16_t mode) {
-    startMode(mode, txMode, transmitBand(), txModeBandSelected);
+    startMode(mode, txMode, transmitBand(), txModeBandSelected, Pending::txMode);
 }
 
 void Ic821Radio::setRxMode(uint16_t mode) {
-    startMode(mode, rxMode, receiveBand(), rxModeBandSelected);
+    startMode(mode, rxMode, receiveBand(), rxModeBandSelected, Pending::rxMode);
 }
 
 void Ic821Radio::requestReadback() {
+    pending = Pending::readback;
     start(receiveBand(), readingBack);
 }
 
 void Ic821Radio::goIdle() {
     state = idle;
+    pending = Pending::nothing;
     ready = 1;
 }
 
-void Ic821Radio::setUp() {
-    IcomRadio::setUp();
+// Switched off and on, the radio has its main band selected again.
+void Ic821Radio::forgetSent() {
+    IcomRadio::forgetSent();
     band = 0;
-    state = idle;
+}
+
+// From the band's selection: the radio may have another band selected, or the bands exchanged.
+void Ic821Radio::restart() {
+    rememberPending();
+    refusals = 0;
+    switch (pending) {
+    case Pending::txFrequency:
+        start(transmitBand(), txBandSelected);
+        break;
+    case Pending::txMode:
+        start(transmitBand(), txModeBandSelected);
+        break;
+    case Pending::rxFrequency:
+        start(receiveBand(), rxBandSelected);
+        break;
+    case Pending::rxMode:
+        start(receiveBand(), rxModeBandSelected);
+        break;
+    case Pending::readback:
+        start(receiveBand(), readingBack);
+        break;
+    case Pending::nothing:
+        goIdle();
+        break;
+    }
 }
 
 void Ic821Radio::poll() {

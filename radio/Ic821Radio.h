@@ -42,15 +42,17 @@ public:
     uint8_t selectedBand() const { return band; }
 
 protected:
-    void setUp() override;
+    void restart() override;
+    void forgetSent() override;
 
 private:
     uint8_t receiveBand() const;
     uint8_t transmitBand() const;
     void start(uint8_t b, State selecting);
     void startFrequency(double hz, Remembered<int32_t>& units, uint16_t mode, uint8_t b,
-                        State selecting);
-    void startMode(uint16_t mode, Remembered<uint16_t>& sent, uint8_t b, State selecting);
+                        State selecting, Pending what);
+    void startMode(uint16_t mode, Remembered<uint16_t>& sent, uint8_t b, State selecting,
+                   Pending what);
     void sendTxFrequency();
     void sendRxFrequency();
     void onAccepted();

@@ -42,20 +42,53 @@ uint16_t IcomRadio::receiveReply() {
         return 0;
     }
     watch.answered();
+    if (watch.setupDue()) {
+        forgetSent(); // the answer is the frame's: the command under way goes on
+    }
     return 1;
 }
 
-// The radio may have been switched off or swapped: its dial, modes and band are unknown, and
-// the command under way is dropped; the next update sends everything again.
+// The radio may have been switched off or swapped: its dial, modes and band are unknown.
 void IcomRadio::setUp() {
     link.reset();
+    forgetSent();
+    if (!ready) {
+        restart();
+    }
+}
+
+void IcomRadio::forgetSent() {
     rxUnits.forget();
     rxMode.forget();
     txUnits.forget();
     txMode.forget();
     changed = 0;
-    pending = Pending::nothing;
-    ready = 1;
+}
+
+// One frame a command; a read-back goes on with the query it was at.
+void IcomRadio::restart() {
+    rememberPending();
+    link.resend();
+}
+
+void IcomRadio::rememberPending() {
+    switch (pending) {
+    case Pending::rxFrequency:
+        rxUnits.set(rxUnits.value);
+        break;
+    case Pending::txFrequency:
+        txUnits.set(txUnits.value);
+        break;
+    case Pending::rxMode:
+        rxMode.set(rxMode.value);
+        break;
+    case Pending::txMode:
+        txMode.set(txMode.value);
+        break;
+    case Pending::readback:
+    case Pending::nothing:
+        break;
+    }
 }
 
 void IcomRadio::dumpDebug() {

@@ -54,11 +54,21 @@ protected:
     static int32_t stepFor(uint16_t mode);
     static int32_t unitsOf(double hz, uint16_t mode);
     static int32_t hertzOf(int32_t units, uint16_t mode);
-    // A reply taken, or none: 0 while the reply to the last command has not come. A radio back
-    // after silence, or on a line back after it was gone, is first set up again.
+    enum class Pending { nothing, rxFrequency, txFrequency, rxMode, txMode, readback };
+
+    // A reply taken, or none: 0 while the reply to the last command has not come. A radio on a
+    // line back after it was gone is first set up again; one that answers after silence has
+    // what it was sent forgotten, and its answer is taken.
     uint16_t receiveReply();
-    // As at selection: nothing remembered of what the radio was sent, and no command under way.
-    virtual void setUp();
+    // As at selection: nothing remembered of what the radio was sent. A command under way goes
+    // again from its start, so that the radio gets the last dials without another call.
+    void setUp();
+    // The command under way, sent again to a radio that may not have heard it.
+    virtual void restart();
+    // What the radio was sent, as the command under way sends it again.
+    void rememberPending();
+    // Nothing remembered of what the radio was sent.
+    virtual void forgetSent();
     // The dial of a frequency reply, in the steps of the receive mode.
     void takeFrequencyReply();
     // The mode of a mode reply; then asks for the frequency.
@@ -73,11 +83,10 @@ protected:
     Remembered<uint16_t> txMode;
     RadioWatch watch;
 
+    Pending pending = Pending::nothing;
+
 private:
-    enum class Pending { nothing, rxFrequency, txFrequency, rxMode, txMode, readback };
     void forgetRefused();
     void sendFrequency(double hz, Remembered<int32_t>& units, uint16_t mode, Pending what);
     void sendMode(uint16_t mode, Remembered<uint16_t>& sent, Pending what);
-
-    Pending pending = Pending::nothing;
 };

@@ -12,6 +12,7 @@
 #include "sim/SerialConnection.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,8 @@ protected:
         replies = 0;
         answerDelay = 0;
         late.clear();
+        cutOff = false;
+        cutOffAt = nullptr;
         current = this;
     }
     ~CivStation() override {
@@ -107,7 +110,29 @@ protected:
 
     // The echo goes back a byte at a time, a radio's frames whole: with `answerDelay` set, the
     // radio answers every frame that many ticks late.
+    void toBus(uint8_t b) {
+        if (cutOffAt && cutOffAt()) {
+            cutOffAt = nullptr;
+            cut(true);
+        }
+        if (!cutOff) {
+            bus.receive(b);
+        }
+    }
+    // The bus cut off from the PC: nothing reaches the radios and no echo comes back. With the
+    // cable pulled the port's modem lines go down too; with it in, the bus is silent.
+    void cut(bool off) {
+        cutOff = off;
+        if (cablePulled) {
+            connection.line().setDeviceStatus(
+                off ? 0 : pc::UartLine::clearToSend | pc::UartLine::dataSetReady);
+        }
+    }
+
     void toComputer(std::string_view bytes) {
+        if (cutOff) {
+            return;
+        }
         if (answerDelay != 0 && bytes.size() > 1) {
             late.emplace_back(resident::tickCount + answerDelay, std::string(bytes));
             return;
@@ -117,7 +142,7 @@ protected:
 
     sim::CivBus bus{[this](std::string_view bytes) { toComputer(bytes); }};
     sim::SerialConnection connection{machine, 1, pc::LineSettings::of(civ::defaultBaud, 0x07),
-                                     [this](uint8_t b) { bus.receive(b); }};
+                                     [this](uint8_t b) { toBus(b); }};
     struct Polled {
         std::unique_ptr<Radio> driver;
         int polls;
@@ -129,6 +154,10 @@ protected:
     static inline uint32_t answerDelay = 0;
     static inline std::deque<std::pair<uint32_t, std::string>> late;
     static inline CivStation* current = nullptr;
+    static inline bool cutOff = false;
+    bool cablePulled = true;
+    // Looked at before each byte the PC sends: once it holds, the bus is cut off from that byte.
+    static inline std::function<bool()> cutOffAt;
     // Enough for the longest frame to cross the line.
     static constexpr uint32_t lineTicks = 3;
 };

@@ -214,21 +214,38 @@ TEST_F(Ic821RadioTest, RefusedBandSelectionIsSentAgainByTheNextCall) {
 }
 
 // Switched off and on, the radio has its main band selected again: the band choice is forgotten
-// with everything else.
+// with everything else. The answer that ends the silence is taken, and the command under way
+// goes on from it, once.
 TEST_F(Ic821RadioTest, RadioBackAfterSilenceHasItsBandSelectedAgain) {
     Ic821Radio& ic = driver(radioIc910, 1);
     ic.setTxFrequency(145950000.0);
     run(ic);
     radio.setSilent(true);
-    ic.setTxMode(modeLsb);
+    ic.setRxFrequency(435850000.0);
     machine.runTicks(4 * civ::replyTicks);
-    radio.setSilent(false);
-    EXPECT_LE(ticksUntilReady(ic), 2 * civ::replyTicks);
-    machine.runTicks(1);
-    EXPECT_EQ(ic.selectedBand(), 0);
     sent();
+    radio.setSilent(false);
+    EXPECT_EQ(run(ic), (std::vector<Bytes>{band(0xD0), frequency(435850000)}));
+    EXPECT_EQ(radio.mainBand().hz, 435850000u);
+    EXPECT_EQ(ic.selectedBand(), 0);
     ic.setTxFrequency(145950000.0);
     EXPECT_EQ(run(ic), (std::vector<Bytes>{band(0xD1), frequency(145950000)}));
+}
+
+// Unplugged while a frequency goes out, the bus may hold the radio switched off and on: once the
+// line is back the command goes again from its band's selection, and counts as sent.
+TEST_F(Ic821RadioTest, CommandUnderWayWhenTheLineReturnsGoesAgainFromItsBand) {
+    Ic821Radio& ic = driver(radioIc910, 1);
+    ic.setTxFrequency(145950000.0);
+    run(ic);
+    cut(true);
+    ic.setTxFrequency(145960000.0);
+    machine.runTicks(2 * civ::replyTicks + civ::replyTicks / 2); // between two resends
+    cut(false);
+    EXPECT_EQ(run(ic), (std::vector<Bytes>{band(0xD1), frequency(145960000)}));
+    EXPECT_EQ(radio.subBand().hz, 145960000u);
+    ic.setTxFrequency(145960000.0);
+    EXPECT_EQ(ic.isReady(), 1);
 }
 
 TEST_F(Ic821RadioTest, TwoRadiosOnOneBusEachByItsAddress) {

@@ -272,8 +272,8 @@ TEST_F(IcomRadioTest, RadioBackAfterSilenceIsSentEverythingAgain) {
                                      testing::StartsWith("icom on COM1 answering again at tick")));
 }
 
-// Unplugged and plugged back, the bus may hold another radio: a command under way is dropped,
-// and every value goes out again.
+// Unplugged and plugged back, the bus may hold another radio: the command under way goes again
+// at once, and every other value goes out again with its next call.
 TEST_F(IcomRadioTest, BusThatComesBackSendsEverythingAgain) {
     IcomRadio& icom = driver();
     icom.setTxMode(modeCw);
@@ -284,15 +284,17 @@ TEST_F(IcomRadioTest, BusThatComesBackSendsEverythingAgain) {
     icom.setTxFrequency(145810000.0);
     connection.line().setDeviceStatus(0);
     machine.runTicks(2);
+    sent();
     connection.line().setDeviceStatus(pc::UartLine::clearToSend | pc::UartLine::dataSetReady);
     radio.setSilent(false);
-    machine.runTicks(1);
+    machine.runTicks(1); // the driver sees the line back
+    EXPECT_EQ(sent(), std::vector<Bytes>{frequencyFrame(145810000)});
+    EXPECT_LE(ticksUntilReady(icom), civ::replyTicks - lineTicks);
+    EXPECT_EQ(radio.tuning().hz, 145810000u);
+    icom.setTxFrequency(145810000.0);
     EXPECT_EQ(icom.isReady(), 1);
-    sent();
     icom.setTxMode(modeCw);
     EXPECT_EQ(exchange(icom), std::vector<Bytes>{modeFrame(0x03)});
-    icom.setTxFrequency(145810000.0);
-    EXPECT_EQ(exchange(icom), std::vector<Bytes>{frequencyFrame(145810000)});
 }
 
 // What waits on the bus when a command goes out answers an earlier one (or none): it never

@@ -60,6 +60,33 @@ protected:
         return false;
     }
 
+    // Both radios on the dials of velocity v, the operator's dial left alone.
+    bool onDials(double v) const {
+        const double k = 1.0 - v;
+        return ic910.mainBand().hz == nearest10(k * downlink) &&
+               ic910.subBand().hz == nearest10((translation - downlink) / k) &&
+               second.tuning().hz == nearest10(k * beacon);
+    }
+    // Ticks until both radios are on the dials of v; `limit` + 1 when they never are.
+    uint32_t ticksUntilOnDials(double v, uint32_t limit) {
+        for (uint32_t t = 0; t <= limit; ++t) {
+            if (onDials(v)) {
+                return t;
+            }
+            machine.runTicks(1);
+        }
+        return limit + 1;
+    }
+    // The ticks an update takes with nothing going wrong.
+    uint32_t ticksOfAnUpdate(double v) {
+        tuner.setVelocity(v);
+        uint32_t ticks = 0;
+        for (; tuner.currentState() != Tuner::Waiting && ticks < 400; ++ticks) {
+            machine.runTicks(1);
+        }
+        return ticks;
+    }
+
     Tuner tuner;
     static inline Tuner* ticking = nullptr;
     Ic821Simulator ic910{bus, 0x60};
@@ -101,3 +128,47 @@ TEST_F(IcomBusStationTest, BothRadiosFollowDopplerAndTheReceiveDial) {
 }
 
 } // namespace
+
+// The bus lost just as a command of an update goes out, by its cable pulled (the port's modem
+// lines go down) or by silence in which the echo is lost too: once it is back, the command goes
+// again, and both radios reach the dials of the latest velocity without another one.
+TEST_F(IcomBusStationTest, BusBackBringsTheRadiosToTheLatestDialsWithoutAnotherVelocity) {
+    // Where the update waits: for the receive frequency, for the transmit frequency.
+    constexpr uint16_t receiveUnderWay = 3;
+    constexpr uint16_t transmitUnderWay = 7;
+    struct Case {
+        const char* what;
+        bool cablePulled;
+        uint32_t outTicks;
+        uint16_t step;
+    };
+    const Case cases[] = {
+        {"cable out for a second, receive", true, 18, receiveUnderWay},
+        {"cable out for 30 s, transmit", true, 30 * 18, transmitUnderWay},
+        {"silent for a second, receive", false, 18, receiveUnderWay},
+        {"silent for 30 s, transmit", false, 30 * 18, transmitUnderWay},
+    };
+    for (const uint16_t pace : {uint16_t{1}, resident::everyByteWaiting}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << pace << " bytes a poll");
+            resident::bytesPerPoll = pace;
+            ASSERT_EQ(tuner.selectMode(station()), 1);
+            ASSERT_TRUE(waitForTuner());
+            const uint32_t update = ticksOfAnUpdate(1e-5);
+            ASSERT_TRUE(onDials(1e-5));
+            cablePulled = c.cablePulled;
+            cutOffAt = [&] { return tuner.stepIndex() == c.step; };
+            tuner.setVelocity(-5e-6);
+            for (uint32_t t = 0; t < 400 && !cutOff; ++t) {
+                machine.runTicks(1);
+            }
+            ASSERT_TRUE(cutOff);
+            machine.runTicks(c.outTicks);
+            cut(false);
+            // A silent bus hears the command again at its next resend; what the radios were
+            // sent before is sent again with the rest of the update, modes too.
+            EXPECT_LE(ticksUntilOnDials(-5e-6, 400), civ::replyTicks + 2 * update);
+            tuner.halt();
+        }
+    }
+}
