@@ -264,9 +264,10 @@ TEST_F(Ic821RadioTest, TwoRadiosOnOneBusEachByItsAddress) {
 }
 
 // A long run of stray bytes (frames the radios send on their own) moves the deadline by one more
-// at most: the band's answer waiting behind them is taken when it falls due, with no resend.
+// at most: the band's answer waiting behind them is taken when it falls due, with no resend. 110
+// bytes take the line longer than a deadline, so that the answer comes after it.
 TEST_F(Ic821RadioTest, StrayBytesOnTheBusCostAtMostOneResend) {
-    for (const std::size_t stray : {1u, 60u}) {
+    for (const std::size_t stray : {1u, 60u, 110u}) {
         SCOPED_TRACE(stray);
         Ic821Radio& ic = driver(radioIc910, 1);
         ic.setRxFrequency(435850000.0);

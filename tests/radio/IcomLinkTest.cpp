@@ -247,6 +247,16 @@ TEST_F(IcomLinkTest, AnswerOwedToACopyIsNotTakenForTheNextFrame) {
     EXPECT_EQ(civ.answersOwed(), 1);
     civ.sendCommandData(0x06, 0x07); // a mode byte no radio has: refused
     EXPECT_EQ(civ.holdsFrame(), 1);
+    // It goes once the owed answer is in, a byte a tick, not when that answer could no longer
+    // come.
+    while (!late.empty()) {
+        machine.runTicks(1);
+    }
+    uint32_t ticks = 0;
+    for (; civ.holdsFrame() && ticks < 2 * civ::replyTicks; ++ticks) {
+        machine.runTicks(1);
+    }
+    EXPECT_LE(ticks, 6u + 1);
     replies = 0;
     ticksToReply(4 * civ::replyTicks);
     EXPECT_EQ(replies, 1);
