@@ -310,10 +310,11 @@ bool IcomLink::takeAnswer(uint16_t length) {
     return true;
 }
 
-// Bytes of no answer to this frame took polls from it, a byte a poll: the deadline moves by as
-// many ticks, up to one deadline more, so that they cost no resend.
+// Bytes of no answer to this frame held the bus before the answer could come, and at a byte a
+// poll took polls from it too: the deadline moves by a tick a byte, up to one deadline more, so
+// that they cost no resend.
 void IcomLink::discarded(uint16_t bytes) {
-    if (replyDeadline == 0 || resident::bytesPerPoll != 1 || credited >= civ::replyTicks) {
+    if (replyDeadline == 0 || credited >= civ::replyTicks) {
         return;
     }
     const uint32_t more = bytes < civ::replyTicks - credited ? bytes : civ::replyTicks - credited;

@@ -172,3 +172,56 @@ TEST_F(IcomBusStationTest, BusBackBringsTheRadiosToTheLatestDialsWithoutAnotherV
         }
     }
 }
+
+// With transceive on, the radio announces the operator's turn of its dial in frames to all, which
+// come while an answer is awaited, after a frame a collision broke: none of it is taken for an
+// answer, and the uplink follows the dial.
+TEST_F(IcomBusStationTest, DialTurnedWithTransceiveOnIsFollowed) {
+    // Where the update waits: for the read-back, for the transmit frequency.
+    constexpr uint16_t readbackUnderWay = 1;
+    constexpr uint16_t transmitUnderWay = 7;
+    struct Case {
+        const char* what;
+        uint16_t step;
+        bool collision;
+    };
+    const Case cases[] = {
+        {"during the read-back", readbackUnderWay, false},
+        {"during the read-back, with a collision", readbackUnderWay, true},
+        {"during the transmit frequency", transmitUnderWay, false},
+        {"during the transmit frequency, with a collision", transmitUnderWay, true},
+    };
+    for (const uint16_t pace : {uint16_t{1}, resident::everyByteWaiting}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << pace << " bytes a poll");
+            resident::bytesPerPoll = pace;
+            ASSERT_EQ(tuner.selectMode(station()), 1);
+            ASSERT_TRUE(waitForTuner());
+            ic910.setTransceive(true);
+            const uint32_t update = ticksOfAnUpdate(1e-5);
+            constexpr double v = -3e-6;
+            tuner.setVelocity(v);
+            for (uint32_t t = 0; t < 400 && tuner.stepIndex() != c.step; ++t) {
+                machine.runTicks(1);
+            }
+            ASSERT_EQ(tuner.stepIndex(), c.step);
+            if (c.collision) {
+                // The first announcement broken off by the jam byte.
+                connection.line().send(std::string("\xFE\xFE\x00\x60\x00\x00\x00", 7));
+                bus.collide();
+            }
+            // A knob turned announces each step it passes.
+            for (int step = 0; step < 10; ++step) {
+                ic910.turnBandDial(false, 100);
+            }
+            const uint32_t dialled = ic910.mainBand().hz;
+            // The update under way ends with one resend at most; the next follows the dial.
+            EXPECT_LE(ticksOfAnUpdate(v), update + civ::replyTicks);
+            EXPECT_LE(ticksOfAnUpdate(v), update);
+            EXPECT_EQ(ic910.mainBand().hz, dialled);
+            EXPECT_EQ(ic910.subBand().hz,
+                      nearest10((translation - dialled / (1.0 - v)) / (1.0 - v)));
+            tuner.halt();
+        }
+    }
+}
