@@ -136,6 +136,9 @@ void Ic821Radio::restart() {
 
 void Ic821Radio::poll() {
     if (!receiveReply()) {
+        if (link.givenUp()) {
+            onAccepted(); // as if exchanged: a refusal of the frequency again ends the attempt
+        }
         return;
     }
     switch (link.replyCommand()) {
@@ -243,7 +246,8 @@ bool Ic821Radio::exchangeForRetry(State exchanged) {
     if (++refusals > 1) {
         return false;
     }
-    link.sendCommandData(civ::selectBand, civ::exchangeBands);
+    // Sent again, the exchange would undo itself.
+    link.sendCommandDataOnce(civ::selectBand, civ::exchangeBands);
     state = exchanged;
     return true;
 }

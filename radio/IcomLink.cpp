@@ -107,6 +107,8 @@ void IcomLink::send(uint8_t command, uint16_t length) {
     copies = 0;
     echoed = 0;
     answerWithoutEcho = 0;
+    once = 0;
+    gaveUp = 0;
     frame[commandByte] = command;
     frame[length - 1] = civ::endOfFrame;
     frameLength = length;
@@ -143,6 +145,11 @@ void IcomLink::sendCommandData(uint8_t command, uint8_t data) {
     send(command, oneDataFrame);
 }
 
+void IcomLink::sendCommandDataOnce(uint8_t command, uint8_t data) {
+    sendCommandData(command, data);
+    once = 1;
+}
+
 void IcomLink::sendFrequency(int32_t hz) {
     civ::packFrequency(static_cast<uint32_t>(hz), &frame[dataByte]);
     send(civ::setFrequency, frequencyFrame);
@@ -167,6 +174,13 @@ void IcomLink::sendCopy() {
     credited = 0;
     copies = copies < copiesOwed ? static_cast<uint16_t>(copies + 1) : copiesOwed;
     lastCopyAt = resident::tickCount;
+}
+
+// Its answer may yet come, as a copy's would have: it is owed from now, as if a copy went.
+void IcomLink::giveUp() {
+    replyDeadline = 0;
+    lastCopyAt = resident::tickCount;
+    gaveUp = 1;
 }
 
 bool IcomLink::passOverWaiting() {
@@ -215,6 +229,10 @@ uint16_t IcomLink::receiveReply() {
             copies = 0; // that copy was answered, without its echo
         }
         timedOut = 1;
+        if (once) {
+            giveUp();
+            return 0;
+        }
         sendCopy();
         return 0;
     }

@@ -73,6 +73,10 @@ public:
 
     void sendCommand(uint8_t command);
     void sendCommandData(uint8_t command, uint8_t data);
+    // A frame the radio must not carry out twice (exchanging its bands): it is not sent again
+    // after its time-out, which ends the wait instead (`givenUp`); an answer still to come for it
+    // is owed.
+    void sendCommandDataOnce(uint8_t command, uint8_t data);
     void sendFrequency(int32_t hz);
     void sendMode(uint16_t mode);
     // Takes as many bytes from the bus as a poll may (`resident::bytesPerPoll`): 1 when they
@@ -101,11 +105,14 @@ public:
     // Answers still to come for copies of frames already answered; until they have come, or
     // cannot come any more, the next frame is held back, so that none of them is taken for its.
     uint16_t answersOwed() const { return stale; }
+    // 1 once a frame sent once went unanswered by its deadline: the radio may have carried it out.
+    uint16_t givenUp() const { return gaveUp; }
     uint16_t holdsFrame() const { return held; }
 
 private:
     void send(uint8_t command, uint16_t length);
     void sendCopy();
+    void giveUp();
     // Runs what waits on the bus through the frames: answers owed are used up, and a reply to
     // the last frame that came in time is taken. True when one was.
     bool passOverWaiting();
@@ -136,6 +143,8 @@ private:
     uint32_t lastCopyAt = 0;
     uint32_t copySpacing = civ::replyTicks;
     uint16_t held = 0; // the last frame waits for the answers owed
+    uint16_t once = 0; // the last frame is not to be sent again
+    uint16_t gaveUp = 0;
     // Answers owed to copies of frames already answered: the radio answers every copy it heard,
     // in order, so these come before the last frame's own.
     uint16_t stale = 0;

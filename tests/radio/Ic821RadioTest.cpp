@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Bytes = CivStation::Bytes;
@@ -158,6 +160,27 @@ TEST_F(Ic821RadioTest, RefusedFrequencyIsTriedAgainWithTheBandsExchanged) {
     EXPECT_EQ(radio.mainBand().hz, 435900000u);
     ic.setRxFrequency(435850000.0); // the main band is on 70 cm now
     EXPECT_EQ(run(ic), (std::vector<Bytes>{band(0xD0), frequency(435850000)}));
+}
+
+// A radio slower than the deadline answers each frame after it went again, but the exchange goes
+// only once, since a second one would undo it: the frequency lands on the band it belongs to.
+TEST_F(Ic821RadioTest, SlowRadioHasItsBandsExchangedOnce) {
+    answerDelay = civ::replyTicks + 6;
+    Ic821Radio& ic = driver(radioIc910, 1);
+    radio.mainBand() = {145900000, IcomSimulator::modeUsb};
+    radio.subBand() = {435900000, IcomSimulator::modeUsb};
+    ic.setTxMode(modeUsb);
+    EXPECT_LE(ticksUntilReady(ic, 400), 400u);
+    sent();
+    ic.setTxFrequency(145950000.0); // the sub band sits on 70 cm
+    EXPECT_LE(ticksUntilReady(ic, 400), 400u);
+    const std::vector<Bytes> frames = sent();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), band(0xB0)), 1);
+    EXPECT_EQ(radio.subBand().hz, 145950000u);
+    EXPECT_EQ(radio.mainBand().hz, 435900000u);
+    ic.setRxFrequency(435850000.0);
+    EXPECT_LE(ticksUntilReady(ic, 400), 400u);
+    EXPECT_EQ(radio.mainBand().hz, 435850000u);
 }
 
 // An answer to an earlier frame may still be on its way when a frame goes out (the driver gave

@@ -263,6 +263,24 @@ TEST_F(IcomLinkTest, AnswerOwedToACopyIsNotTakenForTheNextFrame) {
     EXPECT_EQ(civ.replyCommand(), 0xFA);
 }
 
+// A frame the radio must not carry out twice is not sent again at its deadline; its answer, late
+// from a slow radio, is owed, and not taken for the next frame's.
+TEST_F(IcomLinkTest, FrameSentOnceIsGivenUpAtItsDeadlineAndItsLateAnswerOwed) {
+    answerDelay = civ::replyTicks + 6;
+    IcomLink& civ = link(0x60);
+    civ.sendCommandDataOnce(0x06, 0x01);
+    sent();
+    machine.runTicks(civ::replyTicks - lineTicks);
+    EXPECT_EQ(civ.givenUp(), 1);
+    EXPECT_EQ(civ.deadline(), 0u);
+    EXPECT_TRUE(sent().empty());
+    civ.sendCommandData(0x06, 0x07); // a mode byte no radio has: refused
+    EXPECT_EQ(civ.givenUp(), 0);
+    ticksToReply(4 * civ::replyTicks);
+    EXPECT_EQ(replies, 1);
+    EXPECT_EQ(civ.replyCommand(), 0xFA);
+}
+
 // Copies the radio never heard owe nothing: the next frame waits a copy's spacing at most.
 TEST_F(IcomLinkTest, CopiesNeverHeardHoldTheNextFrameOnlyBriefly) {
     radio.tuning() = {145900000, sim::IcomSimulator::modeUsb};
