@@ -103,8 +103,9 @@ void IcomLink::close() {
 void IcomLink::send(uint8_t command, uint16_t length) {
     replyDeadline = 0; // a frame abandoned: its copies still owe their answers
     passOverWaiting();
-    oweAnswers(copies, lastCopyAt);
+    oweAnswers(copiesHeard(), lastCopyAt);
     copies = 0;
+    echoes = 0;
     echoed = 0;
     answerWithoutEcho = 0;
     once = 0;
@@ -204,6 +205,7 @@ void IcomLink::reset() {
     echoed = 0;
     timedOut = 0;
     copies = 0;
+    echoes = 0;
     stale = 0;
     held = 0;
 }
@@ -239,6 +241,7 @@ uint16_t IcomLink::receiveReply() {
     for (uint16_t n = 0; n < resident::bytesPerPoll; ++n) {
         const int16_t got = civPort.getByte();
         if (got < 0) {
+            resendIfDrowned();
             return 0;
         }
         if (takeByte(static_cast<uint8_t>(got))) {
@@ -248,9 +251,19 @@ uint16_t IcomLink::receiveReply() {
     return 0;
 }
 
+// A copy sent into noise comes back mangled, and the radio heard it so: once the bus is quiet
+// with no echo of it, it goes again at once rather than at its deadline, which the noise moved.
+void IcomLink::resendIfDrowned() {
+    if (busEchoes && !echoed && credited > 0 && once == 0 &&
+        resident::tickCount - lastByteAt >= quietTicks) {
+        sendCopy();
+    }
+}
+
 // Frames are found by their preamble: FEh is never an address, a command or data, so one
 // starts a new frame wherever it comes, and the bytes before it are dropped.
 bool IcomLink::takeByte(uint8_t b) {
+    lastByteAt = resident::tickCount;
     if (b == civ::collision) {
         discarded(static_cast<uint16_t>(replyCount + 1));
         replyCount = 0; // the frame it broke is lost; the sender repeats it
@@ -288,6 +301,7 @@ bool IcomLink::takeByte(uint8_t b) {
 bool IcomLink::takeFrame(uint16_t length) {
     if (isEcho(length)) {
         echoed = 1;
+        echoes = echoes < copies ? static_cast<uint16_t>(echoes + 1) : copies;
         busEchoes = 1;
         // At the computer's own address the echo is all that ever answers.
         return frame[addressByte] == civ::computerAddress && replyDeadline != 0 &&
@@ -309,7 +323,9 @@ bool IcomLink::takeFrame(uint16_t length) {
     // The line echoes our frame before any radio can answer it: what comes before the echo
     // answers a frame sent earlier, one abandoned or given up on, however well it fits.
     if (busEchoes && !echoed) {
-        answerWithoutEcho = 1;
+        if (answersFrame()) {
+            answerWithoutEcho = 1; // or an interface without an echo: its time-out tells
+        }
         return false;
     }
     if (replyDeadline == 0 || !answersFrame() ||
@@ -323,8 +339,10 @@ bool IcomLink::takeFrame(uint16_t length) {
 bool IcomLink::takeAnswer(uint16_t length) {
     replyLength = length;
     replyDeadline = 0;
-    oweAnswers(copies > 1 ? static_cast<uint16_t>(copies - 1) : 0, resident::tickCount);
+    const uint16_t heard = copiesHeard();
+    oweAnswers(heard > 1 ? static_cast<uint16_t>(heard - 1) : 0, resident::tickCount);
     copies = 0;
+    echoes = 0;
     return true;
 }
 
@@ -338,6 +356,13 @@ void IcomLink::discarded(uint16_t bytes) {
     const uint32_t more = bytes < civ::replyTicks - credited ? bytes : civ::replyTicks - credited;
     replyDeadline += more;
     credited += more;
+}
+
+// On the bus's one line the echo is what the radio heard: a copy whose echo never came was lost
+// on the line, in noise or a collision, and owes no answer. Without an echo every copy may have
+// been heard.
+uint16_t IcomLink::copiesHeard() const {
+    return busEchoes ? echoes : copies;
 }
 
 bool IcomLink::isEcho(uint16_t length) const {

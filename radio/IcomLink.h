@@ -60,6 +60,8 @@ public:
     // The copies of a frame go out a deadline or more apart, so their answers come as far
     // apart: one that has not come this much later than the copies' spacing never will.
     static constexpr uint32_t answerSpread = 4;
+    // Ticks without a byte after which the bus is quiet: a frame's echo takes less.
+    static constexpr uint32_t quietTicks = 2;
 
     IcomLink() = default;
     // Closes the bus, for every Icom radio on it.
@@ -113,6 +115,7 @@ private:
     void send(uint8_t command, uint16_t length);
     void sendCopy();
     void giveUp();
+    void resendIfDrowned();
     // Runs what waits on the bus through the frames: answers owed are used up, and a reply to
     // the last frame that came in time is taken. True when one was.
     bool passOverWaiting();
@@ -123,6 +126,7 @@ private:
     void discarded(uint16_t bytes);
     void oweAnswers(uint16_t more, uint32_t since);
     void sendWhenQuiet();
+    uint16_t copiesHeard() const;
     bool isEcho(uint16_t length) const;
     bool answersFrame() const;
     bool frequencyIsSound(uint16_t length) const;
@@ -140,6 +144,7 @@ private:
     uint16_t answerWithoutEcho = 0; // to the last frame sent
     uint16_t timedOut = 0;
     uint16_t copies = 0; // of the last frame, sent and not yet answered
+    uint16_t echoes = 0; // of those copies, that came back
     uint32_t lastCopyAt = 0;
     uint32_t copySpacing = civ::replyTicks;
     uint16_t held = 0; // the last frame waits for the answers owed
@@ -151,4 +156,5 @@ private:
     uint32_t staleUntil = 0;
     // Ticks the deadline has been moved for bytes of other frames that held the answer up.
     uint32_t credited = 0;
+    uint32_t lastByteAt = 0; // the tick the bus last brought a byte
 };

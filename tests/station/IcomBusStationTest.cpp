@@ -225,3 +225,45 @@ TEST_F(IcomBusStationTest, DialTurnedWithTransceiveOnIsFollowed) {
         }
     }
 }
+
+// A 4,000-byte burst of noise rich in the bytes CI-V frames are made of, a line's worth each
+// tick, while an update waits for answers: nothing gets across it either way. Once the bus is
+// quiet the link starts over on frames, not time-outs: both radios are on the latest dials one
+// update after the burst, within 2 s with every waiting byte taken a poll (a byte a poll makes
+// the update alone longer). Seed 306 makes noise that looks like answers without an echo.
+TEST_F(IcomBusStationTest, RadiosAreOnTheDialsOneUpdateAfterAGarbageBurst) {
+    static constexpr char civBytes[] = "\xFE\xFE\xFD\xFC\xFB\xFA\xE0\x60\x58\x00\x03\x04\x05"
+                                       "\x06\x07\x45\x01\x90\x35\xD0\xD1\xB0";
+    constexpr uint32_t burstBytes = 4000;
+    constexpr uint32_t lineBytesPerTick = 6;
+    for (const uint16_t pace : {uint16_t{1}, resident::everyByteWaiting}) {
+        for (const uint32_t noiseSeed : {1u, 306u}) {
+            SCOPED_TRACE(testing::Message() << pace << " bytes a poll, seed " << noiseSeed);
+            resident::bytesPerPoll = pace;
+            ASSERT_EQ(tuner.selectMode(station()), 1);
+            ASSERT_TRUE(waitForTuner());
+            const uint32_t update = ticksOfAnUpdate(1e-5);
+            uint32_t seed = noiseSeed;
+            cutOff = true;
+            for (uint32_t tick = 0; tick < burstBytes / lineBytesPerTick; ++tick) {
+                if (tick == 300) {
+                    tuner.setVelocity(-5e-6);
+                }
+                std::string noise;
+                for (uint32_t i = 0; i < lineBytesPerTick; ++i) {
+                    seed = seed * 1103515245u + 12345u;
+                    noise.push_back(civBytes[(seed >> 16) % (sizeof civBytes - 1)]);
+                }
+                connection.line().send(noise);
+                machine.runTicks(1);
+            }
+            cutOff = false;
+            const uint32_t after = ticksUntilOnDials(-5e-6, 400);
+            EXPECT_LE(after, update + 2 * IcomLink::quietTicks);
+            if (pace == resident::everyByteWaiting) {
+                EXPECT_LE(after, 2 * civ::replyTicks);
+            }
+            tuner.halt();
+        }
+    }
+}
