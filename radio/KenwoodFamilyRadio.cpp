@@ -87,3 +87,7 @@ uint16_t KenwoodFamilyRadio::readbackChanged() {
 uint16_t KenwoodFamilyRadio::readbackMode() {
     return rxMode;
 }
+
+bool KenwoodFamilyRadio::takeDial(int32_t units, int32_t& known, int32_t step) {
+    return rxCheck.takeDial(units, known, step, untrusted || watch.inDoubt(), changed, rxWholeDue);
+}

@@ -98,6 +98,7 @@ void Tuner::halt() {
     const uint16_t changing = std::exchange(radiosChanging, 1);
     // Idle first: radio destructors let ticks in, and those must find nothing to do.
     state = Idle;
+    velocityDue = 0;
     delete std::exchange(doppler, nullptr);
     if (tx != rx) {
         delete tx;
@@ -109,11 +110,18 @@ void Tuner::halt() {
     pc::enableInterrupts();
 }
 
+// One that arrives while a sequence runs is kept, the newest over any before it, and starts the
+// next sequence as soon as this one ends: a velocity taken is never left unapplied.
 void Tuner::setVelocity(double v) {
     pc::disableInterrupts();
-    if (state == Waiting && api::isSatelliteVelocity(v)) {
-        doppler->applyVelocity(v);
-        state = Running;
+    if (api::isSatelliteVelocity(v)) {
+        if (state == Waiting) {
+            doppler->applyVelocity(v);
+            state = Running;
+        } else if (state == Running) {
+            nextVelocity = v;
+            velocityDue = 1;
+        }
     }
     pc::enableInterrupts();
 }
@@ -225,6 +233,11 @@ uint16_t Tuner::readRxMode(Tuner& tuner) {
 
 uint16_t Tuner::finish(Tuner& tuner) {
     tuner.step = updateSteps;
+    if (tuner.velocityDue) {
+        tuner.velocityDue = 0;
+        tuner.doppler->applyVelocity(tuner.nextVelocity);
+        return 0; // still Running: the update starts on the next tick
+    }
     tuner.state = Waiting;
     return 0;
 }

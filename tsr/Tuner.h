@@ -33,7 +33,8 @@ public:
     uint16_t selectMode(const ModeConfig& mode);
     // Destroys everything selected.
     void halt();
-    // Starts an update when Waiting; otherwise, or when v is not a satellite's, it is dropped.
+    // Starts an update when Waiting; while one runs, the newest is kept for the next update.
+    // When Idle, or when v is not a satellite's, it is dropped.
     void setVelocity(double v);
     // Once per timer tick, after the tick count was incremented.
     void tick();
@@ -76,4 +77,7 @@ private:
     const Step* step;
     const RadioFactory& radios;
     uint16_t radiosChanging = 0;
+    // The newest velocity that came while a sequence ran.
+    double nextVelocity = 0.0;
+    uint16_t velocityDue = 0;
 };

@@ -191,6 +191,18 @@ private:
             held.pop_front();
         }
         tuner.tick();
+        noteUpdateDone();
+    }
+
+    // A velocity that came while an update ran starts the next at once: the table is done when
+    // the tuner waits, or when it stands earlier in the table than it did.
+    void noteUpdateDone() {
+        const bool inUpdate = tuner.currentState() == Tuner::Running && !tuner.inInitialTable();
+        if (updating && (tuner.currentState() == Tuner::Waiting ||
+                         (inUpdate && tuner.stepIndex() < lastStep))) {
+            updateDone = true;
+        }
+        lastStep = inUpdate ? tuner.stepIndex() : 0;
     }
 
     void beginIfDue() {
@@ -208,7 +220,7 @@ private:
         if (!updating) {
             return false;
         }
-        return tuner.currentState() != Tuner::Running ||
+        return updateDone || tuner.currentState() != Tuner::Running ||
                (!tuner.inInitialTable() && tuner.stepIndex() >= start.step);
     }
 
@@ -319,6 +331,8 @@ private:
 
     bool selected = false;
     bool updating = false;
+    bool updateDone = false;
+    uint16_t lastStep = 0;
     bool started = false;
     bool active = false;
     uint32_t faultEnd = 0;

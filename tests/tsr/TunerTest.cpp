@@ -259,7 +259,9 @@ TEST_F(TunerTest, TransceiverIsOneRadioBoundTwice) {
     EXPECT_EQ(resident::heap.liveCount(), 0);
 }
 
-TEST_F(TunerTest, BusyRadioHoldsTheSequenceAndVelocitiesMeanwhileAreDropped) {
+// Velocities that come while a radio holds the sequence are not lost: the newest starts the next
+// update as soon as this one ends, and the ones before it never run.
+TEST_F(TunerTest, BusyRadioHoldsTheSequenceAndTheNewestVelocityMeanwhileRunsNext) {
     selectAndTune();
     station.busy[1] = true;
     tuner.setVelocity(0.00001);
@@ -272,16 +274,38 @@ TEST_F(TunerTest, BusyRadioHoldsTheSequenceAndVelocitiesMeanwhileAreDropped) {
         EXPECT_THAT(station.log,
                     ElementsAreArray(polls() + std::vector<std::string>{"rx isReady"}));
     }
-    tuner.setVelocity(0.00005); // arrives while running: dropped, not queued
+    tuner.setVelocity(0.00003); // arrive while running: the newest is kept
+    tuner.setVelocity(0.00005);
 
     station.busy[1] = false;
     tuner.tick();
     EXPECT_DOUBLE_EQ(station.lastValue("rx setRxFrequency"), 145898541.0);
-    EXPECT_EQ(tuner.currentState(), Tuner::Waiting);
+    EXPECT_EQ(tuner.currentState(), Tuner::Running);
 
     station.log.clear();
     tuner.tick();
-    EXPECT_THAT(station.log, ElementsAreArray(polls())) << "the dropped velocity must not run";
+    EXPECT_DOUBLE_EQ(station.lastValue("rx setRxFrequency"), 0.99995 * 145900000.0);
+    EXPECT_EQ(tuner.currentState(), Tuner::Waiting);
+    EXPECT_EQ(std::count(station.log.begin(), station.log.end(), "rx requestReadback"), 1)
+        << "one update for the velocities that came meanwhile";
+
+    station.log.clear();
+    tuner.tick();
+    EXPECT_THAT(station.log, ElementsAreArray(polls())) << "nothing more to run";
+}
+
+// A velocity given while the selection still tunes the radios is the first update's.
+TEST_F(TunerTest, VelocityDuringTheSelectionsTuningRunsOnceItIsDone) {
+    station.busy[1] = true;
+    ASSERT_EQ(tuner.selectMode(invertingMode()), 1);
+    tuner.tick();
+    tuner.setVelocity(0.00001);
+    station.busy[1] = false;
+    for (int tick = 0; tick < 3; ++tick) {
+        tuner.tick();
+    }
+    EXPECT_DOUBLE_EQ(station.lastValue("rx setRxFrequency"), 145898541.0);
+    EXPECT_EQ(tuner.currentState(), Tuner::Waiting);
 }
 
 TEST_F(TunerTest, RetunedReceiverMovesThePlansInsteadOfBeingCommanded) {
