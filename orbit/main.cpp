@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
             orbit::printError(line);
             dos::exit(code);
         }
+        if (argc > 2 && std::strcmp(argv[2], "--foreground") == 0) {
+            pc::host::hostBackend()->stayInForeground();
+        }
         dos::terminateAndStayResident(0);
     }
     // A pass is tracked to its end: a signal switches tuning off before the program ends.

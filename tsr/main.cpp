@@ -1,17 +1,23 @@
-// quinttsr: installs the resident tuner and stays resident.
+// quinttsr: installs the resident tuner and stays resident; `quinttsr --foreground` stays as the
+// process a service manager started.
 #include "pc/Dos.h"
 #include "pc/Process.h"
 #include "pc/host/HostMachine.h"
 #include "pc/host/TraceFile.h"
 #include "tsr/ResidentEntry.h"
 
+#include <cstring>
+
 namespace {
 // Before main, as the program's static objects are made.
 [[maybe_unused]] const bool exitActionsRegistered = (resident::registerExitActions(), true);
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     pc::host::traceWireFromEnvironment(pc::host::useHostMachine());
+    if (argc > 1 && std::strcmp(argv[1], "--foreground") == 0) {
+        pc::host::hostBackend()->stayInForeground();
+    }
     const uint8_t code = resident::install();
     if (code != 0) {
         // quint tells the operator itself; a person who ran this by hand hears it from here.
