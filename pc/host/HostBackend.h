@@ -54,6 +54,8 @@ public:
     [[noreturn]] void exitProgram(uint8_t code) override;
     [[noreturn]] void terminateAndStayResident(Machine& machine, uint8_t code) override;
     bool startedByProgram() const override { return process_.startedByProgram(); }
+    // terminateAndStayResident keeps the program in the foreground (see HostProcess).
+    void stayInForeground() { process_.stayInForeground(); }
     const char* programPath() const override { return process_.programPath(); }
 
     // The lines of the call being served, exchanged for `other` (those of the call around it).

@@ -42,9 +42,10 @@ std::string program(const char* name) {
 using e2e::eventually;
 
 std::vector<uint8_t> nameAndDouble(const char* name, double v) {
-    std::vector<uint8_t> data(name, name + std::strlen(name) + 1);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&v);
-    data.insert(data.end(), bytes, bytes + sizeof(v));
+    const std::size_t length = std::strlen(name) + 1;
+    std::vector<uint8_t> data(length + sizeof(v));
+    std::memcpy(data.data(), name, length);
+    std::memcpy(data.data() + length, &v, sizeof(v));
     return data;
 }
 
