@@ -32,8 +32,10 @@ struct Station {
 };
 
 const Station icomReceiver{radioIcom, 0, false};
+const Station icomTransceiver{radioIcom, 1, false};
 const Station ic910Receiver{radioIc910, 0, false};
 const Station ic910Transceiver{radioIc910, 1, false};
+const Station ic821Receiver{radioIc821, 0, false};
 const Station ic821Transceiver{radioIc821, 1, false};
 const Station ic910WithRx2{radioIc910, 1, true};
 
@@ -105,8 +107,10 @@ void update(benchmark::State& state, const Station& station, uint16_t bytesPerPo
 
 const bool registered = [] {
     for (const auto& [name, station] :
-         {std::pair{"icomReceiver", &icomReceiver}, std::pair{"ic910Receiver", &ic910Receiver},
+         {std::pair{"icomReceiver", &icomReceiver}, std::pair{"icomTransceiver", &icomTransceiver},
+          std::pair{"ic910Receiver", &ic910Receiver},
           std::pair{"ic910Transceiver", &ic910Transceiver},
+          std::pair{"ic821Receiver", &ic821Receiver},
           std::pair{"ic821Transceiver", &ic821Transceiver},
           std::pair{"ic910WithIcomRx2", &ic910WithRx2}}) {
         bench::registerBothWays(name, update, *station);

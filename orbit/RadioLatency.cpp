@@ -7,10 +7,10 @@
 
 namespace orbit {
 
-uint16_t latencyTicks(uint16_t radioType, std::span<const RadioLatency> table) {
+uint16_t latencyTicks(const RadioConfig& radio, std::span<const RadioLatency> table) {
     for (const RadioLatency& entry : table) {
-        if (entry.type == radioType) {
-            return entry.ticks;
+        if (entry.type == radio.type) {
+            return radio.xcvr != 0 ? entry.transceiverTicks : entry.aloneTicks;
         }
     }
     return 0;
@@ -25,8 +25,11 @@ std::span<const RadioLatency> stationLatencies() {
 }
 
 double leadSeconds(const ModeConfig& mode, std::span<const RadioLatency> table) {
-    const uint16_t type = mode.rx.type != radioNull ? mode.rx.type : mode.tx.type;
-    return latencyTicks(type, table) * static_cast<double>(pc::Machine::tickPeriod) /
+    const RadioConfig& radio = mode.rx.type != radioNull ? mode.rx : mode.tx;
+    const double updateTicks = latencyTicks(radio, table);
+    // The dial moves as an update ends and holds until the next one ends.
+    const double leadTicks = updateTicks + updateTicks / 2.0;
+    return leadTicks * static_cast<double>(pc::Machine::tickPeriod) /
            static_cast<double>(pc::pitHz);
 }
 
