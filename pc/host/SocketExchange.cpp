@@ -76,7 +76,7 @@ public:
         return exchange_.read(path(), n_, offset, out);
     }
     std::string name() const override { return name_; }
-    bool isOwned() const override { return listensAsUs(path()); }
+    bool isOwned() const override { return exchange_.goneBehind(name_).empty(); }
 
 private:
     std::string path() const { return exchange_.directory() + "/" + name_; }
@@ -245,7 +245,7 @@ std::string SocketExchange::ownSocketName(uint8_t n) const {
     return name;
 }
 
-int SocketExchange::listen(Machine& machine, uint8_t n) {
+int SocketExchange::listen(Machine& machine, uint8_t n, bool behindHooks) {
     if (auto o = own_.find(n); o != own_.end()) {
         return o->second.listener;
     }
@@ -276,7 +276,7 @@ int SocketExchange::listen(Machine& machine, uint8_t n) {
         ::unlink(path.c_str());
         return -1;
     }
-    std::string previous = readLink(linkPath(n));
+    std::string previous = behindHooks ? std::string() : readLink(linkPath(n));
     if (previous.find('/') != std::string::npos) {
         previous.clear();
     }
@@ -316,6 +316,31 @@ std::string SocketExchange::pastForwarders(std::string name) const {
         name = next;
     }
     return name;
+}
+
+std::string SocketExchange::goneBehind(std::string name) const {
+    for (int i = 0; i < maxForwarders; ++i) {
+        name = pastForwarders(name);
+        const std::string path = directory_ + "/" + name;
+        if (!listensAsUs(path)) {
+            return name;
+        }
+        const std::string replaced = readLink(directory_ + "/" + beforeName(name));
+        if (replaced.empty() || replaced.find('/') != std::string::npos) {
+            return {};
+        }
+        name = replaced;
+    }
+    return {};
+}
+
+std::string SocketExchange::vacancyBehindHooks(uint8_t n) const {
+    const std::string front = pastForwarders(readLink(linkPath(n)));
+    if (front.empty() || front.find('/') != std::string::npos) {
+        return {};
+    }
+    const std::string gone = goneBehind(front);
+    return gone == front ? std::string() : gone;
 }
 
 bool SocketExchange::pointLink(uint8_t n, const std::string& target) {
@@ -430,8 +455,11 @@ void SocketExchange::publish(Machine& machine, uint8_t n, const Vector& vector) 
         if (!reaped_ && usable()) {
             reapAll();
         }
-        if (listen(machine, n) < 0) {
+        const std::string vacancy = own_.count(n) ? std::string() : vacancyBehindHooks(n);
+        if (listen(machine, n, !vacancy.empty()) < 0) {
             allPublished_ = false;
+        } else if (!vacancy.empty()) {
+            takePlace(machine, n, vacancy);
         } else if (!pointLink(n, own_[n].name)) {
             const std::string why =
                 "cannot point " + linkPath(n) + " at this program: " + std::strerror(errno);
@@ -449,6 +477,17 @@ void SocketExchange::publish(Machine& machine, uint8_t n, const Vector& vector) 
     }
     if (!remote || remote->name() != ownName) {
         closeOwn(n, false);
+    }
+}
+
+// The hooks in front keep the link and call the gone owner by its socket name: that name now
+// leads here.
+void SocketExchange::takePlace(Machine& machine, uint8_t n, const std::string& gone) {
+    if (!replaceWithLink(directory_ + "/" + gone, own_[n].name)) {
+        const std::string why = "cannot take the place of " + gone + " behind the hooks of " +
+                                vectorName(n) + ": " + std::strerror(errno);
+        pc::logEvent(machine, why.c_str());
+        allPublished_ = false;
     }
 }
 

@@ -282,3 +282,35 @@ TEST_F(ResidentPrograms, KilledResidentLeavesTheOtherReachableAndCanBeStartedAga
 }
 
 } // namespace
+
+namespace {
+
+using namespace e2e;
+
+// A driver gone from behind the tuner's hook, killed or stopped: a new one takes its place there,
+// and the hook's calls reach it as they reached the old one.
+TEST_F(ResidentPrograms, NewOrbitDriverTakesTheGoneOnesPlaceBehindTheTunersHook) {
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        startOrbitDriver();
+        load();
+        const pid_t driver = adoptedChildren("orbitdrv").at(0);
+        ::kill(driver, signal);
+        ASSERT_TRUE(ends(driver));
+        startOrbitDriver();
+        // The new driver's first calls: the tuner's FDh, then the switch itself.
+        EXPECT_EQ(orbitdrv("switch 1"), "AX=FE01 BX=FD00 CX=0002\n");
+        EXPECT_EQ(orbitdrv("select AO-91"), "AX=FB00 BX=FE01 CX=0003\n");
+        EXPECT_EQ(quint("check"), "Tuning enabled\n");
+        // Without the tuner the vector is the new driver's alone.
+        stopChildren("quinttsr");
+        EXPECT_EQ(orbitdrv("switch 1"), "AX=FE01 BX=FB00 CX=0004\n");
+        stopChildren("orbitdrv");
+        for (const auto& entry : fs::directory_iterator(root / "run")) {
+            EXPECT_NE(entry.path().filename().string().substr(0, 3), "int")
+                << entry.path() << " is left, and leads nowhere";
+        }
+    }
+}
+
+} // namespace
