@@ -10,6 +10,8 @@
 #include "pc/Interrupts.h"
 #include "pc/Machine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -23,6 +25,9 @@ namespace {
 constexpr uint32_t ticksPerLine = 18;
 // How far ahead the wait for a rise looks.
 constexpr double riseHorizon = 2.0 * 86400.0;
+// While it waits for the rise, a line at most this often (seconds of real time, whatever the
+// clock's rate): the tracker shows it is alive without filling the terminal.
+constexpr double waitLineSeconds = 60.0;
 
 const double tickSeconds =
     static_cast<double>(pc::Machine::tickPeriod) / static_cast<double>(pc::pitHz);
@@ -69,6 +74,7 @@ private:
     bool feed(double velocity);
     bool switchTuning(uint8_t on);
     void printLive(double now, const LookAngles& look);
+    void reportWait(uint32_t ticks, double now);
     int fail() {
         if (phase_ == Phase::tracking) {
             switchTuning(0);
@@ -83,6 +89,8 @@ private:
     uint8_t api_;
     Phase phase_ = Phase::waiting;
     uint32_t ticksTracked_ = 0;
+    double rise_ = 0;
+    uint32_t lastWaitLine_ = 0;
 };
 
 bool PassTracker::announceRise(double now) {
@@ -104,6 +112,7 @@ bool PassTracker::announceRise(double now) {
                   formatUtc(next->rise).c_str(), next->riseAzimuth,
                   formatUtc(next->culmination).c_str(), next->maxElevation);
     printLine(line);
+    rise_ = next->rise;
     char leadLine[80];
     std::snprintf(leadLine, sizeof leadLine, "lead %.3f s", lead_);
     printLine(leadLine);
@@ -160,6 +169,19 @@ void PassTracker::printLive(double now, const LookAngles& look) {
     printLine(line);
 }
 
+void PassTracker::reportWait(uint32_t ticks, double now) {
+    if (phase_ != Phase::waiting ||
+        static_cast<double>(ticks - lastWaitLine_) * tickSeconds < waitLineSeconds) {
+        return;
+    }
+    lastWaitLine_ = ticks;
+    const auto left = static_cast<long>(std::ceil(std::max(0.0, rise_ - now)));
+    char line[160];
+    std::snprintf(line, sizeof line, "%s %s rises in %02ld:%02ld:%02ld", formatUtc(now).c_str(),
+                  sky_.elements().name.c_str(), left / 3600, left / 60 % 60, left % 60);
+    printLine(line);
+}
+
 // One timer tick: false when the pass cannot go on.
 bool PassTracker::step(uint32_t ticks) {
     const double now = timeAt(ticks);
@@ -176,6 +198,7 @@ bool PassTracker::step(uint32_t ticks) {
         return false;
     }
     if (phase_ != Phase::tracking) {
+        reportWait(ticks, now);
         return true;
     }
     if (!up) {
