@@ -33,6 +33,10 @@ constexpr int64_t silentClientNs = 1'000'000'000;
 // clients costs the owner neither its descriptors nor its other callers.
 constexpr std::size_t maxClients = 256;
 constexpr int listenBacklog = 64;
+// An owner that has not answered a call within this long is taken to be hung. The slowest call
+// the tuner serves is a selection, which waits for each of up to three radios to answer (about
+// 2 s each); the rest is room for a loaded host.
+constexpr int64_t answerLimitNs = 10'000'000'000;
 // Links followed at most from a vector's name to its owner.
 constexpr int maxForwarders = 16;
 
@@ -532,12 +536,17 @@ Vector SocketExchange::lookup(Machine& machine, uint8_t n) {
     return Vector(std::make_shared<SocketRemote>(*this, target, n));
 }
 
-bool SocketExchange::exchange(int fd, const void* request, std::size_t size, void* response,
-                              std::size_t& responseSize, bool withContext) {
+bool SocketExchange::exchange(int fd, uint8_t n, const void* request, std::size_t size,
+                              void* response, std::size_t& responseSize, bool withContext) {
     if (!sendWithContext(fd, request, size, withContext)) {
         return false;
     }
-    backend_.waitReadable(fd);
+    if (!backend_.waitReadable(fd, answerLimitNs)) {
+        const std::string why = vectorName(n) + " did not answer within " +
+                                std::to_string(answerLimitNs / 1'000'000'000) + " s";
+        pc::logEvent(why.c_str());
+        return false;
+    }
     Received r;
     receive(fd, response, responseSize, r);
     if (r.size < static_cast<ssize_t>(sizeof(wire::ResponseHeader)) || r.truncated) {
@@ -561,7 +570,7 @@ bool SocketExchange::call(const std::string& path, uint8_t n, Registers& regs,
     std::memcpy(request.data() + sizeof(header), data.data(), data.size());
     std::array<uint8_t, wire::maxResponse + 1> response{};
     std::size_t responseSize = response.size();
-    const bool ok = exchange(fd, request.data(), sizeof(header) + data.size(), response.data(),
+    const bool ok = exchange(fd, n, request.data(), sizeof(header) + data.size(), response.data(),
                              responseSize, true);
     ::close(fd);
     wire::ResponseHeader reply{};
@@ -586,7 +595,7 @@ bool SocketExchange::read(const std::string& path, uint8_t n, uint16_t offset,
     wire::RequestHeader header{wire::requestMagic, wire::readKind, n, 0, offset, count, {}};
     std::array<uint8_t, wire::maxResponse + 1> response{};
     std::size_t responseSize = response.size();
-    const bool ok = exchange(fd, &header, sizeof(header), response.data(), responseSize, false);
+    const bool ok = exchange(fd, n, &header, sizeof(header), response.data(), responseSize, false);
     ::close(fd);
     wire::ResponseHeader reply{};
     std::memcpy(&reply, response.data(), sizeof(reply));

@@ -96,8 +96,9 @@ private:
     void reapAll();
     bool reaped_ = false;
     int connectTo(const std::string& path);
-    // Sends a request and waits for the response, serving this program's own vectors meanwhile.
-    bool exchange(int fd, const void* request, std::size_t size, void* response,
+    // Sends a request and waits for the response, serving this program's own vectors meanwhile;
+    // an owner that does not answer in time is given up, and the log says so.
+    bool exchange(int fd, uint8_t n, const void* request, std::size_t size, void* response,
                   std::size_t& responseSize, bool withContext);
 
     std::string directory_;

@@ -66,6 +66,21 @@ TEST_F(ResidentPrograms, ResidentCommandsWithoutTheTunerSayItIsNotLoaded) {
     }
 }
 
+TEST_F(ResidentPrograms, TunerThatNeverAnswersIsGivenUpAndQuintFails) {
+    // A resident with the tuner's signature that hangs in the first call it takes.
+    run(bin + "/pc_owner", "64 RadioDRV");
+    const std::vector<pid_t> hung = adoptedChildren("pc_owner");
+    ASSERT_EQ(hung.size(), 1u);
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramRun r = run(bin + "/quint", "check", "", 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
+        << "longer than any selection takes";
+    EXPECT_EQ(r.out, "Quintrel TSR did not answer\n");
+    EXPECT_EQ(r.err, "quint: INT 64h did not answer within 10 s\n");
+    ::kill(hung[0], SIGKILL);
+    ASSERT_TRUE(ends(hung[0]));
+}
+
 TEST_F(ResidentPrograms, LoadReportsEachOutcomeOfTheStart) {
     EXPECT_EQ(quint("load", "", 1), "Quintrel TSR not loaded, no OrbitDRV\n");
     EXPECT_TRUE(adoptedChildren("quinttsr").empty());
