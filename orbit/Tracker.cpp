@@ -10,6 +10,7 @@
 #include "pc/Interrupts.h"
 #include "pc/Machine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,9 @@ constexpr double riseHorizon = 2.0 * 86400.0;
 // call and the radios' first settings (some seconds on a CI-V bus) are over by the first tick
 // of the pass, so that its first velocity is fed on time.
 constexpr double announceAheadSeconds = 10.0;
+// While it waits for the rise, a line at most this often (seconds of real time, whatever the
+// clock's rate): the tracker shows it is alive without filling the terminal.
+constexpr double waitLineSeconds = 60.0;
 
 const double tickSeconds =
     static_cast<double>(pc::Machine::tickPeriod) / static_cast<double>(pc::pitHz);
@@ -70,12 +74,14 @@ private:
     }
     bool announceRise(double now);
     bool skyFrom(double now, double realSeconds, SkyPosition& here, SkyPosition& later);
+    bool waitForRise(uint32_t ticks);
     bool announceAhead(double now);
     bool step(uint32_t ticks);
     bool announce();
     bool feed(double velocity);
     bool switchTuning(uint8_t on);
     void printLive(double now, const LookAngles& look);
+    void reportWait(uint32_t ticks, double now);
     int fail() {
         if (phase_ == Phase::announced || phase_ == Phase::tracking) {
             switchTuning(0);
@@ -90,6 +96,8 @@ private:
     uint8_t api_;
     Phase phase_ = Phase::waiting;
     uint32_t ticksTracked_ = 0;
+    double rise_ = 0;
+    uint32_t lastWaitLine_ = 0;
 };
 
 bool PassTracker::announceRise(double now) {
@@ -111,6 +119,7 @@ bool PassTracker::announceRise(double now) {
                   formatUtc(next->rise).c_str(), next->riseAzimuth,
                   formatUtc(next->culmination).c_str(), next->maxElevation);
     printLine(line);
+    rise_ = next->rise;
     char leadLine[80];
     std::snprintf(leadLine, sizeof leadLine, "lead %.3f s", lead_);
     printLine(leadLine);
@@ -156,6 +165,13 @@ bool PassTracker::skyFrom(double now, double realSeconds, SkyPosition& here, Sky
     return true;
 }
 
+// A tick while waiting: the line a minute, and the announcement when it is due.
+bool PassTracker::waitForRise(uint32_t ticks) {
+    const double now = timeAt(ticks);
+    reportWait(ticks, now);
+    return announceAhead(now);
+}
+
 // While waiting: the announcement once the satellite is up now or `announceAheadSeconds` from
 // now.
 bool PassTracker::announceAhead(double now) {
@@ -191,6 +207,19 @@ void PassTracker::printLive(double now, const LookAngles& look) {
     printLine(line);
 }
 
+void PassTracker::reportWait(uint32_t ticks, double now) {
+    if (phase_ != Phase::waiting ||
+        static_cast<double>(ticks - lastWaitLine_) * tickSeconds < waitLineSeconds) {
+        return;
+    }
+    lastWaitLine_ = ticks;
+    const auto left = static_cast<long>(std::ceil(std::max(0.0, rise_ - now)));
+    char line[160];
+    std::snprintf(line, sizeof line, "%s %s rises in %02ld:%02ld:%02ld", formatUtc(now).c_str(),
+                  sky_.elements().name.c_str(), left / 3600, left / 60 % 60, left % 60);
+    printLine(line);
+}
+
 // One timer tick: false when the pass cannot go on.
 bool PassTracker::step(uint32_t ticks) {
     const double now = timeAt(ticks);
@@ -205,7 +234,7 @@ bool PassTracker::step(uint32_t ticks) {
         phase_ = Phase::tracking;
     }
     if (phase_ != Phase::tracking) {
-        return true;
+        return true; // announced, the rise to come
     }
     if (!up) {
         switchTuning(0);
@@ -241,7 +270,7 @@ int PassTracker::run(StopRequested stopRequested) {
         // The tick the clock is at: those that passed during a call to the tuner are not fed
         // late, one after the other.
         seen = tickCount;
-        const bool stepped = phase_ == Phase::waiting ? announceAhead(timeAt(seen)) : step(seen);
+        const bool stepped = phase_ == Phase::waiting ? waitForRise(seen) : step(seen);
         if (!stepped) {
             return fail();
         }

@@ -33,6 +33,10 @@ constexpr int64_t silentClientNs = 1'000'000'000;
 // clients costs the owner neither its descriptors nor its other callers.
 constexpr std::size_t maxClients = 256;
 constexpr int listenBacklog = 64;
+// An owner that has not answered a call within this long is taken to be hung. The slowest call
+// the tuner serves is a selection, which waits for each of up to three radios to answer (about
+// 2 s each); the rest is room for a loaded host.
+constexpr int64_t answerLimitNs = 10'000'000'000;
 // Links followed at most from a vector's name to its owner.
 constexpr int maxForwarders = 16;
 
@@ -76,7 +80,7 @@ public:
         return exchange_.read(path(), n_, offset, out);
     }
     std::string name() const override { return name_; }
-    bool isOwned() const override { return listensAsUs(path()); }
+    bool isOwned() const override { return exchange_.goneBehind(name_).empty(); }
 
 private:
     std::string path() const { return exchange_.directory() + "/" + name_; }
@@ -245,7 +249,7 @@ std::string SocketExchange::ownSocketName(uint8_t n) const {
     return name;
 }
 
-int SocketExchange::listen(Machine& machine, uint8_t n) {
+int SocketExchange::listen(Machine& machine, uint8_t n, bool behindHooks) {
     if (auto o = own_.find(n); o != own_.end()) {
         return o->second.listener;
     }
@@ -276,7 +280,7 @@ int SocketExchange::listen(Machine& machine, uint8_t n) {
         ::unlink(path.c_str());
         return -1;
     }
-    std::string previous = readLink(linkPath(n));
+    std::string previous = behindHooks ? std::string() : readLink(linkPath(n));
     if (previous.find('/') != std::string::npos) {
         previous.clear();
     }
@@ -316,6 +320,31 @@ std::string SocketExchange::pastForwarders(std::string name) const {
         name = next;
     }
     return name;
+}
+
+std::string SocketExchange::goneBehind(std::string name) const {
+    for (int i = 0; i < maxForwarders; ++i) {
+        name = pastForwarders(name);
+        const std::string path = directory_ + "/" + name;
+        if (!listensAsUs(path)) {
+            return name;
+        }
+        const std::string replaced = readLink(directory_ + "/" + beforeName(name));
+        if (replaced.empty() || replaced.find('/') != std::string::npos) {
+            return {};
+        }
+        name = replaced;
+    }
+    return {};
+}
+
+std::string SocketExchange::vacancyBehindHooks(uint8_t n) const {
+    const std::string front = pastForwarders(readLink(linkPath(n)));
+    if (front.empty() || front.find('/') != std::string::npos) {
+        return {};
+    }
+    const std::string gone = goneBehind(front);
+    return gone == front ? std::string() : gone;
 }
 
 bool SocketExchange::pointLink(uint8_t n, const std::string& target) {
@@ -430,8 +459,11 @@ void SocketExchange::publish(Machine& machine, uint8_t n, const Vector& vector) 
         if (!reaped_ && usable()) {
             reapAll();
         }
-        if (listen(machine, n) < 0) {
+        const std::string vacancy = own_.count(n) ? std::string() : vacancyBehindHooks(n);
+        if (listen(machine, n, !vacancy.empty()) < 0) {
             allPublished_ = false;
+        } else if (!vacancy.empty()) {
+            takePlace(machine, n, vacancy);
         } else if (!pointLink(n, own_[n].name)) {
             const std::string why =
                 "cannot point " + linkPath(n) + " at this program: " + std::strerror(errno);
@@ -449,6 +481,17 @@ void SocketExchange::publish(Machine& machine, uint8_t n, const Vector& vector) 
     }
     if (!remote || remote->name() != ownName) {
         closeOwn(n, false);
+    }
+}
+
+// The hooks in front keep the link and call the gone owner by its socket name: that name now
+// leads here.
+void SocketExchange::takePlace(Machine& machine, uint8_t n, const std::string& gone) {
+    if (!replaceWithLink(directory_ + "/" + gone, own_[n].name)) {
+        const std::string why = "cannot take the place of " + gone + " behind the hooks of " +
+                                vectorName(n) + ": " + std::strerror(errno);
+        pc::logEvent(machine, why.c_str());
+        allPublished_ = false;
     }
 }
 
@@ -493,12 +536,17 @@ Vector SocketExchange::lookup(Machine& machine, uint8_t n) {
     return Vector(std::make_shared<SocketRemote>(*this, target, n));
 }
 
-bool SocketExchange::exchange(int fd, const void* request, std::size_t size, void* response,
-                              std::size_t& responseSize, bool withContext) {
+bool SocketExchange::exchange(int fd, uint8_t n, const void* request, std::size_t size,
+                              void* response, std::size_t& responseSize, bool withContext) {
     if (!sendWithContext(fd, request, size, withContext)) {
         return false;
     }
-    backend_.waitReadable(fd);
+    if (!backend_.waitReadable(fd, answerLimitNs)) {
+        const std::string why = vectorName(n) + " did not answer within " +
+                                std::to_string(answerLimitNs / 1'000'000'000) + " s";
+        pc::logEvent(why.c_str());
+        return false;
+    }
     Received r;
     receive(fd, response, responseSize, r);
     if (r.size < static_cast<ssize_t>(sizeof(wire::ResponseHeader)) || r.truncated) {
@@ -522,7 +570,7 @@ bool SocketExchange::call(const std::string& path, uint8_t n, Registers& regs,
     std::memcpy(request.data() + sizeof(header), data.data(), data.size());
     std::array<uint8_t, wire::maxResponse + 1> response{};
     std::size_t responseSize = response.size();
-    const bool ok = exchange(fd, request.data(), sizeof(header) + data.size(), response.data(),
+    const bool ok = exchange(fd, n, request.data(), sizeof(header) + data.size(), response.data(),
                              responseSize, true);
     ::close(fd);
     wire::ResponseHeader reply{};
@@ -547,7 +595,7 @@ bool SocketExchange::read(const std::string& path, uint8_t n, uint16_t offset,
     wire::RequestHeader header{wire::requestMagic, wire::readKind, n, 0, offset, count, {}};
     std::array<uint8_t, wire::maxResponse + 1> response{};
     std::size_t responseSize = response.size();
-    const bool ok = exchange(fd, &header, sizeof(header), response.data(), responseSize, false);
+    const bool ok = exchange(fd, n, &header, sizeof(header), response.data(), responseSize, false);
     ::close(fd);
     wire::ResponseHeader reply{};
     std::memcpy(&reply, response.data(), sizeof(reply));

@@ -4,8 +4,8 @@
 #include "orbit/OrbitCommand.h"
 
 #include "api/ResidentInterface.h"
-#include "orbit/SatelliteSky.h"
 #include "elements/TwoLineElements.h"
+#include "orbit/SatelliteSky.h"
 #include "orbit/UtcTime.h"
 #include "pc/Machine.h"
 #include "pc/host/ScratchContext.h"
@@ -237,6 +237,31 @@ TEST_F(Track, APassUnderWayThatSetsSoonIsStillFed) {
     EXPECT_EQ(calls.back().ah, api::orbitSwitchFunction);
     EXPECT_EQ(calls.back().al, 0);
     EXPECT_NE(scratch.takeOutput().find("loss of signal 2026-12-22T06:59:5"), std::string::npos);
+}
+
+TEST_F(Track, WaitingForTheRiseTellsTheTimeLeftOnceAMinuteOfRealTime) {
+    // Forty minutes of the clock before the rise at ten times real time: four real minutes.
+    clock = "2026-12-22T06:12:50Z,10";
+    stopAfter = static_cast<int>(200.0 / tickSeconds);
+    EXPECT_EQ(track({}), 1);
+    EXPECT_TRUE(calls.empty()) << "nothing announced before the rise";
+    std::istringstream out(scratch.takeOutput());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(out, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 5u) << scratch.takeOutput();
+    // The coming pass first: its rise and its highest elevation.
+    EXPECT_EQ(lines[0].substr(0, 38), "ISS (ZARYA) rises 2026-12-22T06:53:17Z");
+    EXPECT_NE(lines[0].find(" degrees"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].substr(0, 5), "lead ");
+    // A real minute is ten of the clock; the ticks add up to a second more by the third line.
+    const char* expected[] = {"2026-12-22T06:22:50Z ISS (ZARYA) rises in 00:30:27",
+                              "2026-12-22T06:32:50Z ISS (ZARYA) rises in 00:20:27",
+                              "2026-12-22T06:42:51Z ISS (ZARYA) rises in 00:10:27"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[static_cast<std::size_t>(i + 2)], expected[i]);
+    }
 }
 
 TEST_F(Track, TheLeadComesFromTheSectionsRadio) {

@@ -220,6 +220,15 @@ TEST_F(HostPrograms, HookedVectorPassesCallsOnToThePreviousOwner) {
     regs.setAh(0x01);
     EXPECT_TRUE(dos::callInterrupt(0x63, regs, nameAndDouble("AO-07", 2.5)));
     EXPECT_EQ(regs.ax, 0x0100);
+    // The vector is free for a new owner, which takes the old one's place behind the hook.
+    EXPECT_TRUE(dos::getVector(0x63).isNull());
+    startResident("pc_owner", {"63", "RotorDRV+OrbitDRV"}, 0x63);
+    EXPECT_NE(residents.back(), owner);
+    EXPECT_EQ(signature(0x63, 4), "Hook");
+    regs = {};
+    regs.setAh(0x06);
+    ASSERT_TRUE(dos::callInterrupt(0x63, regs));
+    EXPECT_EQ(regs.ax, 6);
 }
 
 TEST_F(HostPrograms, HooksStoppingInAnyOrderLeaveEveryChainReachingTheOwner) {

@@ -2,6 +2,7 @@
 //   AH=01h  DS:DX = a name, its NUL, then a double: AX = the name's length, BX = the double
 //           times 100
 //   AH=05h  AX:DX = the resident's process id (low word in AX)
+//   AH=06h  never returns: a resident hung in a call, which answers nobody from then on
 //   AH=07h  copies probe.txt from the caller's directory to the caller's console
 //   AH=08h  calls vector BL with AH=01h and the same data, and returns what it returned
 //   AH=09h  AX = the timer ticks since AH=0Ah, BX = the longest time between two of them in ms
@@ -79,6 +80,10 @@ void handler(pc::Registers& regs, std::span<const uint8_t> data) {
         regs.ax = static_cast<uint16_t>(::getpid());
         regs.dx = static_cast<uint16_t>(::getpid() >> 16);
         break;
+    case 0x06:
+        for (;;) {
+            ::pause();
+        }
     case 0x07:
         copyProbe();
         break;
