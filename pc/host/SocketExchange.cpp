@@ -284,8 +284,12 @@ int SocketExchange::listen(Machine& machine, uint8_t n, bool behindHooks) {
     if (previous.find('/') != std::string::npos) {
         previous.clear();
     }
-    if (!previous.empty()) {
-        ::symlink(previous.c_str(), (directory_ + "/" + beforeName(name)).c_str());
+    if (!previous.empty() &&
+        ::symlink(previous.c_str(), (directory_ + "/" + beforeName(name)).c_str()) != 0) {
+        // Calls still reach the owner it replaced; only a new one in its place could not.
+        const std::string why = "cannot note what " + vectorName(n) + " replaces in runtime " +
+                                "directory " + directory_ + ": " + std::strerror(errno);
+        pc::logEvent(machine, why.c_str());
     }
     own_[n] = {fd, name, previous};
     listeners_[fd] = n;

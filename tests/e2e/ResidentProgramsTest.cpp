@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
@@ -263,7 +264,8 @@ using namespace e2e;
 // What a resident killed without a chance to give its vectors back left in the runtime directory.
 std::vector<std::string> leftBy(const fs::path& runtime, pid_t pid) {
     std::vector<std::string> left;
-    const std::string mark = "." + std::to_string(pid) + ".";
+    char mark[24];
+    std::snprintf(mark, sizeof mark, ".%d.", static_cast<int>(pid));
     for (const auto& entry : fs::directory_iterator(runtime)) {
         if (entry.path().filename().string().find(mark) != std::string::npos) {
             left.push_back(entry.path().filename().string());
