@@ -54,7 +54,8 @@ public:
     uint64_t connectionsTaken() const { return connectionsTaken_; }
 
     // The client side of a remote vector: the socket at `path`.
-    bool call(const std::string& path, uint8_t n, Registers& regs, std::span<const uint8_t> data);
+    bool call(const std::string& path, uint8_t n, Registers& regs, std::span<const uint8_t> data,
+              std::span<uint8_t> answer);
     bool read(const std::string& path, uint8_t n, uint16_t offset, std::span<uint8_t> out);
 
     const std::string& directory() const { return directory_; }
