@@ -36,6 +36,8 @@ public:
     void poll() override;
     void dumpDebug() override;
     void setTxFrequency(double hz) override;
+    // It never answers, so it is never silent either.
+    const RadioWatch* answerWatch() const override { return nullptr; }
     void setTxMode(uint16_t mode) override;
     uint16_t readbackChanged() override;
     void requestReadback() override;
