@@ -4,6 +4,7 @@
 #include "cli/ImportCommand.h"
 #include "cli/LocalCommands.h"
 #include "cli/ResidentClient.h"
+#include "cli/WatchCommand.h"
 #include "pc/Dos.h"
 
 void runQuint(int argc, const char* const* argv) {
@@ -25,6 +26,9 @@ void runQuint(int argc, const char* const* argv) {
         break;
     case 'i':
         dos::exit(static_cast<uint8_t>(importCommand(argc, argv)));
+    case 'w':
+        watchCommand(argc, argv, interruptNumber);
+        break;
     default:
         residentCommand(argc, argv, interruptNumber);
         break;

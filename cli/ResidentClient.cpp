@@ -2,12 +2,15 @@
 
 #include "api/EntryRecord.h"
 #include "api/ResidentInterface.h"
+#include "cli/StationView.h"
 #include "cli/VelocityText.h"
+#include "cli/WatchCommand.h"
 #include "config/StandardOutput.h"
 #include "pc/Interrupts.h"
 #include "pc/Process.h"
 
 #include <cstring>
+#include <ctime>
 #include <span>
 #include <string>
 
@@ -33,10 +36,20 @@ std::span<const uint8_t> bytesOf(const char* text) {
     return {reinterpret_cast<const uint8_t*>(text), std::strlen(text) + 1};
 }
 
+void writeError(const char* text) {
+    dos::write(dos::stderrHandle, text, static_cast<uint16_t>(std::strlen(text)));
+}
+
+// The line stays as it always was; a dead radio is told beside it, on standard error.
 void checkCommand(uint16_t interruptNumber) {
     printLine(callApi(interruptNumber, api::statusFunction) != 0
                   ? "Tuning enabled"
                   : "Tuning disabled, invalid or missing configuration");
+    api::StationStatus status{};
+    if (fetchStationStatus(interruptNumber, status)) {
+        const std::string silent = silentRadioLines(status, std::time(nullptr));
+        writeError(silent.c_str());
+    }
 }
 
 void haltCommand(uint16_t interruptNumber) {
@@ -51,10 +64,6 @@ void selectCommand(uint16_t interruptNumber, const char* name) {
     } else {
         printLine("Set Satellite Failed");
     }
-}
-
-void writeError(const char* text) {
-    dos::write(dos::stderrHandle, text, static_cast<uint16_t>(std::strlen(text)));
 }
 
 void tuneCommand(uint16_t interruptNumber, const char* value) {
