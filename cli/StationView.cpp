@@ -98,12 +98,12 @@ std::string radioLine(const StationStatus& status, api::RadioRole role, std::tim
     } else {
         line += "sent nothing yet";
     }
-    if ((radio.flags & api::readBack) != 0) {
-        line += format("  read %s %-4s", megahertz(radio.readbackDial).c_str(),
+    // A read-back that found the dial where it was sent shows the dial before this update's.
+    if ((radio.flags & api::retunedByHand) != 0) {
+        line += format("  read %s %-4s (retuned by hand)", megahertz(radio.readbackDial).c_str(),
                        nameIn(modeNames, radio.readbackMode));
-        if ((radio.flags & api::retunedByHand) != 0) {
-            line += " (retuned by hand)";
-        }
+    } else if ((radio.flags & api::readBack) != 0) {
+        line += format("  read as sent %-4s", nameIn(modeNames, radio.readbackMode));
     }
     const std::string state = answering(status, radio, now);
     line += state.empty() ? "" : "  " + state;

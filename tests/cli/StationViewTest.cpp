@@ -116,6 +116,9 @@ TEST_F(StationViewTest, TextLinesFollowWhatEachRadioIs) {
              s.downlink = s.selectedDownlink;
          },
          "Velocity: none yet\n", "Retuned"},
+        {"a read-back that found the dial as sent",
+         [](api::StationStatus& s) { s.radios[api::roleRx].flags &= ~api::retunedByHand; },
+         "sent 145.89854 MHz USB   read as sent CW    answering", "145.89900"},
         {"a sequence running", [](api::StationStatus& s) { s.state = 2; },
          "tuning on, updating the radios", "waiting"},
     };

@@ -73,16 +73,17 @@ TEST_F(WatchStation, ShowsTheStationThroughAPass) {
     EXPECT_TRUE(rx(json).member("answering")->boolean);
 
     tune(1e-5);
-    text = watchShows("read ");
+    text = watchShows("read as sent");
     EXPECT_THAT(text, HasSubstr("Velocity +1.000000e-05 since "));
     EXPECT_THAT(text, HasSubstr("Downlink 145.90000 MHz USB  Doppler -1459 Hz\n"));
     EXPECT_THAT(text, HasSubstr("Uplink   435.90000 MHz LSB  Doppler +4359 Hz\n"));
-    EXPECT_THAT(text, HasSubstr("rx  TS-2000     COM1  sent 145.89854 MHz USB   read 145.90000 "
-                                "MHz USB   answering\n"));
+    EXPECT_THAT(text, HasSubstr("rx  TS-2000     COM1  sent 145.89854 MHz USB   read as sent USB   "
+                                "answering\n"));
     EXPECT_THAT(text, HasSubstr("tx  TS-2000     COM1  sent 435.90436 MHz LSB"));
     json = watchJson();
     EXPECT_DOUBLE_EQ(std::stod(json.member("velocity")->text), 1e-5);
     EXPECT_NEAR(std::stod(rx(json).member("commandedHz")->text), 145898541.0, 0.01);
+    EXPECT_DOUBLE_EQ(std::stod(rx(json).member("readbackHz")->text), 145.9e6);
     EXPECT_NEAR(std::stod(json.member("uplink")->member("dopplerHz")->text), 4359.04, 0.01);
 
     radio->control("unplug");
