@@ -2,12 +2,15 @@
 
 #include "api/EntryRecord.h"
 #include "api/ResidentInterface.h"
+#include "cli/StationView.h"
 #include "cli/VelocityText.h"
+#include "cli/WatchCommand.h"
 #include "config/StandardOutput.h"
 #include "pc/Interrupts.h"
 #include "pc/Process.h"
 
 #include <cstring>
+#include <ctime>
 #include <span>
 #include <string>
 
@@ -44,6 +47,11 @@ std::span<const uint8_t> bytesOf(const char* text) {
     return {reinterpret_cast<const uint8_t*>(text), std::strlen(text) + 1};
 }
 
+void writeError(const char* text) {
+    dos::write(dos::stderrHandle, text, static_cast<uint16_t>(std::strlen(text)));
+}
+
+// The line stays as it always was; a dead radio is told beside it, on standard error.
 bool checkCommand(uint16_t interruptNumber) {
     uint16_t enabled = 0;
     if (!callApi(interruptNumber, api::statusFunction, enabled)) {
@@ -51,6 +59,10 @@ bool checkCommand(uint16_t interruptNumber) {
     }
     printLine(enabled != 0 ? "Tuning enabled"
                            : "Tuning disabled, invalid or missing configuration");
+    api::StationStatus status{};
+    if (fetchStationStatus(interruptNumber, status)) {
+        writeError(silentRadioLines(status, std::time(nullptr)).c_str());
+    }
     return true;
 }
 
@@ -74,10 +86,6 @@ bool selectCommand(uint16_t interruptNumber, const char* name) {
     printText("Satellite Set to ");
     printLine(name);
     return true;
-}
-
-void writeError(const char* text) {
-    dos::write(dos::stderrHandle, text, static_cast<uint16_t>(std::strlen(text)));
 }
 
 bool tuneCommand(uint16_t interruptNumber, const char* value) {

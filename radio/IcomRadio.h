@@ -33,6 +33,7 @@ public:
 
     const IcomLink& civ() const { return link; }
     const RadioWatch& radioWatch() const { return watch; }
+    const RadioWatch* answerWatch() const override { return &watch; }
 
 protected:
     // `name` as the configuration names the radio.

@@ -27,6 +27,7 @@ public:
 
     const LineLink& port() const { return link; }
     const RadioWatch& radioWatch() const { return watch; }
+    const RadioWatch* answerWatch() const override { return &watch; }
 
 protected:
     // How the radio's port runs and how its answers are read.

@@ -31,3 +31,7 @@ uint16_t Radio::readbackMode() {
 void Radio::setRxFrequency(double) {}
 
 void Radio::setRxMode(uint16_t) {}
+
+const RadioWatch* Radio::answerWatch() const {
+    return nullptr;
+}

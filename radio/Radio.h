@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class RadioWatch;
+
 class Radio : public ResidentObject {
 public:
     // A driver constructor clears this when the driver cannot work; the factory then destroys it.
@@ -29,6 +31,8 @@ public:
     virtual uint16_t readbackMode();
     virtual void setRxFrequency(double hz);
     virtual void setRxMode(uint16_t mode);
+    // Whether the radio answers, for a radio that replies; null for one that never does.
+    virtual const RadioWatch* answerWatch() const;
 
 protected:
     Radio() = default;

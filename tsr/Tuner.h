@@ -3,10 +3,12 @@
 // table, one radio operation at a time, until a step has to wait for a radio.
 #pragma once
 
+#include "api/StationStatus.h"
 #include "config/ModeConfig.h"
 #include "radio/RadioBinding.h"
 #include "radio/RadioFactory.h"
 #include "tsr/DopplerContext.h"
+#include "tsr/StationRecord.h"
 
 #include <cstdint>
 
@@ -41,6 +43,8 @@ public:
     uint16_t isEnabled() const;
     // Each radio's diagnostics: rx, tx, rx2.
     void dumpRadios();
+    // The station as it stands, for the status call: copied at once, never waiting on a radio.
+    void stationStatus(api::StationStatus& out) const;
 
     State currentState() const { return state; }
     // Whether a tick may have work: something is selected, or radios are being set up or taken
@@ -80,4 +84,5 @@ private:
     // The newest velocity that came while a sequence ran.
     double nextVelocity = 0.0;
     uint16_t velocityDue = 0;
+    StationRecord record;
 };

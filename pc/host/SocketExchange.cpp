@@ -73,8 +73,9 @@ class SocketRemote : public RemoteHandler {
 public:
     SocketRemote(SocketExchange& exchange, std::string name, uint8_t n)
         : exchange_(exchange), name_(std::move(name)), n_(n) {}
-    bool call(Registers& regs, std::span<const uint8_t> data) const override {
-        return exchange_.call(path(), n_, regs, data);
+    bool call(Registers& regs, std::span<const uint8_t> data,
+              std::span<uint8_t> answer) const override {
+        return exchange_.call(path(), n_, regs, data, answer);
     }
     bool read(uint16_t offset, std::span<uint8_t> out) const override {
         return exchange_.read(path(), n_, offset, out);
@@ -561,15 +562,19 @@ bool SocketExchange::exchange(int fd, uint8_t n, const void* request, std::size_
 }
 
 bool SocketExchange::call(const std::string& path, uint8_t n, Registers& regs,
-                          std::span<const uint8_t> data) {
+                          std::span<const uint8_t> data, std::span<uint8_t> answer) {
     const int fd = connectTo(path);
     if (fd < 0) {
         return false;
     }
     std::array<uint8_t, wire::maxRequest> request{};
-    wire::RequestHeader header{
-        wire::requestMagic, wire::callKind, n, static_cast<uint16_t>(data.size()), 0, 0,
-        wire::toWire(regs)};
+    wire::RequestHeader header{wire::requestMagic,
+                               wire::callKind,
+                               n,
+                               static_cast<uint16_t>(data.size()),
+                               0,
+                               static_cast<uint16_t>(std::min(answer.size(), answerWindowSize)),
+                               wire::toWire(regs)};
     std::memcpy(request.data(), &header, sizeof(header));
     std::memcpy(request.data() + sizeof(header), data.data(), data.size());
     std::array<uint8_t, wire::maxResponse + 1> response{};
@@ -580,11 +585,14 @@ bool SocketExchange::call(const std::string& path, uint8_t n, Registers& regs,
     wire::ResponseHeader reply{};
     std::memcpy(&reply, response.data(), sizeof(reply));
     if (!ok || reply.magic != wire::responseMagic || !reply.served ||
-        responseSize != sizeof(reply) + reply.dataLength) {
+        reply.answerLength > header.count ||
+        responseSize != sizeof(reply) + reply.answerLength + reply.dataLength) {
         return false;
     }
     regs = wire::fromWire(reply.regs);
-    logCallEvents(std::string_view(reinterpret_cast<const char*>(response.data()) + sizeof(reply),
+    const uint8_t* answered = response.data() + sizeof(reply);
+    std::copy_n(answered, reply.answerLength, answer.begin());
+    logCallEvents(std::string_view(reinterpret_cast<const char*>(answered) + reply.answerLength,
                                    reply.dataLength));
     return true;
 }
@@ -713,6 +721,7 @@ void SocketExchange::serve(Machine& machine, int client) {
         r.size >= static_cast<ssize_t>(sizeof(header)) && !r.truncated && !r.tooManyFds &&
         header.magic == wire::requestMagic && header.vector == n &&
         ((header.kind == wire::callKind && header.dataLength <= dataWindowSize &&
+          header.count <= answerWindowSize &&
           r.size == static_cast<ssize_t>(sizeof(header) + header.dataLength) &&
           (r.fdCount == 0 || r.fdCount == 2)) ||
          (header.kind == wire::readKind && header.count <= dataWindowSize &&
@@ -722,7 +731,7 @@ void SocketExchange::serve(Machine& machine, int client) {
         return;
     }
     std::array<uint8_t, wire::maxResponse> response{};
-    wire::ResponseHeader reply{wire::responseMagic, 0, 0, 0, header.regs};
+    wire::ResponseHeader reply{wire::responseMagic, 0, 0, 0, 0, 0, header.regs};
     const Vector& handler = machine.ownVector(n);
     if (header.kind == wire::readKind) {
         reply.served = 1;
@@ -735,7 +744,8 @@ void SocketExchange::serve(Machine& machine, int client) {
         std::string events;
         backend_.swapCallEvents(events);
         backend_.serving(+1);
-        handler.call(regs, std::span(request.data() + sizeof(header), header.dataLength));
+        const std::span answer(response.data() + sizeof(reply), header.count);
+        handler.call(regs, std::span(request.data() + sizeof(header), header.dataLength), answer);
         backend_.serving(-1);
         backend_.swapCallEvents(events);
         if (r.fdCount == 2) {
@@ -743,13 +753,14 @@ void SocketExchange::serve(Machine& machine, int client) {
         }
         reply.served = 1;
         reply.regs = wire::toWire(regs);
+        reply.answerLength = header.count;
         // What went wrong goes back with the result; the latest lines when they are many.
         reply.dataLength = static_cast<uint16_t>(std::min(events.size(), dataWindowSize));
-        std::memcpy(response.data() + sizeof(reply),
+        std::memcpy(response.data() + sizeof(reply) + reply.answerLength,
                     events.data() + events.size() - reply.dataLength, reply.dataLength);
     }
     std::memcpy(response.data(), &reply, sizeof(reply));
-    sendPlain(fd, response.data(), sizeof(reply) + reply.dataLength);
+    sendPlain(fd, response.data(), sizeof(reply) + reply.answerLength + reply.dataLength);
     ::close(fd);
 }
 

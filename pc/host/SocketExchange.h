@@ -58,7 +58,8 @@ public:
     uint64_t connectionsTaken() const { return connectionsTaken_; }
 
     // The client side of a remote vector: the socket at `path`.
-    bool call(const std::string& path, uint8_t n, Registers& regs, std::span<const uint8_t> data);
+    bool call(const std::string& path, uint8_t n, Registers& regs, std::span<const uint8_t> data,
+              std::span<uint8_t> answer);
     bool read(const std::string& path, uint8_t n, uint16_t offset, std::span<uint8_t> out);
 
     // Down from socket `name` through the owners each hook replaced: the first name nobody

@@ -139,6 +139,27 @@ TEST_F(HostPrograms, SecondProgramReadsTheEntryRecordAndCallsWithANameAndADouble
     EXPECT_EQ(regs.cx, 0xBEEF);
 }
 
+// A record answered over the socket lands in the caller's buffer, cut to the answer window, and
+// a call without a buffer still works as before.
+TEST_F(HostPrograms, AnswerComesBackIntoTheCallersBuffer) {
+    startResident("pc_owner", {"64", "RadioDRV"}, api);
+    const char name[] = "AO-07";
+    const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(name), sizeof name);
+    std::vector<uint8_t> answer(pc::answerWindowSize + 4, 0xAA);
+    Registers regs;
+    regs.setAh(0x0C);
+    ASSERT_TRUE(dos::callInterrupt(api, regs, data, answer));
+    EXPECT_EQ(regs.ax, pc::answerWindowSize);
+    EXPECT_STREQ(reinterpret_cast<const char*>(answer.data()), "AO-07");
+    EXPECT_EQ(answer[sizeof name], sizeof name + 1);
+    EXPECT_EQ(answer[pc::answerWindowSize - 1], static_cast<uint8_t>(pc::answerWindowSize));
+    EXPECT_EQ(answer[pc::answerWindowSize], 0);
+
+    regs.setAh(0x0C);
+    ASSERT_TRUE(dos::callInterrupt(api, regs, data));
+    EXPECT_EQ(regs.ax, 0);
+}
+
 // What each way of reaching another program's vector costs its owner in connections.
 TEST_F(HostPrograms, EachCallOrReadIsOneConnectionAndAskingForTheOwnerIsNone) {
     startResident("pc_owner", {"64", "RadioDRV"}, api);

@@ -328,6 +328,65 @@ TEST_F(TunerTest, RetunedReceiverMovesThePlansInsteadOfBeingCommanded) {
     EXPECT_NEAR(station.lastValue("rx setRxFrequency"), 0.99998 * 145900459.005, 0.001);
 }
 
+// What the status call reports at each step of a pass: the dials commanded, the read-back, the
+// velocity and Doppler shifts, and nothing once halted.
+TEST_F(TunerTest, StationStatusFollowsSelectionVelocityRetuneAndHalt) {
+    api::StationStatus status{};
+    tuner.stationStatus(status);
+    EXPECT_EQ(status.size, sizeof status);
+    EXPECT_EQ(status.version, api::stationStatusVersion);
+    EXPECT_EQ(status.state, Tuner::Idle);
+
+    selectAndTune();
+    tuner.stationStatus(status);
+    const api::RadioStatus& rx = status.radios[api::roleRx];
+    const api::RadioStatus& rx2 = status.radios[api::roleRx2];
+    const api::RadioStatus& tx = status.radios[api::roleTx];
+    EXPECT_EQ(status.state, Tuner::Waiting);
+    EXPECT_EQ(status.flags & api::velocityGiven, 0);
+    EXPECT_EQ(rx.type, radioKenwood);
+    EXPECT_EQ(tx.port, 3);
+    EXPECT_DOUBLE_EQ(rx.rxDial, 145.9e6);
+    EXPECT_EQ(rx.rxMode, modeUsb);
+    EXPECT_DOUBLE_EQ(tx.txDial, 435.9e6);
+    EXPECT_EQ(tx.txMode, modeLsb);
+    EXPECT_EQ(rx2.flags & api::rxCommanded, 0) << "rx2 waits for the first update";
+    EXPECT_EQ(rx.flags & (api::readBack | api::canAnswer), 0);
+
+    tuner.setVelocity(0.00001);
+    tuner.tick();
+    tuner.stationStatus(status);
+    EXPECT_NE(status.flags & api::velocityGiven, 0);
+    EXPECT_DOUBLE_EQ(status.velocity, 0.00001);
+    EXPECT_NEAR(status.downlinkDoppler, -1459.0, 1e-6);
+    EXPECT_NEAR(status.uplinkDoppler, 4359.044, 1e-3);
+    EXPECT_DOUBLE_EQ(rx.rxDial, 145898541.0);
+    EXPECT_DOUBLE_EQ(rx2.rxDial, 145898541.0);
+    EXPECT_EQ(rx.flags & (api::readBack | api::retunedByHand), api::readBack);
+    EXPECT_DOUBLE_EQ(rx.readbackDial, 145.9e6) << "the dial it was sent before";
+    EXPECT_EQ(rx.readbackMode, modeUsb);
+
+    station.retuned = true;
+    station.readbackDial = 145899000.0;
+    station.readbackMode = modeCw;
+    tuner.setVelocity(0.00001);
+    tuner.tick();
+    tuner.stationStatus(status);
+    EXPECT_NE(rx.flags & api::retunedByHand, 0);
+    EXPECT_DOUBLE_EQ(rx.readbackDial, 145899000.0);
+    EXPECT_DOUBLE_EQ(rx.rxDial, 145898541.0) << "a retuned receiver is not commanded";
+    EXPECT_EQ(rx.readbackMode, modeCw);
+    EXPECT_NEAR(status.downlink, 145900459.005, 0.001);
+    EXPECT_DOUBLE_EQ(status.selectedDownlink, 145.9e6);
+
+    tuner.halt();
+    tuner.stationStatus(status);
+    EXPECT_EQ(status.state, Tuner::Idle);
+    EXPECT_EQ(rx.type, radioNull);
+    EXPECT_EQ(rx.flags, 0);
+    EXPECT_EQ(status.flags, 0);
+}
+
 TEST_F(TunerTest, FailedSelectionLeavesNothingBehind) {
     struct Case {
         const char* what;
