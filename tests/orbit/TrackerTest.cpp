@@ -4,8 +4,8 @@
 #include "orbit/OrbitCommand.h"
 
 #include "api/ResidentInterface.h"
-#include "orbit/SatelliteSky.h"
 #include "elements/TwoLineElements.h"
+#include "orbit/SatelliteSky.h"
 #include "orbit/UtcTime.h"
 #include "pc/Machine.h"
 #include "pc/host/ScratchContext.h"
@@ -240,8 +240,8 @@ TEST_F(Track, APassUnderWayThatSetsSoonIsStillFed) {
 }
 
 TEST_F(Track, TheLeadComesFromTheSectionsRadio) {
-    // The TS-2000 of the RS-44 section takes 17 ticks to carry out an update, and its dial then
-    // holds for 17: a lead of 25.5 ticks.
+    // The TS-2000 of the RS-44 section moves its dial 18 ticks after the velocity, and the dial
+    // then holds for its update's 17: a lead of 26.5 ticks.
     const std::vector<const char*> rs44{"--sat", "RS-44", "--as", "RS-44"};
     std::vector<const char*> arguments{"orbitdrv",  "track", "--tle",   "amateur.tle",
                                        "--station", station, "--clock", clock};
@@ -250,7 +250,7 @@ TEST_F(Track, TheLeadComesFromTheSectionsRadio) {
     EXPECT_EQ(
         runOrbitCommand(static_cast<int>(arguments.size()), arguments.data(), 0.0, stopWhenAsked),
         1);
-    EXPECT_NE(scratch.takeOutput().find("lead 1.401 s"), std::string::npos);
+    EXPECT_NE(scratch.takeOutput().find("lead 1.456 s"), std::string::npos);
 }
 
 TEST_F(Track, NothingIsFedWhenTheTunerRefusesTheSatellite) {
