@@ -3,14 +3,15 @@
 // velocity fed on every tick as orbitdrv track feeds it, once without and once with the lead for
 // the radio's update, at one reply byte a tick and as with QVFAST=1. At every tick the receive
 // dial is set against the ideal Doppler-corrected frequency; the counters are the worst and the
-// RMS difference, in Hz, next to half the radio's step. With gnuplot installed it also draws the
-// error of each station at each pace into iss-pass.png, beside its data and script, in the build
-// directory or the one given with --plot_dir=DIR.
+// RMS difference, in Hz, next to half the radio's step, and the mean, which a centred lead keeps
+// near zero. With gnuplot installed it also draws the error of each station at each pace into
+// iss-pass.png, beside its data and script, in the build directory or the one given with
+// --plot_dir=DIR.
 #include "bench/TunerTicks.h"
 #include "config/ModeConfig.h"
+#include "elements/TwoLineElements.h"
 #include "orbit/RadioLatency.h"
 #include "orbit/SatelliteSky.h"
-#include "elements/TwoLineElements.h"
 #include "orbit/UtcTime.h"
 #include "pc/Machine.h"
 #include "radio/IcomLink.h"
@@ -85,12 +86,7 @@ public:
           connection_(machine, 1, pc::LineSettings::of(civ::defaultBaud, 0x07),
                       [this](uint8_t b) { bus_.receive(b); }),
           radio_(bus_, icomAddress) {}
-    double receiveHz() const override {
-        const auto& main = radio_.mainBand();
-        const bool mainHears = sim::Ic821Simulator::amateurBand(main.hz) ==
-                               sim::Ic821Simulator::amateurBand(static_cast<uint32_t>(downlink));
-        return mainHears ? main.hz : radio_.subBand().hz;
-    }
+    double receiveHz() const override { return radio_.bandOn(static_cast<uint32_t>(downlink)).hz; }
 
 private:
     sim::CivBus bus_;
@@ -147,6 +143,7 @@ struct PassResult {
     double maxElevation = 0;
     double worst = 0;
     double rms = 0;
+    double mean = 0; // dial less ideal
 };
 
 PassResult runPass(const PassStation& passStation, double leadSeconds, uint16_t bytesPerPoll,
@@ -201,18 +198,23 @@ PassResult runPass(const PassStation& passStation, double leadSeconds, uint16_t 
 constexpr double settleSeconds = 2.0;
 
 void measure(PassResult& pass) {
+    double sum = 0;
     double sumSquares = 0;
     size_t counted = 0;
     for (const Sample& s : pass.samples) {
         if (s.seconds < settleSeconds) {
             continue;
         }
-        const double difference = std::fabs(s.dial - s.ideal);
-        pass.worst = std::fmax(pass.worst, difference);
+        const double difference = s.dial - s.ideal;
+        pass.worst = std::fmax(pass.worst, std::fabs(difference));
+        sum += difference;
         sumSquares += difference * difference;
         ++counted;
     }
-    pass.rms = counted ? std::sqrt(sumSquares / static_cast<double>(counted)) : 0;
+    if (counted != 0) {
+        pass.mean = sum / static_cast<double>(counted);
+        pass.rms = std::sqrt(sumSquares / static_cast<double>(counted));
+    }
 }
 
 // Each run by station, pace (fast) and lead, for the plot.
@@ -240,6 +242,7 @@ void pass(benchmark::State& state, const PassRun& run) {
     state.counters["leadS"] = lead;
     state.counters["worstHz"] = result.worst;
     state.counters["rmsHz"] = result.rms;
+    state.counters["meanHz"] = result.mean;
     state.counters["halfStepHz"] = run.station->dialStep / 2.0;
     state.counters["maxElevation"] = result.maxElevation;
     plotted[{run.station, run.fast, run.compensated}] = std::move(result);

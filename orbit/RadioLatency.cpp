@@ -7,13 +7,13 @@
 
 namespace orbit {
 
-uint16_t latencyTicks(const RadioConfig& radio, std::span<const RadioLatency> table) {
+UpdateTiming updateTiming(const RadioConfig& radio, std::span<const RadioLatency> table) {
     for (const RadioLatency& entry : table) {
         if (entry.type == radio.type) {
-            return radio.xcvr != 0 ? entry.transceiverTicks : entry.aloneTicks;
+            return radio.xcvr != 0 ? entry.transceiver : entry.alone;
         }
     }
-    return 0;
+    return {0, 0};
 }
 
 std::span<const RadioLatency> stationLatencies() {
@@ -26,9 +26,9 @@ std::span<const RadioLatency> stationLatencies() {
 
 double leadSeconds(const ModeConfig& mode, std::span<const RadioLatency> table) {
     const RadioConfig& radio = mode.rx.type != radioNull ? mode.rx : mode.tx;
-    const double updateTicks = latencyTicks(radio, table);
-    // The dial moves as an update ends and holds until the next one ends.
-    const double leadTicks = updateTicks + updateTicks / 2.0;
+    const UpdateTiming update = updateTiming(radio, table);
+    // The dial holds from its move until the next update moves it, one update later.
+    const double leadTicks = update.dialTicks + update.updateTicks / 2.0;
     return leadTicks * static_cast<double>(pc::Machine::tickPeriod) /
            static_cast<double>(pc::pitHz);
 }

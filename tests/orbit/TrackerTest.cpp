@@ -265,8 +265,8 @@ TEST_F(Track, WaitingForTheRiseTellsTheTimeLeftOnceAMinuteOfRealTime) {
 }
 
 TEST_F(Track, TheLeadComesFromTheSectionsRadio) {
-    // The TS-2000 of the RS-44 section takes 17 ticks to carry out an update, and its dial then
-    // holds for 17: a lead of 25.5 ticks.
+    // The TS-2000 of the RS-44 section moves its dial 18 ticks after the velocity, and the dial
+    // then holds for its update's 17: a lead of 26.5 ticks.
     const std::vector<const char*> rs44{"--sat", "RS-44", "--as", "RS-44"};
     std::vector<const char*> arguments{"orbitdrv",  "track", "--tle",   "amateur.tle",
                                        "--station", station, "--clock", clock};
@@ -275,7 +275,7 @@ TEST_F(Track, TheLeadComesFromTheSectionsRadio) {
     EXPECT_EQ(
         runOrbitCommand(static_cast<int>(arguments.size()), arguments.data(), 0.0, stopWhenAsked),
         1);
-    EXPECT_NE(scratch.takeOutput().find("lead 1.401 s"), std::string::npos);
+    EXPECT_NE(scratch.takeOutput().find("lead 1.456 s"), std::string::npos);
 }
 
 TEST_F(Track, NothingIsFedWhenTheTunerRefusesTheSatellite) {
