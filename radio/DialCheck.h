@@ -27,6 +27,8 @@ public:
     // when the dial must be read again before it counts; `knownUnits` is then left alone.
     bool takeDial(int32_t readUnits, int32_t& knownUnits, int32_t hzPerUnit, bool inDoubt,
                   uint16_t& changed, uint16_t& sendDue);
+    // Whether a read has counted yet: before one, the driver never saw the radio hold a dial.
+    bool found() const { return lFoundHz != 0; }
     // The transmit dial read as `readUnits`, against `sentUnits`: what the operator added goes
     // into `correction`, and the dial stands where he put it; that and a dial the radio lost make
     // the next transmit frequency go out whatever it is (`sendDue`). False as for takeDial.

@@ -88,6 +88,7 @@ uint16_t Ft847Radio::isReady() {
 void Ft847Radio::poll() {
     if (watch.setupDue()) {
         setUp();
+        setUpAgainDone();
     }
     if (ready) {
         return; // what comes now waits in the ring for the next read-back

@@ -12,6 +12,7 @@ uint16_t HeldReadbackRadio::isReady() {
 void HeldReadbackRadio::poll() {
     if (watch.setupDue()) {
         setUp();
+        setUpAgainDone();
     }
     if (phase == idlePhase) {
         return;

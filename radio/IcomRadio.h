@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config/ModeConfig.h"
+#include "radio/DialCheck.h"
 #include "radio/IcomLink.h"
 #include "radio/Radio.h"
 #include "radio/RadioWatch.h"
@@ -60,8 +61,9 @@ protected:
     uint16_t receiveReply();
     // As at selection: nothing remembered of what the radio was sent, and no command under way.
     virtual void setUp();
-    // The dial of a frequency reply, in the steps of the receive mode.
-    void takeFrequencyReply();
+    // The dial of a frequency reply, in the steps of the receive mode; false when it is to be
+    // read again before it counts.
+    bool takeFrequencyReply();
     // The mode of a mode reply; then asks for the frequency.
     void takeModeReply();
 
@@ -73,6 +75,7 @@ protected:
     Remembered<int32_t> txUnits;
     Remembered<uint16_t> txMode;
     RadioWatch watch;
+    DialCheck rxCheck;
 
 private:
     enum class Pending { nothing, rxFrequency, txFrequency, rxMode, txMode, readback };

@@ -47,6 +47,7 @@ uint16_t KenwoodFamilyRadio::isReady() {
 void KenwoodFamilyRadio::poll() {
     if (watch.setupDue()) {
         setUpAgain();
+        setUpAgainDone();
     }
     if (!ready) {
         takeReplies(); // replies that come while idle wait in the ring for the next read-back

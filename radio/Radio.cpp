@@ -35,3 +35,9 @@ void Radio::setRxMode(uint16_t) {}
 const RadioWatch* Radio::answerWatch() const {
     return nullptr;
 }
+
+uint16_t Radio::takeSetUpAgain() {
+    const uint16_t done = setUpDone;
+    setUpDone = 0;
+    return done;
+}

@@ -34,6 +34,15 @@ public:
     // Whether the radio answers, for a radio that replies; null for one that never does.
     virtual const RadioWatch* answerWatch() const;
 
+    // 1 once after the driver set its radio up again, its line back or the radio answering after
+    // silence: the tuner then brings it to the dials of the latest velocity without waiting for
+    // another.
+    virtual uint16_t takeSetUpAgain();
+
 protected:
     Radio() = default;
+    void setUpAgainDone() { setUpDone = 1; }
+
+private:
+    uint16_t setUpDone = 0;
 };

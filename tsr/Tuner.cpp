@@ -105,6 +105,7 @@ void Tuner::halt() {
     state = Idle;
     velocityDue = 0;
     record.clear();
+    dialsDue = 0;
     delete std::exchange(doppler, nullptr);
     if (tx != rx) {
         delete tx;
@@ -140,8 +141,23 @@ void Tuner::tick() {
     rx->radio->poll();
     rx2->radio->poll();
     tx->radio->poll();
+    noteRadiosSetUpAgain();
     while (state == Running && (*step)(*this) != 0) {
         ++step;
+    }
+}
+
+// A radio set up again may have lost its dials: an update with the latest velocity brings it
+// back to them once the tuner waits and every radio is at rest.
+void Tuner::noteRadiosSetUpAgain() {
+    if ((rx->radio->takeSetUpAgain() | rx2->radio->takeSetUpAgain() |
+         tx->radio->takeSetUpAgain()) != 0) {
+        dialsDue = 1;
+    }
+    if (dialsDue && state == Waiting && rx->radio->isReady() && rx2->radio->isReady() &&
+        tx->radio->isReady()) {
+        dialsDue = 0;
+        state = Running;
     }
 }
 

@@ -57,6 +57,7 @@ public:
 
 private:
     uint16_t buildSelection(const ModeConfig& mode);
+    void noteRadiosSetUpAgain();
     static uint16_t waitRx(Tuner& tuner);
     static uint16_t waitRx2(Tuner& tuner);
     static uint16_t waitTx(Tuner& tuner);
@@ -85,4 +86,6 @@ private:
     double nextVelocity = 0.0;
     uint16_t velocityDue = 0;
     StationRecord record;
+    // A radio was set up again: an update follows it once the radios are at rest.
+    uint16_t dialsDue = 0;
 };

@@ -87,6 +87,7 @@ public:
     uint16_t readbackMode() override { return called().readbackMode(); }
     void setRxFrequency(double hz) override { called().setRxFrequency(hz); }
     void setRxMode(uint16_t mode) override { called().setRxMode(mode); }
+    uint16_t takeSetUpAgain() override { return inner->takeSetUpAgain(); }
 
 private:
     Radio& called() {

@@ -23,6 +23,7 @@ using testing::IsEmpty;
 struct Station {
     std::vector<std::string> log;
     bool busy[4] = {};         // by port
+    bool setUpAgain[4] = {};   // by port: the driver sets its radio up again at its next poll
     uint16_t failingPort = 0;  // that radio's driver finds it cannot work
     bool retuned = false;      // the operator has turned the receiver's dial
     double readbackDial = 0.0; // Hz
@@ -89,7 +90,13 @@ public:
         station.record(name, "isReady");
         return station.busy[port] ? 0 : 1;
     }
-    void poll() override { station.record(name, "poll"); }
+    void poll() override {
+        station.record(name, "poll");
+        if (station.setUpAgain[port]) {
+            station.setUpAgain[port] = false;
+            setUpAgainDone();
+        }
+    }
     void dumpDebug() override {
         station.record(name, "dumpDebug");
         resident::console.writeText(name.c_str()).writeText(" state\n");
@@ -292,6 +299,38 @@ TEST_F(TunerTest, BusyRadioHoldsTheSequenceAndTheNewestVelocityMeanwhileRunsNext
     station.log.clear();
     tuner.tick();
     EXPECT_THAT(station.log, ElementsAreArray(polls())) << "nothing more to run";
+}
+
+// A radio its driver set up again, back after silence or on a line back, is brought to the dials
+// of the latest velocity without another: at once while the tuner waits, once every radio is at
+// rest, and after the sequence under way ends while one runs.
+TEST_F(TunerTest, RadioSetUpAgainGetsTheLatestVelocitysDialsWithoutAnother) {
+    const double txDial = 435904359.044; // at velocity 1e-5
+    for (const bool duringUpdate : {false, true}) {
+        SCOPED_TRACE(duringUpdate ? "during an update" : "while waiting");
+        selectAndTune();
+        station.busy[3] = duringUpdate;
+        tuner.setVelocity(0.00001);
+        tuner.tick();
+        station.setUpAgain[3] = true;
+        station.busy[2] = true; // still setting up: the update waits for it
+        tuner.tick();
+        station.busy[3] = false;
+        tuner.tick();
+        // Held by the radio still setting up: the sequence under way, or the one to come.
+        EXPECT_EQ(tuner.currentState(), duringUpdate ? Tuner::Running : Tuner::Waiting);
+        station.log.clear();
+        station.busy[2] = false;
+        tuner.tick();
+        tuner.tick();
+        EXPECT_EQ(station.count("requestReadback"), 1);
+        EXPECT_DOUBLE_EQ(station.lastValue("tx setTxFrequency"), txDial);
+        EXPECT_EQ(tuner.currentState(), Tuner::Waiting);
+        station.log.clear();
+        tuner.tick();
+        EXPECT_THAT(station.log, ElementsAreArray(polls())) << "one update, no more";
+        tuner.halt();
+    }
 }
 
 // A velocity given while the selection still tunes the radios is the first update's.
