@@ -13,6 +13,9 @@ inline constexpr uint8_t setVelocityFunction = 0x03; // DS:DX: an 8-byte double
 inline constexpr uint8_t selectFunction = 0x04;      // DS:DX: a NUL-terminated satellite name
 inline constexpr uint8_t haltFunction = 0x05;
 inline constexpr uint8_t statusFunction = 0x06;
+// Answers an api::StationStatus into the caller's answer buffer; AX = the bytes answered, 0 when
+// the buffer cannot hold the record.
+inline constexpr uint8_t stationStatusFunction = 0x07;
 inline constexpr uint8_t debugFunction = 0xFF;
 
 // The orbit driver's functions (AH) that the tuner's hook acts on, and the one it calls.

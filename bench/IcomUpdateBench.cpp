@@ -1,9 +1,11 @@
 // Each Icom driver on a simulated CI-V bus, in virtual time: the ticks one update takes from
-// `setVelocity` until the tuner waits again ("ticks"), next to the least time the bytes of that
-// update need on the line ("wireTicks": every byte sent and received, the echo of each sent
-// byte included, one after the other, 11 bits each at the bus's 1200 bit/s) and the bytes the
-// links take from the bus ("takenBytes"), one a poll at the radios' own pace and every one
-// waiting in the "/fast" rows. Host time per update is what the benchmark itself reports.
+// `setVelocity` until the tuner waits again ("ticks") and until the receive dial moves
+// ("dialTicks": the generic Icom's one register, the dual-band radios' band on the downlink),
+// next to the least time the bytes of that update need on the line ("wireTicks": every byte sent
+// and received, the echo of each sent byte included, one after the other, 11 bits each at the
+// bus's 1200 bit/s) and the bytes the links take from the bus ("takenBytes"), one a poll at the
+// radios' own pace and every one waiting in the "/fast" rows. Host time per update is what the
+// benchmark itself reports.
 #include "bench/UpdateTicks.h"
 #include "pc/Machine.h"
 #include "radio/IcomLink.h"
@@ -32,8 +34,10 @@ struct Station {
 };
 
 const Station icomReceiver{radioIcom, 0, false};
+const Station icomTransceiver{radioIcom, 1, false};
 const Station ic910Receiver{radioIc910, 0, false};
 const Station ic910Transceiver{radioIc910, 1, false};
+const Station ic821Receiver{radioIc821, 0, false};
 const Station ic821Transceiver{radioIc821, 1, false};
 const Station ic910WithRx2{radioIc910, 1, true};
 
@@ -46,10 +50,12 @@ RadioConfig radioOn(uint16_t type, uint16_t xcvr, uint8_t address) {
     return config;
 }
 
+constexpr uint32_t downlink = 435850000; // Hz
+
 // A linear transponder, 2 m up and 70 cm down, its beacon on rx2 when there is one.
 ModeConfig stationWith(const Station& station) {
     ModeConfig mode{};
-    mode.mainPlanConfig = {planInvertingTransponder, 435.85e6, 581.8e6, modeUsb, 0};
+    mode.mainPlanConfig = {planInvertingTransponder, downlink, 581.8e6, modeUsb, 0};
     mode.secondPlanConfig = {planNone, 435.795e6, 0, modeCw, 0};
     mode.rx = radioOn(station.type, station.xcvr, transceiverAddress);
     if (station.secondReceiver) {
@@ -91,11 +97,14 @@ void update(benchmark::State& state, const Station& station, uint16_t bytesPerPo
     bench::runUntilWaiting(tuner, machine);
     machine.runTicks(1);
     sentBytes = takenBytes = 0;
-    const uint64_t ticks = bench::updateTicks(state, tuner, machine);
+    const bench::UpdateCount count = bench::updateTicks(state, tuner, machine, [&] {
+        return station.type == radioIcom ? single.tuning().hz : dualBand.bandOn(downlink).hz;
+    });
     const double wireTicks = static_cast<double>(sentBytes + takenBytes) *
                              static_cast<double>(line.characterTime()) /
                              static_cast<double>(pc::Machine::tickPeriod);
-    state.counters["ticks"] = bench::perUpdate(static_cast<double>(ticks));
+    state.counters["ticks"] = bench::perUpdate(static_cast<double>(count.ticks));
+    state.counters["dialTicks"] = bench::perUpdate(static_cast<double>(count.dialTicks));
     state.counters["wireTicks"] = bench::perUpdate(wireTicks);
     state.counters["takenBytes"] = bench::perUpdate(static_cast<double>(takenBytes));
     tuner.halt();
@@ -105,8 +114,10 @@ void update(benchmark::State& state, const Station& station, uint16_t bytesPerPo
 
 const bool registered = [] {
     for (const auto& [name, station] :
-         {std::pair{"icomReceiver", &icomReceiver}, std::pair{"ic910Receiver", &ic910Receiver},
+         {std::pair{"icomReceiver", &icomReceiver}, std::pair{"icomTransceiver", &icomTransceiver},
+          std::pair{"ic910Receiver", &ic910Receiver},
           std::pair{"ic910Transceiver", &ic910Transceiver},
+          std::pair{"ic821Receiver", &ic821Receiver},
           std::pair{"ic821Transceiver", &ic821Transceiver},
           std::pair{"ic910WithIcomRx2", &ic910WithRx2}}) {
         bench::registerBothWays(name, update, *station);

@@ -1,18 +1,25 @@
-// A simulated satellite station through an 86-degree ISS pass at 437.8 MHz, in virtual time: the
-// TS-2000 as the receiver, a velocity fed on every tick as orbitdrv track feeds it, once without
-// and once with the lead for the radio's update delay. At every tick the receive dial is set
-// against the ideal Doppler-corrected frequency; the counters are the worst and the RMS
-// difference, in Hz, next to half the radio's step. With gnuplot installed it also draws the
-// pass (ideal and dial over time, and the error) into iss-pass.png, beside its data and script,
-// in the build directory or the one given with --plot_dir=DIR.
+// Simulated satellite stations through an 86-degree ISS pass at 437.8 MHz, in virtual time: a
+// TS-2000, an FT-847 and an IC-910, each as the station's transceiver in satellite mode, a
+// velocity fed on every tick as orbitdrv track feeds it, once without and once with the lead for
+// the radio's update, at one reply byte a tick and as with QVFAST=1. At every tick the receive
+// dial is set against the ideal Doppler-corrected frequency; the counters are the worst and the
+// RMS difference, in Hz, next to half the radio's step, and the mean, which a centred lead keeps
+// near zero. With gnuplot installed it also draws the error of each station at each pace into
+// iss-pass.png, beside its data and script, in the build directory or the one given with
+// --plot_dir=DIR.
 #include "bench/TunerTicks.h"
 #include "config/ModeConfig.h"
+#include "elements/TwoLineElements.h"
 #include "orbit/RadioLatency.h"
 #include "orbit/SatelliteSky.h"
-#include "elements/TwoLineElements.h"
 #include "orbit/UtcTime.h"
 #include "pc/Machine.h"
+#include "radio/IcomLink.h"
 #include "radio/Ts2000Radio.h"
+#include "radio/YaesuCat.h"
+#include "sim/CivBus.h"
+#include "sim/Ft847Simulator.h"
+#include "sim/Ic821Simulator.h"
 #include "sim/SerialConnection.h"
 #include "sim/Ts2000Simulator.h"
 #include "tsr/Resident.h"
@@ -25,15 +32,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 constexpr double downlink = 437.8e6;
 constexpr double uplink = 145.99e6;
-constexpr double dialStep = 10.0; // the TS-2000's resolution
+constexpr uint8_t icomAddress = 0x60;
 const double tickSeconds =
     static_cast<double>(pc::Machine::tickPeriod) / static_cast<double>(pc::pitHz);
 
@@ -44,12 +54,81 @@ constexpr std::string_view issLine2 =
     "2 25544  51.6390 112.4500 0006120  75.3000 284.8800 15.50123456590122";
 const orbit::Station station{51.56, 3.0, 20.0};
 
-ModeConfig fmStation() {
+// A simulated radio on COM1, as far as the pass looks at it: the frequency it hears on.
+class SimulatedRadio {
+public:
+    virtual ~SimulatedRadio() = default;
+    virtual double receiveHz() const = 0;
+};
+
+// A radio of its own on the line, at its own speed.
+template <typename S> class SerialRadio : public SimulatedRadio {
+public:
+    using Dial = double (*)(const S&);
+    SerialRadio(pc::Machine& machine, uint32_t baud, Dial dial)
+        : radio_([this](std::string_view reply) { connection_.line().send(reply); }),
+          connection_(machine, 1, pc::LineSettings::of(baud, 0x07),
+                      [this](uint8_t b) { radio_.receive(b); }),
+          dial_(dial) {}
+    double receiveHz() const override { return dial_(radio_); }
+
+private:
+    S radio_;
+    sim::SerialConnection connection_;
+    Dial dial_;
+};
+
+// An IC-910 on its CI-V bus: it hears on the band that sits on 70 cm.
+class Ic910Radio : public SimulatedRadio {
+public:
+    explicit Ic910Radio(pc::Machine& machine)
+        : bus_([this](std::string_view bytes) { connection_.line().send(bytes); }),
+          connection_(machine, 1, pc::LineSettings::of(civ::defaultBaud, 0x07),
+                      [this](uint8_t b) { bus_.receive(b); }),
+          radio_(bus_, icomAddress) {}
+    double receiveHz() const override { return radio_.bandOn(static_cast<uint32_t>(downlink)).hz; }
+
+private:
+    sim::CivBus bus_;
+    sim::SerialConnection connection_;
+    sim::Ic821Simulator radio_;
+};
+
+struct PassStation {
+    const char* name;
+    const char* title;
+    uint16_t type;
+    double dialStep; // the radio's resolution in the station's mode
+    std::unique_ptr<SimulatedRadio> (*attach)(pc::Machine&);
+};
+
+const PassStation stations[] = {
+    {"ts2000", "TS-2000", radioTs2000, 10.0,
+     [](pc::Machine& machine) -> std::unique_ptr<SimulatedRadio> {
+         return std::make_unique<SerialRadio<sim::Ts2000Simulator>>(
+             machine, Ts2000Radio::defaultBaud,
+             [](const sim::Ts2000Simulator& radio) { return double(radio.dial().a.hz); });
+     }},
+    {"ft847", "FT-847", radioFt847, 10.0,
+     [](pc::Machine& machine) -> std::unique_ptr<SimulatedRadio> {
+         return std::make_unique<SerialRadio<sim::Ft847Simulator>>(
+             machine, yaesu::defaultBaud,
+             [](const sim::Ft847Simulator& radio) { return double(radio.panel().satelliteRx.hz); });
+     }},
+    {"ic910", "IC-910", radioIc910, 10.0,
+     [](pc::Machine& machine) -> std::unique_ptr<SimulatedRadio> {
+         return std::make_unique<Ic910Radio>(machine);
+     }},
+};
+
+// The radio as the station's transceiver, in satellite mode.
+ModeConfig stationOf(const PassStation& passStation) {
     ModeConfig mode{};
-    mode.mainPlanConfig = {planUplink, downlink, uplink, modeFm, modeFm};
-    mode.rx.type = radioTs2000;
+    mode.mainPlanConfig = {planUplink, downlink, uplink, modeUsb, modeUsb};
+    mode.rx.type = passStation.type;
     mode.rx.xcvr = 1;
     mode.rx.port = 1;
+    mode.rx.address = icomAddress;
     return mode;
 }
 
@@ -62,9 +141,13 @@ struct Sample {
 struct PassResult {
     std::vector<Sample> samples;
     double maxElevation = 0;
+    double worst = 0;
+    double rms = 0;
+    double mean = 0; // dial less ideal
 };
 
-PassResult runPass(double leadSeconds, uint16_t bytesPerPoll, benchmark::State& state) {
+PassResult runPass(const PassStation& passStation, double leadSeconds, uint16_t bytesPerPoll,
+                   benchmark::State& state) {
     PassResult result;
     orbit::TwoLineElements elements;
     orbit::parseElements(issLine1, issLine2, elements);
@@ -84,15 +167,10 @@ PassResult runPass(double leadSeconds, uint16_t bytesPerPoll, benchmark::State& 
     pc::Machine machine;
     pc::MachineScope scope(machine);
     machine.setVector(pc::Machine::userTickVector, pc::Vector(bench::onTick));
-    sim::SerialConnection* wire = nullptr;
-    sim::Ts2000Simulator radio([&](std::string_view reply) { wire->line().send(reply); });
-    sim::SerialConnection connection(machine, 1,
-                                     pc::LineSettings::of(Ts2000Radio::defaultBaud, 0x07),
-                                     [&](uint8_t b) { radio.receive(b); });
-    wire = &connection;
+    const std::unique_ptr<SimulatedRadio> radio = passStation.attach(machine);
     Tuner tuner;
     bench::ticking = &tuner;
-    if (!tuner.selectMode(fmStation())) {
+    if (!tuner.selectMode(stationOf(passStation))) {
         state.SkipWithError("the radio was not taken");
         return result;
     }
@@ -109,8 +187,7 @@ PassResult runPass(double leadSeconds, uint16_t bytesPerPoll, benchmark::State& 
         machine.runTicks(1);
         const double heard = now + tickSeconds;
         const double v = orbit::velocityOf(sky.at(heard).look);
-        result.samples.push_back(
-            {heard - pass->rise, downlink * (1.0 - v), static_cast<double>(radio.dial().a.hz)});
+        result.samples.push_back({heard - pass->rise, downlink * (1.0 - v), radio->receiveHz()});
     }
     tuner.halt();
     bench::ticking = nullptr;
@@ -120,59 +197,115 @@ PassResult runPass(double leadSeconds, uint16_t bytesPerPoll, benchmark::State& 
 // The first seconds set the dial from its start; the difference counts from the first update.
 constexpr double settleSeconds = 2.0;
 
-void report(benchmark::State& state, const PassResult& pass) {
-    double worst = 0;
+void measure(PassResult& pass) {
+    double sum = 0;
     double sumSquares = 0;
     size_t counted = 0;
     for (const Sample& s : pass.samples) {
         if (s.seconds < settleSeconds) {
             continue;
         }
-        const double difference = std::fabs(s.dial - s.ideal);
-        worst = std::fmax(worst, difference);
+        const double difference = s.dial - s.ideal;
+        pass.worst = std::fmax(pass.worst, std::fabs(difference));
+        sum += difference;
         sumSquares += difference * difference;
         ++counted;
     }
-    state.counters["worstHz"] = worst;
-    state.counters["rmsHz"] = counted ? std::sqrt(sumSquares / static_cast<double>(counted)) : 0;
-    state.counters["halfStepHz"] = dialStep / 2.0;
-    state.counters["maxElevation"] = pass.maxElevation;
+    if (counted != 0) {
+        pass.mean = sum / static_cast<double>(counted);
+        pass.rms = std::sqrt(sumSquares / static_cast<double>(counted));
+    }
 }
 
-std::vector<PassResult> plotted(2);
+// Each run by station, pace (fast) and lead, for the plot.
+std::map<std::tuple<const PassStation*, bool, bool>, PassResult> plotted;
 
-// `fast`: as with QVFAST=1, every reply byte waiting taken in one poll.
-void pass(benchmark::State& state, bool compensated, bool fast) {
+struct PassRun {
+    const PassStation* station;
+    bool fast; // as with QVFAST=1, every reply byte waiting taken in one poll
+    bool compensated;
+};
+
+void pass(benchmark::State& state, const PassRun& run) {
     const std::span<const orbit::RadioLatency> latencies =
-        fast ? std::span<const orbit::RadioLatency>(orbit::fastLineLatencies)
-             : std::span<const orbit::RadioLatency>(orbit::radioLatencies);
-    const double lead = compensated ? orbit::leadSeconds(fmStation(), latencies) : 0.0;
+        run.fast ? std::span<const orbit::RadioLatency>(orbit::fastLineLatencies)
+                 : std::span<const orbit::RadioLatency>(orbit::radioLatencies);
+    const double lead =
+        run.compensated ? orbit::leadSeconds(stationOf(*run.station), latencies) : 0.0;
     PassResult result;
     for (auto _ : state) {
-        result = runPass(lead, fast ? resident::everyByteWaiting : uint16_t{1}, state);
+        result =
+            runPass(*run.station, lead, run.fast ? resident::everyByteWaiting : uint16_t{1}, state);
     }
     resident::bytesPerPoll = 1;
+    measure(result);
     state.counters["leadS"] = lead;
-    report(state, result);
-    if (!fast) {
-        plotted[compensated ? 1 : 0] = std::move(result);
-    }
+    state.counters["worstHz"] = result.worst;
+    state.counters["rmsHz"] = result.rms;
+    state.counters["meanHz"] = result.mean;
+    state.counters["halfStepHz"] = run.station->dialStep / 2.0;
+    state.counters["maxElevation"] = result.maxElevation;
+    plotted[{run.station, run.fast, run.compensated}] = std::move(result);
 }
 
-BENCHMARK_CAPTURE(pass, ts2000WithoutLead, false, false)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(pass, ts2000WithLead, true, false)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(pass, ts2000FastWithoutLead, false, true)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(pass, ts2000FastWithLead, true, true)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+const bool registered = [] {
+    for (const PassStation& s : stations) {
+        for (const bool fast : {false, true}) {
+            for (const bool compensated : {false, true}) {
+                const std::string name = std::string("pass/") + s.name + (fast ? "/fast" : "") +
+                                         (compensated ? "/withLead" : "/withoutLead");
+                benchmark::RegisterBenchmark(name.c_str(), pass, PassRun{&s, fast, compensated})
+                    ->Iterations(1)
+                    ->Unit(benchmark::kMillisecond);
+            }
+        }
+    }
+    return true;
+}();
 
-// The pass drawn in `dir` when gnuplot is there; without it the benchmark only says so.
+const char* paceTitle(bool fast) {
+    return fast ? "QVFAST=1" : "one reply byte a tick";
+}
+
+// The data of one panel: seconds since the rise, the error without and with the lead.
+std::string writePanelData(const PassStation& s, bool fast) {
+    const std::string file = std::string("iss-pass-") + s.name + (fast ? "-fast" : "") + ".dat";
+    const PassResult& without = plotted.at({&s, fast, false});
+    const PassResult& with = plotted.at({&s, fast, true});
+    std::ofstream data(file);
+    for (size_t i = 0; i < without.samples.size() && i < with.samples.size(); ++i) {
+        const Sample& a = without.samples[i];
+        const Sample& b = with.samples[i];
+        if (a.seconds >= settleSeconds) {
+            data << a.seconds << ' ' << (a.dial - a.ideal) << ' ' << (b.dial - b.ideal) << '\n';
+        }
+    }
+    return file;
+}
+
+std::string legend(const char* what, const PassResult& result) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%s: worst %.0f Hz, RMS %.1f Hz", what, result.worst,
+                  result.rms);
+    return text;
+}
+
+// One panel: the error of both runs of a station at a pace, inside its half-step band.
+void writePanel(std::ofstream& script, const PassStation& s, bool fast) {
+    const std::string data = writePanelData(s, fast);
+    const double half = s.dialStep / 2.0;
+    script << "set title '" << s.title << ", " << paceTitle(fast) << "'\n"
+           << "plot " << -half << " with filledcurves y1=" << half
+           << " fillcolor rgb '#dddddd' title '+/- half a step (" << half << " Hz)', '" << data
+           << "' using 1:2 with lines lc rgb '#c03030' title '"
+           << legend("no lead", plotted.at({&s, fast, false}))
+           << "', '' using 1:3 with lines lc rgb "
+           << "'#2050c0' title '" << legend("with lead", plotted.at({&s, fast, true})) << "'\n";
+}
+
+// The passes drawn in `dir` when gnuplot is there; without it the benchmark only says so.
 void plot(const std::filesystem::path& dir) {
-    if (plotted[0].samples.empty() || plotted[1].samples.empty()) {
+    if (plotted.size() != std::size(stations) * 4) {
         return;
     }
     if (std::system("command -v gnuplot >/dev/null 2>&1") != 0) {
@@ -187,32 +320,22 @@ void plot(const std::filesystem::path& dir) {
         std::printf("cannot write into %s: no plot of the pass\n", dir.c_str());
         return;
     }
-    {
-        std::ofstream data("iss-pass.dat");
-        for (size_t i = 0; i < plotted[0].samples.size() && i < plotted[1].samples.size(); ++i) {
-            const Sample& without = plotted[0].samples[i];
-            const Sample& with = plotted[1].samples[i];
-            if (without.seconds < settleSeconds) {
-                continue;
-            }
-            data << without.seconds << ' ' << (without.ideal - downlink) << ' '
-                 << (without.dial - downlink) << ' ' << (with.dial - downlink) << ' '
-                 << (without.dial - without.ideal) << ' ' << (with.dial - with.ideal) << '\n';
+    std::ofstream script("iss-pass.gp");
+    script << "set terminal png size 1600,1400\n"
+              "set output 'iss-pass.png'\n"
+              "set multiplot layout "
+           << std::size(stations)
+           << ",2 title 'ISS pass at 437.8 MHz: receive dial - ideal Doppler'\n"
+              "set xlabel 'seconds since rise'\n"
+              "set ylabel 'Hz'\n"
+              "set key top left box opaque\n"
+              "set grid\n";
+    for (const PassStation& s : stations) {
+        for (const bool fast : {false, true}) {
+            writePanel(script, s, fast);
         }
     }
-    std::ofstream script("iss-pass.gp");
-    script << "set terminal png size 1200,900\n"
-              "set output 'iss-pass.png'\n"
-              "set multiplot layout 2,1 title 'ISS pass at 437.8 MHz, TS-2000'\n"
-              "set xlabel 'seconds since rise'\n"
-              "set ylabel 'Hz from 437.8 MHz'\n"
-              "plot 'iss-pass.dat' using 1:2 with lines title 'ideal', "
-              "'' using 1:3 with steps title 'dial, no lead', "
-              "'' using 1:4 with steps title 'dial, with lead'\n"
-              "set ylabel 'dial - ideal, Hz'\n"
-              "plot 'iss-pass.dat' using 1:5 with lines title 'no lead', "
-              "'' using 1:6 with lines title 'with lead'\n"
-              "unset multiplot\n";
+    script << "unset multiplot\n";
     script.close();
     if (std::system("gnuplot iss-pass.gp") == 0) {
         std::printf("plot of the pass: %s\n", (dir / "iss-pass.png").c_str());

@@ -1,5 +1,6 @@
 // Each Kenwood-family, FT-736 and Yaesu CAT driver on its simulated radio, in virtual time: the
-// ticks one update takes from `setVelocity` until the tuner waits again ("ticks"), next to the
+// ticks one update takes from `setVelocity` until the tuner waits again ("ticks") and until the
+// receive dial moves ("dialTicks"), next to the
 // least time the bytes of that update need on the line at the driver's speed ("wireTicks": every
 // byte sent and received, one after the other, 11 bits each). Host time per update is what the
 // benchmark itself reports.
@@ -42,19 +43,59 @@ HeldSimulator ft736Simulator(Transmit) {
     return {radio, [made = radio.get()](uint8_t b) { made->receive(b); }};
 }
 
+// The frequency each simulated radio hears on, as its panel shows it, alone or as the
+// transceiver (xcvr).
+uint32_t heardOn(const sim::KenwoodSimulator& radio, uint16_t) {
+    const auto& dial = radio.dial();
+    return dial.receiveVfo == 0 ? dial.a.hz : dial.b.hz;
+}
+uint32_t heardOn(const sim::Ts2000Simulator& radio, uint16_t xcvr) {
+    // In satellite mode VFO A receives, whichever VFO the panel controls.
+    return radio.satellite() ? radio.dial().a.hz
+                             : heardOn(static_cast<const sim::KenwoodSimulator&>(radio), xcvr);
+}
+uint32_t heardOn(const sim::Ts790Simulator& radio, uint16_t xcvr) {
+    // The transceiver receives on the second band, the receiver alone on the first.
+    const auto& band = radio.band(xcvr != 0 ? sim::Ts790Simulator::receiveBand
+                                            : sim::Ts790Simulator::transmitBand);
+    return band.receiveVfo == 0 ? band.a.hz : band.b.hz;
+}
+uint32_t heardOn(const sim::Ft736Simulator& radio, uint16_t) {
+    return radio.receiver().hz;
+}
+uint32_t heardOn(const sim::Ft847Simulator& radio, uint16_t) {
+    return radio.satellite() ? radio.panel().satelliteRx.hz : radio.panel().main.hz;
+}
+uint32_t heardOn(const sim::SplitCatSimulator& radio, uint16_t) {
+    const auto& dial = radio.dial();
+    return dial.inUse == 0 ? dial.a.hz : dial.b.hz;
+}
+
+template <typename S> uint32_t heardOnHeld(const void* radio, uint16_t xcvr) {
+    return heardOn(*static_cast<const S*>(radio), xcvr);
+}
+
 struct Driver {
     uint16_t type;
     uint32_t baud;
     HeldSimulator (*makeSimulator)(Transmit);
+    uint32_t (*heard)(const void* radio, uint16_t xcvr);
 };
 
-const Driver kenwood{radioKenwood, kenwood::lineBaud, holdSimulator<sim::KenwoodSimulator>};
-const Driver ts790{radioTs790, kenwood::lineBaud, holdSimulator<sim::Ts790Simulator>};
-const Driver ts2000{radioTs2000, Ts2000Radio::defaultBaud, holdSimulator<sim::Ts2000Simulator>};
-const Driver ft736{radioFt736, Ft736Radio::lineBaud, ft736Simulator};
-const Driver ft847{radioFt847, yaesu::defaultBaud, holdSimulator<sim::Ft847Simulator>};
-const Driver ft817{radioFt817, yaesu::defaultBaud, holdSimulator<sim::Ft817Simulator>};
-const Driver ft100{radioFt100, yaesu::defaultBaud, holdSimulator<sim::Ft100Simulator>};
+const Driver kenwood{radioKenwood, kenwood::lineBaud, holdSimulator<sim::KenwoodSimulator>,
+                     heardOnHeld<sim::KenwoodSimulator>};
+const Driver ts790{radioTs790, kenwood::lineBaud, holdSimulator<sim::Ts790Simulator>,
+                   heardOnHeld<sim::Ts790Simulator>};
+const Driver ts2000{radioTs2000, Ts2000Radio::defaultBaud, holdSimulator<sim::Ts2000Simulator>,
+                    heardOnHeld<sim::Ts2000Simulator>};
+const Driver ft736{radioFt736, Ft736Radio::lineBaud, ft736Simulator,
+                   heardOnHeld<sim::Ft736Simulator>};
+const Driver ft847{radioFt847, yaesu::defaultBaud, holdSimulator<sim::Ft847Simulator>,
+                   heardOnHeld<sim::Ft847Simulator>};
+const Driver ft817{radioFt817, yaesu::defaultBaud, holdSimulator<sim::Ft817Simulator>,
+                   heardOnHeld<sim::Ft817Simulator>};
+const Driver ft100{radioFt100, yaesu::defaultBaud, holdSimulator<sim::Ft100Simulator>,
+                   heardOnHeld<sim::Ft100Simulator>};
 
 // A linear transponder, 2 m up and 70 cm down, worked by one radio as rx and, as a transceiver,
 // tx; otherwise tx is left without a radio.
@@ -105,11 +146,13 @@ void update(benchmark::State& state, const Station& station, uint16_t bytesPerPo
     bench::runUntilWaiting(tuner, machine);
     machine.runTicks(1);
     bytes = 0;
-    const uint64_t ticks = bench::updateTicks(state, tuner, machine);
+    const bench::UpdateCount count = bench::updateTicks(
+        state, tuner, machine, [&] { return driver.heard(radio.radio.get(), xcvr); });
     const double wireTicks = static_cast<double>(bytes) *
                              static_cast<double>(line.characterTime()) /
                              static_cast<double>(pc::Machine::tickPeriod);
-    state.counters["ticks"] = bench::perUpdate(static_cast<double>(ticks));
+    state.counters["ticks"] = bench::perUpdate(static_cast<double>(count.ticks));
+    state.counters["dialTicks"] = bench::perUpdate(static_cast<double>(count.dialTicks));
     state.counters["wireTicks"] = bench::perUpdate(wireTicks);
     state.counters["bytes"] = bench::perUpdate(static_cast<double>(bytes));
     tuner.halt();

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace bench {
@@ -25,22 +26,49 @@ inline uint32_t runUntilWaiting(Tuner& tuner, pc::Machine& machine) {
     return t;
 }
 
-// One update per iteration, the velocity changing sign each time; the ticks of all of them, or
-// 0 with the benchmark stopped when one never ends.
-inline uint64_t updateTicks(benchmark::State& state, Tuner& tuner, pc::Machine& machine) {
-    uint64_t ticks = 0;
+// What the receive dial shows, in Hz.
+using Dial = std::function<uint32_t()>;
+
+struct UpdateCount {
+    uint64_t ticks = 0;     // from setVelocity until the tuner waits again
+    uint64_t dialTicks = 0; // from setVelocity until the receive dial moves
+};
+
+// One update per iteration, the velocity changing sign each time, so that the dial moves in
+// each; the ticks of all of them, or nothing with the benchmark stopped when one never ends.
+inline UpdateCount updateTicks(benchmark::State& state, Tuner& tuner, pc::Machine& machine,
+                               const Dial& dial) {
+    UpdateCount count;
     double velocity = 1.5e-5;
     for (auto _ : state) {
+        const uint32_t before = dial();
         tuner.setVelocity(velocity);
         velocity = -velocity;
-        const uint32_t t = runUntilWaiting(tuner, machine);
-        if (t == updateTickLimit) {
-            state.SkipWithError("the update did not end");
-            return 0;
+        uint32_t moved = 0;
+        uint32_t t = 0;
+        const auto runTick = [&] {
+            machine.runTicks(1);
+            ++t;
+            if (moved == 0 && dial() != before) {
+                moved = t;
+            }
+        };
+        while (t < updateTickLimit && tuner.currentState() != Tuner::Waiting) {
+            runTick();
         }
-        ticks += t;
+        const uint32_t updateEnd = t;
+        // A dial that moves only once the tuner's last bytes have left.
+        while (t < updateTickLimit && moved == 0) {
+            runTick();
+        }
+        if (updateEnd == updateTickLimit || moved == 0) {
+            state.SkipWithError("the update did not end or the dial did not move");
+            return {};
+        }
+        count.ticks += updateEnd;
+        count.dialTicks += moved;
     }
-    return ticks;
+    return count;
 }
 
 inline benchmark::Counter perUpdate(double value) {

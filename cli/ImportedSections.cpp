@@ -5,6 +5,8 @@
 #include "config/LineReader.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <cctype>
 
 namespace {
@@ -70,15 +72,16 @@ std::string megahertz(int64_t doubleHertz) {
     const uint64_t magnitude =
         negative ? 0 - static_cast<uint64_t>(doubleHertz) : static_cast<uint64_t>(doubleHertz);
     const uint64_t hertz = magnitude / 2;
-    std::string fraction = std::to_string(hertz % 1'000'000);
-    fraction.insert(0, 6 - fraction.size(), '0');
-    if (magnitude % 2 != 0) {
-        fraction += '5';
+    char digits[48];
+    std::snprintf(digits, sizeof digits, "%s%" PRIu64 ".%06" PRIu64 "%s", negative ? "-" : "",
+                  hertz / 1'000'000, hertz % 1'000'000, magnitude % 2 != 0 ? "5" : "");
+    std::string text(digits);
+    // At least the three decimals of a kilohertz.
+    const std::size_t point = text.find('.');
+    while (text.size() > point + 4 && text.back() == '0') {
+        text.pop_back();
     }
-    while (fraction.size() > 3 && fraction.back() == '0') {
-        fraction.pop_back();
-    }
-    return (negative ? "-" : "") + std::to_string(hertz / 1'000'000) + "." + fraction;
+    return text;
 }
 
 std::string withMode(std::string line, const char* word) {

@@ -4,6 +4,7 @@
 #include "cli/ImportCommand.h"
 #include "cli/LocalCommands.h"
 #include "cli/ResidentClient.h"
+#include "cli/WatchCommand.h"
 #include "config/StandardOutput.h"
 
 #include <cstring>
@@ -76,6 +77,9 @@ int runQuint(int argc, const char* const* argv) {
         break;
     case 'i':
         return importCommand(argc, argv);
+    case 'w':
+        done = watchCommand(argc, argv, interruptNumber);
+        break;
     default:
         done = residentCommand(argc, argv, interruptNumber);
         break;

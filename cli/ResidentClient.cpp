@@ -2,12 +2,15 @@
 
 #include "api/EntryRecord.h"
 #include "api/ResidentInterface.h"
+#include "cli/StationView.h"
 #include "cli/VelocityText.h"
+#include "cli/WatchCommand.h"
 #include "config/StandardOutput.h"
 #include "pc/Interrupts.h"
 #include "pc/Process.h"
 
 #include <cstring>
+#include <ctime>
 #include <span>
 #include <string>
 
@@ -21,41 +24,68 @@ constexpr uint16_t installed = dos::residentTermination;
 
 constexpr const char* residentProgram = "quinttsr";
 
-// AX as the tuner returned it. DS:DX is `data`, for the functions that take one.
-uint16_t callApi(uint16_t interruptNumber, uint8_t function, std::span<const uint8_t> data = {}) {
+// AX as the tuner returned it, in `ax`. DS:DX is `data`, for the functions that take one. False,
+// once said, when the tuner did not answer: it hangs, or was gone before it did.
+bool callApi(uint16_t interruptNumber, uint8_t function, uint16_t& ax,
+             std::span<const uint8_t> data = {}) {
     pc::Registers regs;
     regs.setAh(function);
-    dos::callInterrupt(vectorNumber(interruptNumber), regs, data);
-    return regs.ax;
+    if (!dos::callInterrupt(vectorNumber(interruptNumber), regs, data)) {
+        printLine("Quintrel TSR did not answer");
+        return false;
+    }
+    ax = regs.ax;
+    return true;
+}
+
+bool callApi(uint16_t interruptNumber, uint8_t function, std::span<const uint8_t> data = {}) {
+    uint16_t ax = 0;
+    return callApi(interruptNumber, function, ax, data);
 }
 
 std::span<const uint8_t> bytesOf(const char* text) {
     return {reinterpret_cast<const uint8_t*>(text), std::strlen(text) + 1};
 }
 
-void checkCommand(uint16_t interruptNumber) {
-    printLine(callApi(interruptNumber, api::statusFunction) != 0
-                  ? "Tuning enabled"
-                  : "Tuning disabled, invalid or missing configuration");
+void writeError(const char* text) {
+    dos::write(dos::stderrHandle, text, static_cast<uint16_t>(std::strlen(text)));
 }
 
-void haltCommand(uint16_t interruptNumber) {
-    callApi(interruptNumber, api::haltFunction);
+// The line stays as it always was; a dead radio is told beside it, on standard error.
+bool checkCommand(uint16_t interruptNumber) {
+    uint16_t enabled = 0;
+    if (!callApi(interruptNumber, api::statusFunction, enabled)) {
+        return false;
+    }
+    printLine(enabled != 0 ? "Tuning enabled"
+                           : "Tuning disabled, invalid or missing configuration");
+    api::StationStatus status{};
+    if (fetchStationStatus(interruptNumber, status)) {
+        writeError(silentRadioLines(status, std::time(nullptr)).c_str());
+    }
+    return true;
+}
+
+bool haltCommand(uint16_t interruptNumber) {
+    if (!callApi(interruptNumber, api::haltFunction)) {
+        return false;
+    }
     printLine("Tuning halted");
+    return true;
 }
 
 bool selectCommand(uint16_t interruptNumber, const char* name) {
-    if (callApi(interruptNumber, api::selectFunction, bytesOf(name)) != 1) {
+    uint16_t selected = 0;
+    if (!callApi(interruptNumber, api::selectFunction, selected, bytesOf(name))) {
+        return false;
+    }
+    if (selected != 1) {
         printLine("Set Satellite Failed");
         return false;
     }
     printText("Satellite Set to ");
     printLine(name);
     return true;
-}
-
-void writeError(const char* text) {
-    dos::write(dos::stderrHandle, text, static_cast<uint16_t>(std::strlen(text)));
 }
 
 bool tuneCommand(uint16_t interruptNumber, const char* value) {
@@ -66,8 +96,10 @@ bool tuneCommand(uint16_t interruptNumber, const char* value) {
         writeError(" is no satellite's: it must be a number of magnitude below 1e-4\n");
         return false;
     }
-    callApi(interruptNumber, api::setVelocityFunction,
-            {reinterpret_cast<const uint8_t*>(&velocity), sizeof(velocity)});
+    if (!callApi(interruptNumber, api::setVelocityFunction,
+                 {reinterpret_cast<const uint8_t*>(&velocity), sizeof(velocity)})) {
+        return false;
+    }
     char text[scientificTextSize];
     formatScientific(velocity, text);
     printText("tune using velocity = ");
@@ -111,14 +143,11 @@ bool residentCommand(int argc, const char* const* argv, uint16_t interruptNumber
     const char* argument = argc > 2 ? argv[2] : nullptr;
     switch (argv[1][0]) {
     case 'c':
-        checkCommand(interruptNumber);
-        return true;
+        return checkCommand(interruptNumber);
     case 'd':
-        callApi(interruptNumber, api::debugFunction);
-        return true;
+        return callApi(interruptNumber, api::debugFunction);
     case 'h':
-        haltCommand(interruptNumber);
-        return true;
+        return haltCommand(interruptNumber);
     case 's':
         return selectCommand(interruptNumber, argument ? argument : "");
     case 't':

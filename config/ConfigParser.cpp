@@ -58,7 +58,8 @@ bool addressIsHexadecimal(uint16_t type) {
 } // namespace
 
 ConfigParser::ConfigParser()
-    : sectionName{}, sectionMode{}, failed(0), current{}, defaults{}, target(&defaults), ports{} {}
+    : sectionName{}, sectionMode{}, foundMode{}, failed(0), current{}, defaults{},
+      target(&defaults), ports{} {}
 
 void ConfigParser::reportError(uint16_t) {
     failed = 1;
@@ -234,8 +235,14 @@ const ModeConfig* ConfigParser::findModeConfig(const char* name) {
         return nullptr;
     }
     const ModeConfig* result = nullptr;
-    if (findSection(name, modeName.text) && nextSection()) {
-        result = &current;
+    if (findSection(name, modeName.text)) {
+        // The next section's line overwrites the name as the section is read.
+        config::copyCut(foundMode, sectionMode, modeNameLength);
+        if (nextSection()) {
+            result = &current;
+        } else {
+            foundMode[0] = '\0';
+        }
     }
     reader.close();
     return result;

@@ -33,6 +33,8 @@ public:
     // none or the file has an error up to the end of that section. The record lives in the
     // parser.
     const ModeConfig* findModeConfig(const char* name);
+    // The transponder mode word of the section findModeConfig found ("" when none was).
+    const char* foundModeName() const { return foundMode; }
     // Reads the whole file; 0 when it has no error.
     uint16_t verify();
 
@@ -42,6 +44,7 @@ protected:
     LineReader reader;
     char sectionName[nameLength + 1];
     char sectionMode[modeNameLength + 1];
+    char foundMode[modeNameLength + 1];
     uint16_t failed;
 
 private:

@@ -7,13 +7,13 @@
 
 namespace orbit {
 
-uint16_t latencyTicks(uint16_t radioType, std::span<const RadioLatency> table) {
+UpdateTiming updateTiming(const RadioConfig& radio, std::span<const RadioLatency> table) {
     for (const RadioLatency& entry : table) {
-        if (entry.type == radioType) {
-            return entry.ticks;
+        if (entry.type == radio.type) {
+            return radio.xcvr != 0 ? entry.transceiver : entry.alone;
         }
     }
-    return 0;
+    return {0, 0};
 }
 
 std::span<const RadioLatency> stationLatencies() {
@@ -25,8 +25,11 @@ std::span<const RadioLatency> stationLatencies() {
 }
 
 double leadSeconds(const ModeConfig& mode, std::span<const RadioLatency> table) {
-    const uint16_t type = mode.rx.type != radioNull ? mode.rx.type : mode.tx.type;
-    return latencyTicks(type, table) * static_cast<double>(pc::Machine::tickPeriod) /
+    const RadioConfig& radio = mode.rx.type != radioNull ? mode.rx : mode.tx;
+    const UpdateTiming update = updateTiming(radio, table);
+    // The dial holds from its move until the next update moves it, one update later.
+    const double leadTicks = update.dialTicks + update.updateTicks / 2.0;
+    return leadTicks * static_cast<double>(pc::Machine::tickPeriod) /
            static_cast<double>(pc::pitHz);
 }
 

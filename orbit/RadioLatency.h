@@ -1,6 +1,8 @@
-// How long after a velocity the tuner's commands reach each type of radio: the ticks from
-// setVelocity until the update's last byte is on the line, as the update benchmarks measure
-// them on the simulated radios. A tracking program leads the velocity it feeds by this much.
+// How long after a velocity the tuner's commands move each type of radio's receive dial, and how
+// long the dial then holds, as the update benchmarks measure them on the simulated radios. Fed a
+// velocity on every tick, the tuner starts the next update as soon as one ends, so the dial holds
+// for one update. A tracking program leads the velocity it feeds by the ticks until the dial
+// moves plus half the update, which puts the dial's error on both sides of zero.
 #pragma once
 
 #include "config/ModeConfig.h"
@@ -10,30 +12,44 @@
 
 namespace orbit {
 
-struct RadioLatency {
-    uint16_t type;
-    uint16_t ticks;
+// One update, in ticks; averages, so a dial that moves on one tick or the next is halfway.
+struct UpdateTiming {
+    double dialTicks;   // from setVelocity until the receive dial moves
+    double updateTicks; // from setVelocity until the tuner waits again
 };
 
-// One line per driver measured; a type not listed is taken as no delay. Where a radio works
-// both alone and as a transceiver, the longer of its two updates.
+struct RadioLatency {
+    uint16_t type;
+    UpdateTiming alone;       // the radio alone in its section
+    UpdateTiming transceiver; // the section's receiver and transmitter (xcvr)
+};
+
+// One line per driver measured; a type not listed is taken as no delay.
 inline constexpr RadioLatency radioLatencies[] = {
-    {radioKenwood, 4}, {radioTs790, 4}, {radioTs2000, 17}, {radioFt847, 7},  {radioFt817, 10},
-    {radioFt100, 51},  {radioIcom, 49}, {radioIc821, 49},  {radioIc910, 49}, {radioFt736, 1},
+    {radioKenwood, {5, 4}, {1, 4}},    {radioTs790, {4, 3}, {1, 4}},
+    {radioTs2000, {20, 19}, {18, 17}}, {radioFt847, {6, 6}, {7, 7}},
+    {radioFt817, {8, 9}, {6, 10}},     {radioFt100, {51, 51}, {27, 27}},
+    {radioIcom, {34, 49}, {19, 33}},   {radioIc821, {34, 49}, {26, 49}},
+    {radioIc910, {34, 49}, {26, 49}},  {radioFt736, {1.5, 1}, {1.5, 1}},
 };
 // The same with QVFAST=1 in the tuner's environment, which takes every reply byte waiting.
 inline constexpr RadioLatency fastLineLatencies[] = {
-    {radioKenwood, 4}, {radioTs790, 4}, {radioTs2000, 2}, {radioFt847, 3},  {radioFt817, 8},
-    {radioFt100, 5},   {radioIcom, 12}, {radioIc821, 22}, {radioIc910, 22}, {radioFt736, 1},
+    {radioKenwood, {5, 4}, {1, 4}},   {radioTs790, {4, 3}, {1, 4}},
+    {radioTs2000, {3, 2}, {3, 2}},    {radioFt847, {2, 2}, {3, 3}},
+    {radioFt817, {4, 5}, {4, 8}},     {radioFt100, {5, 5}, {5, 5}},
+    {radioIcom, {10, 12}, {10, 15}},  {radioIc821, {10, 12}, {13, 22}},
+    {radioIc910, {10, 12}, {13, 22}}, {radioFt736, {1.5, 1}, {1.5, 1}},
 };
 // The table for the station's line: QVFAST=1 in this program's environment, as in the tuner's.
 std::span<const RadioLatency> stationLatencies();
 
-// The ticks of a radio type.
-uint16_t latencyTicks(uint16_t radioType, std::span<const RadioLatency> table = radioLatencies);
+// One update by a radio, alone or as the transceiver; nothing for a type not listed.
+UpdateTiming updateTiming(const RadioConfig& radio,
+                          std::span<const RadioLatency> table = radioLatencies);
 
 // The lead for a section: its receiver's, which sets the dial the operator hears; the
-// transmitter's when the section has no receiver. Seconds of real time.
+// transmitter's when the section has no receiver. The ticks until the dial moves plus half the
+// hold, in seconds of real time.
 double leadSeconds(const ModeConfig& mode, std::span<const RadioLatency> table = radioLatencies);
 
 } // namespace orbit

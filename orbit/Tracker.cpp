@@ -10,6 +10,8 @@
 #include "pc/Interrupts.h"
 #include "pc/Machine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -23,6 +25,13 @@ namespace {
 constexpr uint32_t ticksPerLine = 18;
 // How far ahead the wait for a rise looks.
 constexpr double riseHorizon = 2.0 * 86400.0;
+// The tuner is given the satellite this many seconds of real time before it rises: the select
+// call and the radios' first settings (some seconds on a CI-V bus) are over by the first tick
+// of the pass, so that its first velocity is fed on time.
+constexpr double announceAheadSeconds = 10.0;
+// While it waits for the rise, a line at most this often (seconds of real time, whatever the
+// clock's rate): the tracker shows it is alive without filling the terminal.
+constexpr double waitLineSeconds = 60.0;
 
 const double tickSeconds =
     static_cast<double>(pc::Machine::tickPeriod) / static_cast<double>(pc::pitHz);
@@ -58,19 +67,23 @@ public:
     int run(StopRequested stopRequested);
 
 private:
-    enum class Phase { waiting, tracking, over };
+    enum class Phase { waiting, announced, tracking, over };
 
     double timeAt(uint32_t ticks) const {
         return options_.start + options_.clockRate * static_cast<double>(ticks) * tickSeconds;
     }
     bool announceRise(double now);
+    bool skyFrom(double now, double realSeconds, SkyPosition& here, SkyPosition& later);
+    bool waitForRise(uint32_t ticks);
+    bool announceAhead(double now);
     bool step(uint32_t ticks);
     bool announce();
     bool feed(double velocity);
     bool switchTuning(uint8_t on);
     void printLive(double now, const LookAngles& look);
+    void reportWait(uint32_t ticks, double now);
     int fail() {
-        if (phase_ == Phase::tracking) {
+        if (phase_ == Phase::announced || phase_ == Phase::tracking) {
             switchTuning(0);
         }
         return 1;
@@ -83,6 +96,8 @@ private:
     uint8_t api_;
     Phase phase_ = Phase::waiting;
     uint32_t ticksTracked_ = 0;
+    double rise_ = 0;
+    uint32_t lastWaitLine_ = 0;
 };
 
 bool PassTracker::announceRise(double now) {
@@ -104,6 +119,7 @@ bool PassTracker::announceRise(double now) {
                   formatUtc(next->rise).c_str(), next->riseAzimuth,
                   formatUtc(next->culmination).c_str(), next->maxElevation);
     printLine(line);
+    rise_ = next->rise;
     char leadLine[80];
     std::snprintf(leadLine, sizeof leadLine, "lead %.3f s", lead_);
     printLine(leadLine);
@@ -133,8 +149,39 @@ bool PassTracker::announce() {
         return false;
     }
     switchTuning(1);
-    phase_ = Phase::tracking;
+    phase_ = Phase::announced;
     return true;
+}
+
+// The sky at `now` and `realSeconds` later; false after the message when either is not known.
+bool PassTracker::skyFrom(double now, double realSeconds, SkyPosition& here, SkyPosition& later) {
+    here = sky_.at(now);
+    later = sky_.at(now + realSeconds * options_.clockRate);
+    const PropagationError error = here.error != PropagationError::none ? here.error : later.error;
+    if (error != PropagationError::none) {
+        reportPropagationError(sky_, now, error);
+        return false;
+    }
+    return true;
+}
+
+// A tick while waiting: the line a minute, and the announcement when it is due.
+bool PassTracker::waitForRise(uint32_t ticks) {
+    const double now = timeAt(ticks);
+    reportWait(ticks, now);
+    return announceAhead(now);
+}
+
+// While waiting: the announcement once the satellite is up now or `announceAheadSeconds` from
+// now.
+bool PassTracker::announceAhead(double now) {
+    SkyPosition here;
+    SkyPosition soon;
+    if (!skyFrom(now, announceAheadSeconds, here, soon)) {
+        return false;
+    }
+    const double elevation = std::fmax(here.look.elevation, soon.look.elevation);
+    return elevation < options_.minElevation || announce();
 }
 
 bool PassTracker::feed(double velocity) {
@@ -160,23 +207,34 @@ void PassTracker::printLive(double now, const LookAngles& look) {
     printLine(line);
 }
 
+void PassTracker::reportWait(uint32_t ticks, double now) {
+    if (phase_ != Phase::waiting ||
+        static_cast<double>(ticks - lastWaitLine_) * tickSeconds < waitLineSeconds) {
+        return;
+    }
+    lastWaitLine_ = ticks;
+    const auto left = static_cast<long>(std::ceil(std::max(0.0, rise_ - now)));
+    char line[160];
+    std::snprintf(line, sizeof line, "%s %s rises in %02ld:%02ld:%02ld", formatUtc(now).c_str(),
+                  sky_.elements().name.c_str(), left / 3600, left / 60 % 60, left % 60);
+    printLine(line);
+}
+
 // One timer tick: false when the pass cannot go on.
 bool PassTracker::step(uint32_t ticks) {
     const double now = timeAt(ticks);
-    const SkyPosition here = sky_.at(now);
     // The radio hears the velocity `lead_` of real time later, when the clock has run on.
-    const SkyPosition ahead = sky_.at(now + lead_ * options_.clockRate);
-    const PropagationError error = here.error != PropagationError::none ? here.error : ahead.error;
-    if (error != PropagationError::none) {
-        reportPropagationError(sky_, now, error);
+    SkyPosition here;
+    SkyPosition ahead;
+    if (!skyFrom(now, lead_, here, ahead)) {
         return false;
     }
     const bool up = here.look.elevation >= options_.minElevation;
-    if (phase_ == Phase::waiting && up && !announce()) {
-        return false;
+    if (phase_ == Phase::announced && up) {
+        phase_ = Phase::tracking;
     }
     if (phase_ != Phase::tracking) {
-        return true;
+        return true; // announced, the rise to come
     }
     if (!up) {
         switchTuning(0);
@@ -209,8 +267,11 @@ int PassTracker::run(StopRequested stopRequested) {
         if (tickCount == seen) {
             continue;
         }
+        // The tick the clock is at: those that passed during a call to the tuner are not fed
+        // late, one after the other.
         seen = tickCount;
-        if (!step(seen)) {
+        const bool stepped = phase_ == Phase::waiting ? waitForRise(seen) : step(seen);
+        if (!stepped) {
             return fail();
         }
     }

@@ -19,7 +19,8 @@ namespace {
 
 constexpr const char* usage =
     "usage: orbitdrv COMMAND [OPTIONS]\n"
-    "  resident                 stay resident as the orbit driver\n"
+    "  resident [--foreground]  stay resident as the orbit driver (--foreground: as the process\n"
+    "                           that was started, telling a service manager it is ready)\n"
     "  select SATELLITE         announce the tracked satellite (FBh)\n"
     "  switch VALUE             tuning on (not 0) or off (FEh)\n"
     "  predict, passes, track   orbit commands; orbitdrv COMMAND --help lists their options\n"
@@ -57,7 +58,11 @@ std::vector<std::string> splitOptionValues(int argc, const char* const* argv) {
     return words;
 }
 
-int install() {
+// `foreground`: it stays as the process a service manager started (orbitdrv.service).
+int install(bool foreground) {
+    if (foreground) {
+        pc::host::hostBackend()->stayInForeground();
+    }
     if (!pc::host::hostBackend()->takeLoadLock()) {
         return dos::residenceRefused;
     }
@@ -101,7 +106,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (argc > 1 && std::strcmp(argv[1], "resident") == 0) {
-        dos::exit(static_cast<uint8_t>(install()));
+        const bool foreground = argc > 2 && std::strcmp(argv[2], "--foreground") == 0;
+        dos::exit(static_cast<uint8_t>(install(foreground)));
     }
     const std::vector<std::string> words = splitOptionValues(argc, argv);
     if (tracksAPass(words) && !residentsForTracking()) {

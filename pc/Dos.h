@@ -62,6 +62,13 @@ Result lock(const char* name);
 // byte cannot be written this way and nothing is output.
 void directConsoleOutput(uint8_t dl);
 
+// 06h with DL = FFh, direct console input: the key typed at the console, without echo and
+// without waiting; -1 when none is waiting. Ctrl-C comes as 03h, like any key. While a program
+// reads keys this way its terminal gives them as typed; it is set back when the program ends.
+int directConsoleInput();
+// Whether the console has a keyboard to read that way (on the host: standard input is a terminal).
+bool consoleHasKeys();
+
 // The program's environment: the value of a variable, or null when it is not set.
 const char* environment(const char* name);
 

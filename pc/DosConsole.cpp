@@ -16,4 +16,12 @@ void directConsoleOutput(uint8_t dl) {
     pc::machine().backend().dosHost().writeConsole(pc::CallerContext::current().consoleFd, &dl, 1);
 }
 
+int directConsoleInput() {
+    return pc::machine().backend().dosHost().consoleKey();
+}
+
+bool consoleHasKeys() {
+    return pc::machine().backend().dosHost().consoleHasKeys();
+}
+
 } // namespace dos

@@ -40,6 +40,10 @@ public:
     virtual void writeConsole(int fd, const void* bytes, std::size_t count) = 0;
     // The value of an environment variable, or null when it is not set.
     virtual const char* environmentValue(const char* name) = 0;
+    // The program's keyboard at its console: whether keys can be read from it one by one, and
+    // the next key typed (-1 when none is waiting), without echo and without waiting.
+    virtual bool consoleHasKeys() { return false; }
+    virtual int consoleKey() { return -1; }
 };
 
 } // namespace pc

@@ -20,8 +20,9 @@ void readVectorTarget(const pc::Vector& vector, uint16_t offset, std::span<uint8
     vector.read(offset, out);
 }
 
-bool callInterrupt(uint8_t n, pc::Registers& regs, std::span<const uint8_t> data) {
-    return pc::machine().getVector(n).call(regs, data);
+bool callInterrupt(uint8_t n, pc::Registers& regs, std::span<const uint8_t> data,
+                   std::span<uint8_t> answer) {
+    return pc::machine().getVector(n).call(regs, data, answer);
 }
 
 bool chainTo(const pc::Vector& previous, pc::Registers& regs, std::span<const uint8_t> data) {

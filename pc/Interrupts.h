@@ -31,8 +31,10 @@ void readVectorTarget(const pc::Vector& vector, uint16_t offset, std::span<uint8
 
 // INT n with the registers set, and the caller's data at DS:DX (at most pc::dataWindowSize
 // bytes reach the handler). The registers come back as the handler left them. False when the
-// vector is null or its owner is gone: nothing ran and the registers are unchanged.
-bool callInterrupt(uint8_t n, pc::Registers& regs, std::span<const uint8_t> data = {});
+// vector is null or its owner is gone: nothing ran and the registers are unchanged. A function
+// that answers a record writes it into `answer` (the rest of it reads as zero).
+bool callInterrupt(uint8_t n, pc::Registers& regs, std::span<const uint8_t> data = {},
+                   std::span<uint8_t> answer = {});
 
 // Passes an interrupt on to a saved vector (the one a hook replaced), as a far jump to the
 // previous handler does: the caller then sees the previous handler's results.

@@ -12,12 +12,13 @@ public:
     SimulatedRemote(std::shared_ptr<SimulatedPrograms::Presence> owner, uint8_t n)
         : owner_(std::move(owner)), n_(n) {}
 
-    bool call(Registers& regs, std::span<const uint8_t> data) const override {
+    bool call(Registers& regs, std::span<const uint8_t> data,
+              std::span<uint8_t> answer) const override {
         if (!owner_->machine) {
             return false;
         }
         MachineScope scope(*owner_->machine);
-        return owner_->machine->ownVector(n_).call(regs, data);
+        return owner_->machine->ownVector(n_).call(regs, data, answer);
     }
     bool read(uint16_t offset, std::span<uint8_t> out) const override {
         if (!owner_->machine) {

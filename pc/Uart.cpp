@@ -167,6 +167,10 @@ void Uart::startShifting() {
     shifting_ = true;
     lsr_ |= holdingEmpty;
     transmitPending_ = true;
+    if (line_.pacesItself()) {
+        finishShifting();
+        return;
+    }
     shiftEvent_ = machine_.events().at(machine_.events().now() + settings_.characterTime(),
                                        [this] { finishShifting(); });
 }

@@ -2,6 +2,7 @@
 // port's base, with its interrupt line to the controllers gated by MCR's OUT2, as on the PC.
 // Its serial side is a UartLine. A character takes the time that the divisor and the framing
 // give; the holding register passes a byte on to the shift register as soon as that is free.
+// A line that paces itself takes each byte as it is written, and the transmitter is empty again.
 #pragma once
 
 #include "pc/EventQueue.h"

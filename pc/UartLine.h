@@ -28,6 +28,9 @@ public:
     virtual void setSettings(const LineSettings& settings) = 0;
     virtual void setModemControl(bool dtr, bool rts) = 0;
     virtual uint8_t modemStatus() const = 0;
+    // A line that puts characters on the wire at the baud rate itself (a tty, whose driver queues
+    // and sends them): the UART hands each one on at once and its shift register takes no time.
+    virtual bool pacesItself() const { return false; }
 
 protected:
     Uart* uart() const { return uart_; }

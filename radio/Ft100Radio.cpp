@@ -116,8 +116,9 @@ void Ft100Radio::takeStatus(uint16_t afterRead) {
     } else if (!afterRead) {
         state.txActive = 0;
         read(readRecord, recordLength, statusRecord);
+    } else if (!state.accept(tenHertzOf(lReadFreq), replyModes[readModeByte & 0x07], trusted())) {
+        requestReadback();
     } else {
-        state.accept(tenHertzOf(lReadFreq), replyModes[readModeByte & 0x07], trusted());
         untrusted = 0;
         phase = idle;
     }

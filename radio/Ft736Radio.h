@@ -37,6 +37,8 @@ public:
     // Both receive counts; nothing of whether the radio answers, since it never does.
     void dumpDebug() override;
     void setTxFrequency(double hz) override;
+    // It never answers, so it is never silent either.
+    const RadioWatch* answerWatch() const override { return nullptr; }
     void setTxMode(uint16_t mode) override;
     uint16_t readbackChanged() override;
     void requestReadback() override;

@@ -142,8 +142,9 @@ void Ft817Radio::takeStatus(uint16_t afterRead) {
     } else if (vfoUnknown) {
         state.txActive = 0;
         findVfo();
+    } else if (!state.accept(lReadFreq, replyModes[readModeByte & 0x0F], trusted())) {
+        requestReadback();
     } else {
-        state.accept(lReadFreq, replyModes[readModeByte & 0x0F], trusted());
         lReceiveVfoHolds = state.lRxFreq;
         untrusted = 0;
         phase = idle;

@@ -15,6 +15,7 @@ constexpr yaesu::ModeBytes modeBytes = {0x01, 0x00, 0x01, 0x02, 0x08, 0x04, 0x01
 constexpr uint16_t replyModes[9] = {modeLsb,  modeUsb,  modeCw,   modeCw, modeAm,
                                     modeNone, modeNone, modeNone, modeFm};
 constexpr uint16_t modeByteAt = 4;
+constexpr int32_t tenHertz = 10;
 
 uint16_t replyMode(uint8_t byte) {
     const uint8_t index = byte & 0x7F;
@@ -87,6 +88,7 @@ uint16_t Ft847Radio::isReady() {
 void Ft847Radio::poll() {
     if (watch.setupDue()) {
         setUp();
+        setUpAgainDone();
     }
     if (ready) {
         return; // what comes now waits in the ring for the next read-back
@@ -104,9 +106,11 @@ void Ft847Radio::poll() {
     }
 }
 
+// What the operator dialled stays: the dials and the correction are his, and the next read
+// tells whether the radio still holds them.
 void Ft847Radio::setUp() {
     startOver();
-    lRxFreq = lTxFreq = lTxCorrection = 0;
+    txSendDue = 1;
     rxMode = txMode = 0;
     changed = 0;
     send(catOn);
@@ -127,39 +131,49 @@ void Ft847Radio::takeReply() {
     }
     answered();
     if (pendingReply == receiveReply) {
-        takeReceive(f);
+        if (!takeReceive(f)) {
+            return;
+        }
         if (satellite) {
             awaitRead(readSatelliteTransmit, transmitReply);
             return;
         }
-    } else if (trusted() && lTxFreq != 0) {
-        // What the operator added on the transmit VFO since it was last set; before anything
-        // was set there, what it shows is no offset.
-        lTxCorrection += f - lTxFreq;
+    } else if (lTxFreq != 0 && !takeTransmit(f)) {
+        // Before anything was set on the transmit VFO, what it shows is no offset.
+        return;
     }
     untrusted = 0;
     pendingReply = noReply;
     ready = 1;
 }
 
-// A reply that may answer a read given up on tells where the dial is, not that the operator
-// moved it.
-void Ft847Radio::takeReceive(int32_t f) {
-    if (!trusted()) {
-        rxSendDue = 1;
-    } else if (f != lRxFreq) {
-        changed = 1;
+// False when the dial must be read again before it counts.
+bool Ft847Radio::takeReceive(int32_t f) {
+    if (!rxCheck.takeDial(f, lRxFreq, tenHertz, !trusted(), changed, rxSendDue)) {
+        requestReadback();
+        return false;
     }
-    lRxFreq = f;
     rxMode = replyMode(reply[modeByteAt]);
+    return true;
+}
+
+// What the operator added on the transmit VFO since it was last set goes on top of every later
+// uplink.
+bool Ft847Radio::takeTransmit(int32_t f) {
+    if (!txCheck.takeOffset(f, lTxFreq, lTxCorrection, tenHertz, !trusted(), txSendDue)) {
+        requestReadback();
+        return false;
+    }
+    return true;
 }
 
 void Ft847Radio::setTxFrequency(double hz) {
     const int32_t value = yaesu::round10(hz) + lTxCorrection;
-    if (value == lTxFreq) {
+    if (value == lTxFreq && !txSendDue) {
         return;
     }
     lTxFreq = value;
+    txSendDue = 0;
     sendFrequency(value, opTxFreq);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "config/ModeConfig.h"
+#include "radio/DialCheck.h"
 #include "radio/YaesuCatRadio.h"
 
 #include <cstdint>
@@ -40,9 +41,9 @@ private:
     bool sendMode(uint16_t mode, uint8_t opcode);
     void awaitRead(uint8_t opcode, uint16_t kind);
     void takeReply();
-    void takeReceive(int32_t f);
-    // As at selection, without waiting: CAT and satellite mode set, nothing remembered of what
-    // was sent or corrected.
+    bool takeReceive(int32_t f);
+    bool takeTransmit(int32_t f);
+    // As at selection, without waiting: CAT and satellite mode set, the modes sent again.
     void setUp();
 
     uint16_t pendingReply = noReply;
@@ -59,7 +60,11 @@ private:
     int32_t lTxFreq = 0;
     int32_t lTxCorrection = 0;
     uint16_t txMode = 0;
-    // After a reply that may be an old answer, the next receive frequency is sent whatever it is.
+    // After a read that found a dial the radio lost, or a transmit offset, the next frequency is
+    // sent whatever it is.
     uint16_t rxSendDue = 0;
+    uint16_t txSendDue = 0;
+    DialCheck rxCheck;
+    DialCheck txCheck;
     uint8_t reply[yaesu::frameLength];
 };

@@ -46,20 +46,19 @@ void HeldReadback::transmitting() {
     hold = 1;
 }
 
-void HeldReadback::accept(int32_t tenHz, uint16_t mode, bool trusted) {
+bool HeldReadback::accept(int32_t tenHz, uint16_t mode, bool trusted) {
     txActive = 0;
     rxMode = mode;
-    if (!trusted) {
-        lRxFreq = tenHz;
-        rxSendDue = 1;
-        hold = 0;
-    } else if (tenHz != lRxFreq) {
-        lRxFreq = tenHz;
-        changed = 1;
-        hold = 1;
-    } else {
-        hold = 0;
+    const uint16_t before = changed;
+    changed = 0;
+    if (!check.takeDial(tenHz, lRxFreq, 10, !trusted, changed, rxSendDue)) {
+        changed = before;
+        return false;
     }
+    // A retune holds transmit commands until a read finds the dial where it was left.
+    hold = changed;
+    changed = changed || before;
+    return true;
 }
 
 bool HeldReadback::sameBand(uint8_t band, bool trusted) {

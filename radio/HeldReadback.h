@@ -5,6 +5,8 @@
 // only in their bytes; this is what they share.
 #pragma once
 
+#include "radio/DialCheck.h"
+
 #include <cstdint>
 
 class HeldReadback {
@@ -21,10 +23,10 @@ public:
     // The radio transmits: the read-back ends here and transmit commands wait.
     void transmitting();
     // A read between two receiving statuses gave `tenHz` and `mode`. Unless `trusted` (the
-    // first read after a time-out or a new set-up, which may be an old answer or another
-    // radio), a new frequency is no operator retune: it is taken, and the next receive
-    // frequency is sent whatever it is.
-    void accept(int32_t tenHz, uint16_t mode, bool trusted);
+    // reads after a time-out or a new set-up, which may be an old answer or another radio), a
+    // new frequency counts only once a second read finds it: false when the read is to be
+    // made again. A dial the radio lost is sent again whatever it is.
+    bool accept(int32_t tenHz, uint16_t mode, bool trusted);
     // False for a reply from another band than the first `trusted` one: every remembered value
     // is forgotten then, so that the next commands send again whatever they are given.
     bool sameBand(uint8_t band, bool trusted = true);
@@ -43,4 +45,5 @@ public:
     uint16_t txMode = 0;
     uint8_t bandByte = 0xFF;
     uint16_t rxSendDue = 0;
+    DialCheck check;
 };

@@ -12,6 +12,7 @@ uint16_t HeldReadbackRadio::isReady() {
 void HeldReadbackRadio::poll() {
     if (watch.setupDue()) {
         setUp();
+        setUpAgainDone();
     }
     if (phase == idlePhase) {
         return;
@@ -32,7 +33,12 @@ void HeldReadbackRadio::poll() {
 
 void HeldReadbackRadio::forgetAll() {
     startOver();
+    const int32_t dial = state.lRxFreq;
+    const DialCheck check = state.check;
     state = HeldReadback{};
+    // The operator's or the driver's: the next read tells whether the radio still holds it.
+    state.lRxFreq = dial;
+    state.check = check;
 }
 
 uint16_t HeldReadbackRadio::readbackChanged() {

@@ -37,7 +37,7 @@ protected:
     // What the driver forgets of the commands given up on, before the read-back starts over.
     virtual void forgetGivenUp() {}
 
-    // Nothing remembered of what was sent or read.
+    // Nothing remembered of what was sent or read but the receive dial and where reads found it.
     void forgetAll();
 
     const uint16_t idlePhase;

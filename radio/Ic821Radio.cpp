@@ -143,8 +143,8 @@ void Ic821Radio::poll() {
     }
     switch (link.replyCommand()) {
     case civ::readFrequency:
-        if (link.replyHoldsFrequency()) {
-            takeFrequencyReply();
+        if (link.replyHoldsFrequency() && !takeFrequencyReply()) {
+            break; // read again
         }
         goIdle();
         break;

@@ -29,6 +29,7 @@ uint16_t IcomRadio::isReady() {
 uint16_t IcomRadio::receiveReply() {
     if (watch.setupDue()) {
         setUp();
+        setUpAgainDone();
     }
     if (ready) {
         return 0;
@@ -36,7 +37,7 @@ uint16_t IcomRadio::receiveReply() {
     if (!link.receiveReply()) {
         if (link.takeTimeout()) {
             watch.timedOut();
-            // The answer to the frame given up on may still come: the dial it shows is no retune.
+            // What the radio holds is in doubt until a read-back finds it.
             rxUnits.forget();
         }
         return 0;
@@ -44,6 +45,7 @@ uint16_t IcomRadio::receiveReply() {
     watch.answered();
     if (watch.setupDue()) {
         forgetSent(); // the answer is the frame's: the command under way goes on
+        setUpAgainDone();
     }
     return 1;
 }
@@ -101,8 +103,8 @@ void IcomRadio::poll() {
     }
     switch (link.replyCommand()) {
     case civ::readFrequency:
-        if (link.replyHoldsFrequency()) {
-            takeFrequencyReply();
+        if (link.replyHoldsFrequency() && !takeFrequencyReply()) {
+            return; // still busy: read again
         }
         break;
     case civ::readMode:
@@ -139,15 +141,25 @@ void IcomRadio::forgetRefused() {
     }
 }
 
-// A dial the driver does not know (it forgot what it sent) is taken as it is, not as the
-// operator retuning it; so is one read soon after a time-out, which may answer a query given up
-// on and show the dial as it was then.
-void IcomRadio::takeFrequencyReply() {
-    const int32_t units = nearestSteps(link.replyFrequency(), stepFor(rxMode.value));
-    if (rxUnits.known && units != rxUnits.value && !watch.inDoubt()) {
-        changed = 1;
+// After a time-out, a refusal or a new set-up the driver has forgotten what the radio holds: a
+// moved dial is then the operator's only once a second read finds it in the same place, and one
+// still where the last read found it means the radio lost what it was sent, which goes again.
+// False when the dial is being read again.
+bool IcomRadio::takeFrequencyReply() {
+    const int32_t step = stepFor(rxMode.value);
+    const int32_t units = nearestSteps(link.replyFrequency(), step);
+    // Never yet seen holding a dial, a radio set up again shows its own, as it came on.
+    int32_t known = rxUnits.known || rxCheck.found() ? rxUnits.value : units;
+    uint16_t sendDue = 0;
+    if (!rxCheck.takeDial(units, known, step, !rxUnits.known, changed, sendDue)) {
+        requestReadback();
+        return false;
     }
-    rxUnits.set(units);
+    rxUnits.set(known);
+    if (sendDue) {
+        rxUnits.forget();
+    }
+    return true;
 }
 
 void IcomRadio::takeModeReply() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config/ModeConfig.h"
+#include "radio/DialCheck.h"
 #include "radio/IcomLink.h"
 #include "radio/Radio.h"
 #include "radio/RadioWatch.h"
@@ -33,6 +34,7 @@ public:
 
     const IcomLink& civ() const { return link; }
     const RadioWatch& radioWatch() const { return watch; }
+    const RadioWatch* answerWatch() const override { return &watch; }
 
 protected:
     // `name` as the configuration names the radio.
@@ -69,8 +71,9 @@ protected:
     void rememberPending();
     // Nothing remembered of what the radio was sent.
     virtual void forgetSent();
-    // The dial of a frequency reply, in the steps of the receive mode.
-    void takeFrequencyReply();
+    // The dial of a frequency reply, in the steps of the receive mode; false when it is to be
+    // read again before it counts.
+    bool takeFrequencyReply();
     // The mode of a mode reply; then asks for the frequency.
     void takeModeReply();
 
@@ -82,6 +85,7 @@ protected:
     Remembered<int32_t> txUnits;
     Remembered<uint16_t> txMode;
     RadioWatch watch;
+    DialCheck rxCheck;
 
     Pending pending = Pending::nothing;
 

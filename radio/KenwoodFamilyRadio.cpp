@@ -47,6 +47,7 @@ uint16_t KenwoodFamilyRadio::isReady() {
 void KenwoodFamilyRadio::poll() {
     if (watch.setupDue()) {
         setUpAgain();
+        setUpAgainDone();
     }
     if (!ready) {
         takeReplies(); // replies that come while idle wait in the ring for the next read-back
@@ -86,4 +87,8 @@ uint16_t KenwoodFamilyRadio::readbackChanged() {
 
 uint16_t KenwoodFamilyRadio::readbackMode() {
     return rxMode;
+}
+
+bool KenwoodFamilyRadio::takeDial(int32_t units, int32_t& known, int32_t step) {
+    return rxCheck.takeDial(units, known, step, untrusted || watch.inDoubt(), changed, rxWholeDue);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "config/ModeConfig.h"
+#include "radio/DialCheck.h"
 #include "radio/KenwoodText.h"
 #include "radio/LineLink.h"
 #include "radio/Radio.h"
@@ -26,6 +27,7 @@ public:
 
     const LineLink& port() const { return link; }
     const RadioWatch& radioWatch() const { return watch; }
+    const RadioWatch* answerWatch() const override { return &watch; }
 
 protected:
     // How the radio's port runs and how its answers are read.
@@ -58,6 +60,9 @@ protected:
     // did not come in time starts over, nothing of what came kept; there is no retry limit.
     void askStatus();
     void startOverAfterTimeout();
+    // A receive dial of `units` steps read back, against the `known` one, which it replaces;
+    // false when it must be read again before it counts.
+    bool takeDial(int32_t units, int32_t& known, int32_t step);
 
     // 0 from a read-back's query until its answer has been taken.
     uint16_t ready = 1;
@@ -66,10 +71,13 @@ protected:
     uint16_t rxMode = 0;
     uint16_t changed = 0;
     uint16_t txMode = 0;
-    // A read-back after a set-up, or while the watch is in doubt after a time-out, tells where
-    // the dials are, not that the operator moved them; the next receive frequency goes out whole.
+    // A read-back after a set-up, or while the watch is in doubt after a time-out, may be an old
+    // answer or another radio: a moved dial counts once a second read finds it. A dial the radio
+    // lost makes the next receive frequency go out whole.
     uint16_t untrusted = 0;
     uint16_t rxWholeDue = 0;
+    DialCheck rxCheck;
+    DialCheck txCheck;
     // The link's buffer, and the one commands are built in.
     uint8_t reply[kenwood::lineCapacity];
     char command[kenwood::lineCapacity];

@@ -11,15 +11,17 @@ constexpr int32_t fineStep = 10;
 
 KenwoodRadio::KenwoodRadio(const RadioConfig& config)
     : KenwoodFamilyRadio(config, fixedSpeedLine, "kenwood"), xcvr(config.xcvr),
+      lRxStep(xcvr ? xcvrStep : fineStep), lTxStep(lRxStep),
       txFreqCommand(xcvr ? kenwood::vfoB : kenwood::vfoA) {
     if (ok) {
         setUp();
     }
 }
 
+// The receive dial stays as the driver last put it or the operator turned it: the next read
+// tells whether the radio still holds it. The modes and the transmit dial go again.
 void KenwoodRadio::setUp() {
-    lRxStep = lTxStep = xcvr ? xcvrStep : fineStep;
-    lRxUnits = lTxUnits = 0;
+    lTxUnits = 0;
     rxMode = txMode = 0;
     changed = 0;
     link.sendLine(kenwood::receiveOnA);
@@ -69,14 +71,11 @@ bool KenwoodRadio::takeFrequencyReply(uint16_t length) {
         return false;
     }
     const int32_t units = nearestSteps(hz, lRxStep);
-    if (untrusted || watch.inDoubt()) {
-        untrusted = 0;
-        rxWholeDue = 1;
-        lRxUnits = units;
-    } else if (units != lRxUnits) {
-        changed = 1;
-        lRxUnits = units;
+    if (!takeDial(units, lRxUnits, lRxStep)) {
+        requestReadback();
+        return true;
     }
+    untrusted = 0;
     ready = 1;
     return true;
 }

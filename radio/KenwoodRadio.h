@@ -41,11 +41,11 @@ private:
     bool takeStatusReply(uint16_t length);
 
     uint16_t xcvr;
-    int32_t lRxStep = 10;
+    int32_t lRxStep;
     int32_t lRxUnits = 0;
     // The read-back's frequency query went out: a frequency reply before it answers none.
     uint16_t frequencyAsked = 0;
-    int32_t lTxStep = 10;
+    int32_t lTxStep;
     int32_t lTxUnits = 0;
     const char* txFreqCommand;
     const char* rxFreqCommand = kenwood::vfoA;

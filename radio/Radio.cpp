@@ -31,3 +31,13 @@ uint16_t Radio::readbackMode() {
 void Radio::setRxFrequency(double) {}
 
 void Radio::setRxMode(uint16_t) {}
+
+const RadioWatch* Radio::answerWatch() const {
+    return nullptr;
+}
+
+uint16_t Radio::takeSetUpAgain() {
+    const uint16_t done = setUpDone;
+    setUpDone = 0;
+    return done;
+}

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class RadioWatch;
+
 class Radio : public ResidentObject {
 public:
     // A driver constructor clears this when the driver cannot work; the factory then destroys it.
@@ -29,7 +31,18 @@ public:
     virtual uint16_t readbackMode();
     virtual void setRxFrequency(double hz);
     virtual void setRxMode(uint16_t mode);
+    // Whether the radio answers, for a radio that replies; null for one that never does.
+    virtual const RadioWatch* answerWatch() const;
+
+    // 1 once after the driver set its radio up again, its line back or the radio answering after
+    // silence: the tuner then brings it to the dials of the latest velocity without waiting for
+    // another.
+    virtual uint16_t takeSetUpAgain();
 
 protected:
     Radio() = default;
+    void setUpAgainDone() { setUpDone = 1; }
+
+private:
+    uint16_t setUpDone = 0;
 };

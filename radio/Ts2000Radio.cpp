@@ -1,5 +1,6 @@
 #include "radio/Ts2000Radio.h"
 
+#include "radio/DialCheck.h"
 #include "radio/Hertz.h"
 #include "radio/KenwoodText.h"
 #include "resident/Runtime.h"
@@ -32,9 +33,6 @@ constexpr LineLink::CountedReply answers[] = {
     {readbackLength + frequencyReplyLength, 3, kenwood::vfoA},
 };
 
-constexpr double band1Start = 100000000.0;
-constexpr double band2Start = 300000000.0;
-constexpr double band3Start = 1000000000.0;
 constexpr double park70cm = 436000000.0;
 constexpr double park2m = 145900000.0;
 constexpr double park10m = 29500000.0;
@@ -75,19 +73,15 @@ Ts2000Radio::Ts2000Radio(const RadioConfig& config)
     }
     satellite = 1;
     send(enterSatellite.data());
-    if (!link.awaitReply(answers[setupReply]) || !readSetupReply()) {
+    int32_t vfoA = 0;
+    int32_t vfoB = 0;
+    if (!link.awaitReply(answers[setupReply]) || !readSetupReply(vfoA, vfoB)) {
         ok = 0;
     }
 }
 
 uint16_t Ts2000Radio::bandOf(double hz) {
-    if (hz < band1Start) {
-        return 0;
-    }
-    if (hz < band2Start) {
-        return 1;
-    }
-    return hz < band3Start ? 2 : 3;
+    return DialCheck::bandOf(hz);
 }
 
 void Ts2000Radio::send(const char* text) {
@@ -109,9 +103,7 @@ bool Ts2000Radio::frequencyAt(uint16_t at, const char* vfo, int32_t& hz) const {
            kenwood::decimalField(reply + at + 2, frequencyDigits, hz);
 }
 
-bool Ts2000Radio::readSetupReply() {
-    int32_t vfoA = 0;
-    int32_t vfoB = 0;
+bool Ts2000Radio::readSetupReply(int32_t& vfoA, int32_t& vfoB) {
     if (!frequencyAt(0, kenwood::vfoA, vfoA) ||
         !frequencyAt(frequencyReplyLength, kenwood::vfoB, vfoB)) {
         return false;
@@ -152,14 +144,19 @@ void Ts2000Radio::takeReply() {
     watch.answered();
     link.disarm();
     if (kind != transmitVfoReply) {
-        takeReadback((rxHz + 5) / 10, mode);
+        if (!takeDial((rxHz + 5) / 10, lRxFreq, stepHz)) {
+            requestReadback();
+            return;
+        }
+        rxMode = mode;
     }
     if (kind == readbackReply && satellite) {
         ask(kenwood::vfoB, transmitVfoReply);
         return;
     }
-    if (kind != readbackReply) {
-        takeTransmitVfo((txHz + 5) / 10);
+    if (kind != readbackReply && !takeTransmitVfo((txHz + 5) / 10)) {
+        requestReadback();
+        return;
     }
     untrusted = 0;
     pendingReply = noReply;
@@ -185,21 +182,14 @@ bool Ts2000Radio::readbackAtStart(int32_t& hz, uint16_t& mode) const {
            reply[readbackLength - 1] == kenwood::terminator;
 }
 
-void Ts2000Radio::takeReadback(int32_t units, uint16_t mode) {
-    if (untrusted || watch.inDoubt()) {
-        rxWholeDue = 1;
-    } else if (units != lRxFreq) {
-        changed = 1;
+// What the operator added on the transmit VFO since it was last set; false when the dial must
+// be read again before it counts.
+bool Ts2000Radio::takeTransmitVfo(int32_t units) {
+    if (lTxFreq == 0) {
+        return true; // before anything was set there, what it shows is no offset
     }
-    lRxFreq = units;
-    rxMode = mode;
-}
-
-// What the operator added on the transmit VFO since it was last set.
-void Ts2000Radio::takeTransmitVfo(int32_t units) {
-    if (!untrusted && !watch.inDoubt()) {
-        lTxCorrection += units - lTxFreq;
-    }
+    return txCheck.takeOffset(units, lTxFreq, lTxCorrection, stepHz, untrusted || watch.inDoubt(),
+                              txSendDue);
 }
 
 void Ts2000Radio::setUpAgain() {
@@ -211,9 +201,10 @@ void Ts2000Radio::setUpAgain() {
     }
 }
 
+// The dials and the operator's transmit correction stay: the next read tells whether the radio
+// still holds them. The modes go again.
 void Ts2000Radio::setUp() {
     firstRx = 1;
-    lRxFreq = lTxFreq = lTxCorrection = 0;
     rxMode = txMode = 0;
     changed = 0;
     if (satellite) {
@@ -225,22 +216,30 @@ void Ts2000Radio::setUp() {
     send(leaveSatellite.data());
 }
 
+// The dials of a radio back after it was gone count as a read-back's would.
 void Ts2000Radio::takeSetupReply() {
-    if (!readSetupReply()) {
+    int32_t vfoA = 0;
+    int32_t vfoB = 0;
+    if (!readSetupReply(vfoA, vfoB)) {
         return; // corrupt: the time-out sets up again
     }
     watch.answered();
     link.disarm();
     pendingReply = noReply;
+    if (!takeDial((vfoA + 5) / 10, lRxFreq, stepHz) || !takeTransmitVfo((vfoB + 5) / 10)) {
+        requestReadback();
+        return;
+    }
     ready = 1;
 }
 
 void Ts2000Radio::setTxFrequency(double hz) {
     const int32_t value = round10(hz) + lTxCorrection;
-    if (value == lTxFreq) {
+    if (value == lTxFreq && !txSendDue) {
         return;
     }
     lTxFreq = value;
+    txSendDue = 0;
     sendFrequency(satellite ? kenwood::vfoB : kenwood::vfoA, value);
 }
 

@@ -56,8 +56,8 @@ private:
     void send(const char* text);
     // The same for a query whose answer is then awaited.
     void ask(const char* text, Pending kind);
-    // Satellite mode set, nothing remembered of what was sent or corrected, VFO B parked again
-    // if need be. In satellite mode the driver is busy until the VFOs are read.
+    // Satellite mode set, the modes sent again, VFO B parked again if need be. In satellite mode
+    // the driver is busy until the VFOs are read.
     void setUp() override;
     // What was received is dropped; what waits to be sent still goes out.
     void setUpAgain() override;
@@ -66,11 +66,10 @@ private:
     // The frequencies of the awaited answer, as far as it carries them; false when corrupt.
     bool readReply(int32_t& rxHz, uint16_t& mode, int32_t& txHz) const;
     bool readbackAtStart(int32_t& hz, uint16_t& mode) const;
-    void takeReadback(int32_t units, uint16_t mode);
-    void takeTransmitVfo(int32_t units);
+    bool takeTransmitVfo(int32_t units);
     void takeSetupReply();
     bool frequencyAt(uint16_t at, const char* vfo, int32_t& hz) const;
-    bool readSetupReply();
+    bool readSetupReply(int32_t& vfoA, int32_t& vfoB);
     // A frequency command for `units` of 10 Hz.
     void sendFrequency(const char* word, int32_t units);
 
@@ -82,4 +81,7 @@ private:
     int32_t lTxFreq = 0;
     int32_t lTxCorrection = 0;
     uint16_t txBand = 0;
+    // A transmit dial the radio lost, or an offset learned: the next transmit frequency goes
+    // whatever it is.
+    uint16_t txSendDue = 0;
 };

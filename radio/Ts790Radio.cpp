@@ -21,24 +21,20 @@ constexpr uint16_t statusModeCount = sizeof statusModes / sizeof statusModes[0];
 
 Ts790Radio::Ts790Radio(const RadioConfig& config)
     : KenwoodFamilyRadio(config, fixedSpeedLine, "ts790"), xcvr(config.xcvr),
-      rxFreqCommand(xcvr ? kenwood::vfoA : kenwood::vfoB),
+      rxEnabled(xcvr ? 0 : 1), rxFreqCommand(xcvr ? kenwood::vfoA : kenwood::vfoB),
       lConfigStep(config.address != 0 ? config.address : defaultTxStep), lTxStep(lConfigStep) {
     if (ok) {
         setUp();
     }
 }
 
+// The receive dial and the operator's transmit offset stay: the next read tells whether the
+// radio still holds the dial. The modes and the transmit dial go again.
 void Ts790Radio::setUp() {
     txShown = 0;
-    rxEnabled = xcvr ? 0 : 1;
-    pendingRxHz = 0.0;
-    lRxStep = rxStepOtherModes;
-    lRxUnits = 0;
-    rxMode = 0;
     changed = 0;
-    lTxStep = lConfigStep;
-    lTxNominal = lTxOffset = lTxUnits = 0;
-    txMode = 0;
+    rxMode = txMode = 0;
+    lTxUnits = 0;
     link.sendLine(kenwood::controlMainBand);
     link.sendLine(kenwood::finestStep);
     link.sendLine(kenwood::workVfoB);
@@ -82,8 +78,9 @@ bool Ts790Radio::takeStatus(uint16_t length) {
     }
     if (xcvr && reply[sideColumn] != receiveSide) {
         txShown = 1;
-        if (!untrusted && !watch.inDoubt()) {
-            lTxOffset = nearestSteps(hz, lTxStep) - lTxNominal;
+        if (!takeTransmitDial(nearestSteps(hz, lTxStep))) {
+            requestReadback();
+            return true;
         }
     } else {
         const uint16_t digit = static_cast<uint16_t>(reply[kenwood::statusModeDigit] - '0');
@@ -93,16 +90,32 @@ bool Ts790Radio::takeStatus(uint16_t length) {
         txShown = 0;
         rxMode = statusModes[digit];
         lRxStep = rxStepFor(rxMode);
-        const int32_t units = nearestSteps(hz, lRxStep);
-        if (untrusted || watch.inDoubt()) {
-            rxWholeDue = 1;
-        } else if (units != lRxUnits) {
-            changed = 1;
+        if (!takeDial(nearestSteps(hz, lRxStep), lRxUnits, lRxStep)) {
+            requestReadback();
+            return true;
         }
-        lRxUnits = units;
     }
     untrusted = 0;
     ready = 1;
+    return true;
+}
+
+// The offset the operator dialled on the transmit side, on top of the nominal uplink; false
+// when the dial must be read again before it counts.
+bool Ts790Radio::takeTransmitDial(int32_t units) {
+    switch (txCheck.judge(stepsToHertz(units, lTxStep), stepsToHertz(lTxUnits, lTxStep),
+                          untrusted || watch.inDoubt())) {
+    case DialCheck::Finding::readAgain:
+        return false;
+    case DialCheck::Finding::retuned:
+        lTxOffset = units - lTxNominal;
+        break;
+    case DialCheck::Finding::lost:
+        lTxUnits = 0; // sent again
+        break;
+    case DialCheck::Finding::unmoved:
+        break;
+    }
     return true;
 }
 

@@ -37,8 +37,9 @@ public:
 private:
     static int32_t rxStepFor(uint16_t mode);
     int32_t txStepFor(uint16_t mode) const;
-    // Bands set up, nothing learned of the transmit VFO.
+    // Bands set up.
     void setUp() override;
+    bool takeTransmitDial(int32_t units);
     void takeReplies() override;
     void beginTx();
     void endTx();

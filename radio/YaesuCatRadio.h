@@ -17,6 +17,7 @@ public:
 
     const CatLink& port() const { return serial; }
     const RadioWatch& radioWatch() const { return watch; }
+    const RadioWatch* answerWatch() const override { return &watch; }
 
 protected:
     // `radioName` as the configuration names the radio ("ft847"). Opens the radio line's port

@@ -157,6 +157,7 @@ hand_pass() {
         shown=$(radio_after "$shown")
         echo "radio: $shown"
     done <<<"$pass"
+    run watch --once
     run halt
     echo "\$ kill -TERM quinttsr"
     stop quinttsr

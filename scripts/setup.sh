@@ -9,10 +9,15 @@ command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] && [ -f /usr/include/gmock/gmock.h ] || need+=(libgtest-dev libgmock-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
-# The manual pages' check and the Debian package.
+# The manual pages' check and the Debian package: built with debhelper, checked by lintian.
 command -v groff >/dev/null || need+=(groff-base)
 command -v man >/dev/null || need+=(man-db)
-! command -v dpkg >/dev/null || command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+if command -v dpkg >/dev/null; then
+    command -v dpkg-buildpackage >/dev/null || need+=(dpkg-dev)
+    dpkg -s build-essential >/dev/null 2>&1 || need+=(build-essential)
+    command -v dh >/dev/null || need+=(debhelper)
+    command -v lintian >/dev/null || need+=(lintian)
+fi
 # The orbit tests' reference propagator and its verification set; gnuplot draws the pass plot.
 [ -f /usr/lib/python3/dist-packages/sgp4/SGP4-VER.TLE ] || need+=(python3-sgp4)
 command -v gnuplot >/dev/null || need+=(gnuplot-nox)

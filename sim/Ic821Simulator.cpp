@@ -33,6 +33,10 @@ int Ic821Simulator::amateurBand(uint32_t hz) {
     return 0;
 }
 
+const IcomSimulator::Register& Ic821Simulator::bandOn(uint32_t hz) const {
+    return amateurBand(mainBand().hz) == amateurBand(hz) ? mainBand() : subBand();
+}
+
 bool Ic821Simulator::tunable(uint32_t hz) const {
     const Register& r = subSelected_ ? subBand() : mainBand();
     return amateurBand(hz) != 0 && amateurBand(hz) == amateurBand(r.hz);

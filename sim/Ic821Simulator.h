@@ -31,6 +31,9 @@ public:
     Register& subBand() { return sub_.inUse(); }
     const Register& mainBand() const { return main_.vfos[main_.vfo]; }
     const Register& subBand() const { return sub_.vfos[sub_.vfo]; }
+    // The band that works in hz's amateur band, wherever the exchange has put it: the one a
+    // station hears on for a downlink at hz.
+    const Register& bandOn(uint32_t hz) const;
     bool subSelected() const { return subSelected_; }
     bool satellite() const { return satellite_; }
     bool splitOn() const { return split_; }

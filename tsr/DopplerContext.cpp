@@ -26,6 +26,14 @@ double DopplerContext::transmitterDial(const RadioBinding& tx) const {
     return mainPlan->uplinkFrequency / factor - tx.transmitOffset;
 }
 
+double DopplerContext::downlinkShift() const {
+    return factor * mainPlan->downlinkFrequency - mainPlan->downlinkFrequency;
+}
+
+double DopplerContext::uplinkShift() const {
+    return mainPlan->uplinkFrequency / factor - mainPlan->uplinkFrequency;
+}
+
 void DopplerContext::followReceiver(double dial, const RadioBinding& rx) {
     mainPlan->setDownlinkFrequency((dial + rx.receiveOffset) / factor);
     secondPlan->setUplinkFrequency(mainPlan->uplinkFrequency);

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "radio/RadioBinding.h"
-#include "tsr/FrequencyPlan.h"
 #include "resident/ResidentObject.h"
+#include "tsr/FrequencyPlan.h"
 
 #include <cstdint>
 
@@ -28,6 +28,10 @@ public:
     double receiverDial(const RadioBinding& rx) const;
     double secondReceiverDial(const RadioBinding& rx2) const;
     double transmitterDial(const RadioBinding& tx) const;
+    // Hz the factor adds at the receiver's dial to the downlink, and at the transmitter's to the
+    // uplink: of opposite signs, below zero at the downlink while the satellite moves away.
+    double downlinkShift() const;
+    double uplinkShift() const;
 
     // The operator has retuned the receiver to `dial`: the plans move so that the station keeps
     // following the satellite-frame frequency the receiver now hears.

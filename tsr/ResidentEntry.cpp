@@ -2,6 +2,7 @@
 
 #include "api/EntryRecord.h"
 #include "api/ResidentInterface.h"
+#include "api/StationStatus.h"
 #include "pc/Cpu.h"
 #include "pc/Dos.h"
 #include "pc/EventLog.h"
@@ -41,6 +42,18 @@ void setVelocityFrom(std::span<const uint8_t> data) {
     tuner.setVelocity(v);
 }
 
+// Into the caller's answer buffer; 0 when it cannot hold the record.
+uint16_t answerStationStatus() {
+    const std::span<uint8_t> answer = pc::answerBuffer();
+    api::StationStatus status{};
+    if (answer.size() < sizeof(status)) {
+        return 0;
+    }
+    tuner.stationStatus(status);
+    std::memcpy(answer.data(), &status, sizeof(status));
+    return sizeof(status);
+}
+
 void writeVersion() {
     console.writeText("Software Version ").writeText(softwareVersion).writeText("\n");
 }
@@ -58,6 +71,8 @@ uint16_t runApiFunction(uint16_t callerAx, std::span<const uint8_t> data) {
         return 0;
     case api::statusFunction:
         return tuner.isEnabled();
+    case api::stationStatusFunction:
+        return answerStationStatus();
     case api::debugFunction:
         writeVersion();
         tuner.dumpRadios();

@@ -53,7 +53,11 @@ uint16_t Tuner::selectSatellite(const char* name) {
         pc::logEvent(line);
         return 0;
     }
-    return selectMode(*mode);
+    const uint16_t selected = selectMode(*mode);
+    if (selected != 0) {
+        record.named(name, parser.foundModeName());
+    }
+    return selected;
 }
 
 uint16_t Tuner::selectMode(const ModeConfig& mode) {
@@ -87,6 +91,7 @@ uint16_t Tuner::buildSelection(const ModeConfig& mode) {
         halt();
         return 0;
     }
+    record.selected(mode, *doppler);
     // step before state, so that a tick never sees Running with a stale step.
     step = initialSteps;
     state = Running;
@@ -98,6 +103,9 @@ void Tuner::halt() {
     const uint16_t changing = std::exchange(radiosChanging, 1);
     // Idle first: radio destructors let ticks in, and those must find nothing to do.
     state = Idle;
+    velocityDue = 0;
+    record.clear();
+    dialsDue = 0;
     delete std::exchange(doppler, nullptr);
     if (tx != rx) {
         delete tx;
@@ -109,11 +117,19 @@ void Tuner::halt() {
     pc::enableInterrupts();
 }
 
+// One that arrives while a sequence runs is kept, the newest over any before it, and starts the
+// next sequence as soon as this one ends: a velocity taken is never left unapplied.
 void Tuner::setVelocity(double v) {
     pc::disableInterrupts();
-    if (state == Waiting && api::isSatelliteVelocity(v)) {
-        doppler->applyVelocity(v);
-        state = Running;
+    if (api::isSatelliteVelocity(v)) {
+        if (state == Waiting) {
+            doppler->applyVelocity(v);
+            record.velocityTaken(v);
+            state = Running;
+        } else if (state == Running) {
+            nextVelocity = v;
+            velocityDue = 1;
+        }
     }
     pc::enableInterrupts();
 }
@@ -125,8 +141,23 @@ void Tuner::tick() {
     rx->radio->poll();
     rx2->radio->poll();
     tx->radio->poll();
+    noteRadiosSetUpAgain();
     while (state == Running && (*step)(*this) != 0) {
         ++step;
+    }
+}
+
+// A radio set up again may have lost its dials: an update with the latest velocity brings it
+// back to them once the tuner waits and every radio is at rest.
+void Tuner::noteRadiosSetUpAgain() {
+    if ((rx->radio->takeSetUpAgain() | rx2->radio->takeSetUpAgain() |
+         tx->radio->takeSetUpAgain()) != 0) {
+        dialsDue = 1;
+    }
+    if (dialsDue && state == Waiting && rx->radio->isReady() && rx2->radio->isReady() &&
+        tx->radio->isReady()) {
+        dialsDue = 0;
+        state = Running;
     }
 }
 
@@ -165,6 +196,13 @@ void Tuner::dumpRadios() {
     }
 }
 
+void Tuner::stationStatus(api::StationStatus& out) const {
+    // A tick in the middle would mix two updates' values.
+    pc::disableInterrupts();
+    record.fill(out, state, doppler, {rx, rx2, tx});
+    pc::enableInterrupts();
+}
+
 uint16_t Tuner::waitRx(Tuner& tuner) {
     return tuner.rx->radio->isReady();
 }
@@ -186,45 +224,71 @@ uint16_t Tuner::requestRxReadback(Tuner& tuner) {
 uint16_t Tuner::tuneRx(Tuner& tuner) {
     Radio& radio = *tuner.rx->radio;
     if (radio.readbackChanged() != 0) {
-        tuner.doppler->followReceiver(radio.readbackFrequency(), *tuner.rx);
+        const double dial = radio.readbackFrequency();
+        tuner.record.retunedTo(dial);
+        tuner.doppler->followReceiver(dial, *tuner.rx);
     } else {
-        radio.setRxFrequency(tuner.doppler->receiverDial(*tuner.rx));
+        // Only an update asks the receiver first; the initial table's look is not a read-back.
+        if (!tuner.inInitialTable()) {
+            tuner.record.readBackUnchanged();
+        }
+        const double dial = tuner.doppler->receiverDial(*tuner.rx);
+        tuner.record.rxCommanded(api::roleRx, dial);
+        radio.setRxFrequency(dial);
     }
     return 1;
 }
 
 uint16_t Tuner::tuneRx2(Tuner& tuner) {
-    tuner.rx2->radio->setRxFrequency(tuner.doppler->secondReceiverDial(*tuner.rx2));
+    const double dial = tuner.doppler->secondReceiverDial(*tuner.rx2);
+    tuner.record.rxCommanded(api::roleRx2, dial);
+    tuner.rx2->radio->setRxFrequency(dial);
     return 1;
 }
 
 uint16_t Tuner::tuneTx(Tuner& tuner) {
-    tuner.tx->radio->setTxFrequency(tuner.doppler->transmitterDial(*tuner.tx));
+    const double dial = tuner.doppler->transmitterDial(*tuner.tx);
+    tuner.record.txCommanded(api::roleTx, dial);
+    tuner.tx->radio->setTxFrequency(dial);
     return 1;
 }
 
 uint16_t Tuner::sendRxMode(Tuner& tuner) {
-    tuner.rx->radio->setRxMode(tuner.doppler->mainPlan->downlinkMode);
+    const uint16_t mode = tuner.doppler->mainPlan->downlinkMode;
+    tuner.record.rxModeCommanded(api::roleRx, mode);
+    tuner.rx->radio->setRxMode(mode);
     return 1;
 }
 
 uint16_t Tuner::sendRx2Mode(Tuner& tuner) {
-    tuner.rx2->radio->setRxMode(tuner.doppler->secondPlan->downlinkMode);
+    const uint16_t mode = tuner.doppler->secondPlan->downlinkMode;
+    tuner.record.rxModeCommanded(api::roleRx2, mode);
+    tuner.rx2->radio->setRxMode(mode);
     return 1;
 }
 
 uint16_t Tuner::sendTxMode(Tuner& tuner) {
-    tuner.tx->radio->setTxMode(tuner.doppler->mainPlan->uplinkMode);
+    const uint16_t mode = tuner.doppler->mainPlan->uplinkMode;
+    tuner.record.txModeCommanded(api::roleTx, mode);
+    tuner.tx->radio->setTxMode(mode);
     return 1;
 }
 
 uint16_t Tuner::readRxMode(Tuner& tuner) {
-    tuner.doppler->followReceiverMode(tuner.rx->radio->readbackMode());
+    const uint16_t mode = tuner.rx->radio->readbackMode();
+    tuner.record.readBackMode(mode);
+    tuner.doppler->followReceiverMode(mode);
     return 1;
 }
 
 uint16_t Tuner::finish(Tuner& tuner) {
     tuner.step = updateSteps;
+    if (tuner.velocityDue) {
+        tuner.velocityDue = 0;
+        tuner.doppler->applyVelocity(tuner.nextVelocity);
+        tuner.record.velocityTaken(tuner.nextVelocity);
+        return 0; // still Running: the update starts on the next tick
+    }
     tuner.state = Waiting;
     return 0;
 }

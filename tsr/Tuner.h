@@ -3,10 +3,12 @@
 // table, one radio operation at a time, until a step has to wait for a radio.
 #pragma once
 
+#include "api/StationStatus.h"
 #include "config/ModeConfig.h"
 #include "radio/RadioBinding.h"
 #include "radio/RadioFactory.h"
 #include "tsr/DopplerContext.h"
+#include "tsr/StationRecord.h"
 
 #include <cstdint>
 
@@ -33,13 +35,16 @@ public:
     uint16_t selectMode(const ModeConfig& mode);
     // Destroys everything selected.
     void halt();
-    // Starts an update when Waiting; otherwise, or when v is not a satellite's, it is dropped.
+    // Starts an update when Waiting; while one runs, the newest is kept for the next update.
+    // When Idle, or when v is not a satellite's, it is dropped.
     void setVelocity(double v);
     // Once per timer tick, after the tick count was incremented.
     void tick();
     uint16_t isEnabled() const;
     // Each radio's diagnostics: rx, tx, rx2.
     void dumpRadios();
+    // The station as it stands, for the status call: copied at once, never waiting on a radio.
+    void stationStatus(api::StationStatus& out) const;
 
     State currentState() const { return state; }
     // Whether a tick may have work: something is selected, or radios are being set up or taken
@@ -52,6 +57,7 @@ public:
 
 private:
     uint16_t buildSelection(const ModeConfig& mode);
+    void noteRadiosSetUpAgain();
     static uint16_t waitRx(Tuner& tuner);
     static uint16_t waitRx2(Tuner& tuner);
     static uint16_t waitTx(Tuner& tuner);
@@ -76,4 +82,10 @@ private:
     const Step* step;
     const RadioFactory& radios;
     uint16_t radiosChanging = 0;
+    // The newest velocity that came while a sequence ran.
+    double nextVelocity = 0.0;
+    uint16_t velocityDue = 0;
+    StationRecord record;
+    // A radio was set up again: an update follows it once the radios are at rest.
+    uint16_t dialsDue = 0;
 };

@@ -1,4 +1,5 @@
-// quinttsr: installs the resident tuner and stays resident.
+// quinttsr: installs the resident tuner and stays resident; `quinttsr --foreground` stays as the
+// process a service manager started.
 #include "api/ResidentInterface.h"
 #include "pc/Dos.h"
 #include "pc/Process.h"
@@ -8,14 +9,17 @@
 #include "tsr/ResidentEntry.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 // Before main, as the program's static objects are made.
 [[maybe_unused]] const bool exitActionsRegistered = (resident::registerExitActions(), true);
 
 constexpr const char* usage =
-    "usage: quinttsr [--help | --version]\n"
+    "usage: quinttsr [--foreground | --help | --version]\n"
     "Installs the resident tuner and stays resident; quint load starts it.\n"
+    "--foreground stays as the process that was started and tells a service manager it is\n"
+    "ready ($NOTIFY_SOCKET), for systemd's unit.\n"
     "QVRAD and QVORB (hexadecimal 00 to FF) move its interrupt and the orbit driver's.\n";
 
 // Both interrupt numbers name a vector, or nothing is installed.
@@ -33,9 +37,13 @@ int main(int argc, char** argv) {
     if (pc::host::answeredStandardOption(argc, argv, usage)) {
         return 0;
     }
-    if (argc > 1) {
+    const bool foreground = argc == 2 && std::strcmp(argv[1], "--foreground") == 0;
+    if (argc > 1 && !foreground) {
         std::fprintf(stderr, "quinttsr: unknown option %s\n%s", argv[1], usage);
         return 2;
+    }
+    if (foreground) {
+        pc::host::hostBackend()->stayInForeground();
     }
     if (!interruptVariablesGood() || !pc::host::hostBackend()->takeLoadLock()) {
         dos::exit(dos::residenceRefused);

@@ -159,7 +159,7 @@ bool HostBackend::ticksMayWait(bool mayServe) const {
            !machine_->events().nextDeadline();
 }
 
-int HostBackend::waitTimeoutMs(bool mayServe, bool slowTicks) const {
+int HostBackend::waitTimeoutMs(bool mayServe, bool slowTicks, int64_t deadlineNs) const {
     int64_t waitNs = -1;
     const int64_t now = monotonicNs();
     const auto sooner = [&waitNs](int64_t ns) {
@@ -175,6 +175,9 @@ int HostBackend::waitTimeoutMs(bool mayServe, bool slowTicks) const {
     }
     if (slowTicks) {
         sooner(lastTicksNs_ + slowTickNs - now);
+    }
+    if (deadlineNs != 0) {
+        sooner(deadlineNs - now);
     }
     return waitNs < 0 ? -1 : static_cast<int>(waitNs / 1000000 + 1);
 }
@@ -193,7 +196,7 @@ void HostBackend::setWaitedOn(int fd, bool wanted, bool& registered) {
     registered = wanted;
 }
 
-HostBackend::PollResult HostBackend::pollOnce(int extraFd, bool mayServe) {
+HostBackend::PollResult HostBackend::pollOnce(int extraFd, bool mayServe, int64_t deadlineNs) {
     const bool slowTicks = ticksMayWait(mayServe);
     // With interrupts off a tick cannot be taken; it waits in the timerfd until they are on.
     // While ticks may wait, the timerfd counts them and the next wake delivers them all.
@@ -208,7 +211,7 @@ HostBackend::PollResult HostBackend::pollOnce(int extraFd, bool mayServe) {
     PollResult result;
     std::array<epoll_event, 32> ready{};
     const int count = ::epoll_wait(epoll_, ready.data(), static_cast<int>(ready.size()),
-                                   waitTimeoutMs(mayServe, slowTicks));
+                                   waitTimeoutMs(mayServe, slowTicks, deadlineNs));
     setWaitedOn(extraFd, false, extraWaited);
     bool callsReady = false;
     if (slowTicks && count != 0) {
@@ -249,15 +252,19 @@ bool HostBackend::wait(Machine& machine) {
     return over || ticksDelivered_ != ticksBefore || stopRequested();
 }
 
-void HostBackend::waitReadable(int fd) {
+bool HostBackend::waitReadable(int fd, int64_t limitNs) {
+    const int64_t deadlineNs = monotonicNs() + limitNs;
     for (;;) {
-        const PollResult r = pollOnce(fd, true);
+        const PollResult r = pollOnce(fd, true, deadlineNs);
         if (machine_->interruptsEnabled()) {
             catchUp(*machine_);
             machine_->deliverInterrupts();
         }
-        if (r.extraReady || !failure_.empty()) {
-            return;
+        if (r.extraReady) {
+            return true;
+        }
+        if (!failure_.empty() || monotonicNs() >= deadlineNs) {
+            return false;
         }
     }
 }

@@ -54,6 +54,8 @@ public:
     [[noreturn]] void exitProgram(uint8_t code) override;
     [[noreturn]] void terminateAndStayResident(Machine& machine, uint8_t code) override;
     bool startedByProgram() const override { return process_.startedByProgram(); }
+    // terminateAndStayResident keeps the program in the foreground (see HostProcess).
+    void stayInForeground() { process_.stayInForeground(); }
     const char* programPath() const override { return process_.programPath(); }
 
     // The lines of the call being served, exchanged for `other` (those of the call around it).
@@ -64,9 +66,10 @@ public:
     void watch(int fd, short events, std::function<void(short revents)> ready);
     void unwatch(int fd);
 
-    // Waits until `fd` can be read, serving this program's vectors and delivering its
-    // interrupts (when enabled) meanwhile: a program waiting on a call still answers its own.
-    void waitReadable(int fd);
+    // Waits until `fd` can be read, at most `limitNs`, serving this program's vectors and
+    // delivering its interrupts (when enabled) meanwhile: a program waiting on a call still
+    // answers its own. False when `fd` did not become readable.
+    bool waitReadable(int fd, int64_t limitNs);
     // Counts calls being served: the idle takes no further call while one is.
     void serving(int delta) { servingDepth_ += delta; }
 
@@ -91,12 +94,13 @@ private:
         bool extraReady = false;
         bool over = false;
     };
-    // One poll on everything this program waits for; `extraFd` is a call's reply (-1: none).
+    // One poll on everything this program waits for; `extraFd` is a call's reply (-1: none),
+    // waited for until `deadlineNs` at most (0: no deadline).
     explicit HostBackend(RuntimeDirectory dir);
-    PollResult pollOnce(int extraFd, bool mayServe);
+    PollResult pollOnce(int extraFd, bool mayServe, int64_t deadlineNs = 0);
     // The program asked to be woken only when needed, and nothing is pending.
     bool ticksMayWait(bool mayServe) const;
-    int waitTimeoutMs(bool mayServe, bool slowTicks) const;
+    int waitTimeoutMs(bool mayServe, bool slowTicks, int64_t deadlineNs) const;
     // Adds `fd` to the descriptors waited on, or takes it out, when that changes.
     void setWaitedOn(int fd, bool wanted, bool& registered);
     void deliverTicks(uint64_t expirations);

@@ -5,6 +5,7 @@
 #include "pc/Process.h"
 #include "pc/host/HostBackend.h"
 #include "pc/host/InheritedDescriptors.h"
+#include "pc/host/ServiceManager.h"
 
 #include <cerrno>
 #include <csignal>
@@ -102,6 +103,33 @@ void detachStandardStreams() {
     }
 }
 
+// From here the program only serves its vectors and its interrupts.
+void settle(HostBackend& backend) {
+    // A caller that goes away while it is answered costs it only that output.
+    ::signal(SIGPIPE, SIG_IGN);
+    [[maybe_unused]] int rc = ::chdir("/"); // files are opened in each caller's directory
+    backend.stopOnSignals();
+}
+
+[[noreturn]] void serveUntilStopped(HostBackend& backend, Machine& machine) {
+    while (!backend.stopRequested()) {
+        machine.idle();
+    }
+    dos::exit(0);
+}
+
+[[noreturn]] void serveInForeground(HostBackend& backend, Machine& machine) {
+    backend.becomeResident();
+    settle(backend);
+    if (!notifyServiceManager("READY=1")) {
+        const std::string line =
+            std::string("cannot tell the service manager it is ready: ") + std::strerror(errno);
+        backend.logEvent(line.c_str());
+        dos::exit(residenceRefused);
+    }
+    serveUntilStopped(backend, machine);
+}
+
 } // namespace
 
 Result HostProcess::execute(const char* path, std::span<const char* const> args) {
@@ -171,6 +199,9 @@ void HostProcess::stayResident(HostBackend& backend, Machine& machine, uint8_t c
     if (!backend.exchange().allPublished() || !backend.running()) {
         dos::exit(residenceRefused); // the reason is logged already
     }
+    if (foreground_ && !startedByProgram()) {
+        serveInForeground(backend, machine);
+    }
     const int statusFd = inheritedStatusFd();
     const pid_t session = ::fork();
     if (session > 0) {
@@ -196,16 +227,10 @@ void HostProcess::stayResident(HostBackend& backend, Machine& machine, uint8_t c
     // What the starter left open (a shell's descriptors, a pipe to a script) would stay open as
     // long as the resident runs.
     closeInheritedDescriptors(statusFd);
-    // A caller that goes away while it is answered costs it only that output.
-    ::signal(SIGPIPE, SIG_IGN);
     backend.becomeResident();
     detachStandardStreams();
-    [[maybe_unused]] int rc = ::chdir("/"); // files are opened in each caller's directory
-    backend.stopOnSignals();
-    while (!backend.stopRequested()) {
-        machine.idle();
-    }
-    dos::exit(0);
+    settle(backend);
+    serveUntilStopped(backend, machine);
 }
 
 } // namespace pc::host

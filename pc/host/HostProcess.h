@@ -1,5 +1,6 @@
 // Exec and terminate-and-stay-resident on the host: fork and exec, and a status pipe on which a
-// child that stays resident reports it, since its exit status alone cannot say so.
+// child that stays resident reports it, since its exit status alone cannot say so. A program
+// that a service manager runs stays in the foreground instead, as the process it started.
 #pragma once
 
 #include "pc/Dos.h"
@@ -22,11 +23,16 @@ public:
     // The program goes on as a detached background process serving `machine` until it is
     // stopped; it ends instead, with dos::residenceRefused, when `backend` cannot serve.
     [[noreturn]] void stayResident(HostBackend& backend, Machine& machine, uint8_t code);
+    // A program started by a person or a service manager, not by another program, stays as the
+    // process it is (attached to its standard streams) and tells the service manager once it
+    // serves; one that cannot tell it ends with dos::residenceRefused.
+    void stayInForeground() { foreground_ = true; }
     bool startedByProgram() const;
     const char* programPath() const;
 
 private:
     uint16_t lastReturnCode_ = 0;
+    bool foreground_ = false;
 };
 
 } // namespace pc::host

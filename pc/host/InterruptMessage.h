@@ -25,7 +25,7 @@ struct RequestHeader {
     uint8_t vector;
     uint16_t dataLength; // call: bytes of DS:DX that follow
     uint16_t offset;     // read: where in the entry record
-    uint16_t count;      // read: how many bytes
+    uint16_t count;      // read: how many bytes; call: the size of the caller's answer buffer
     RegisterBlock regs;
 };
 
@@ -33,14 +33,17 @@ struct ResponseHeader {
     uint32_t magic;
     uint8_t served; // 0: the owner had no handler there any more
     uint8_t reserved;
-    uint16_t dataLength; // bytes that follow: read, of the record; call, the lines it logged
+    uint16_t dataLength;   // read: bytes of the record; call: the lines it logged, last
+    uint16_t answerLength; // call: bytes of the caller's answer buffer, right after the header
+    uint16_t unused;
     RegisterBlock regs;
 };
 
-static_assert(sizeof(RequestHeader) == 32 && sizeof(ResponseHeader) == 28);
+static_assert(sizeof(RequestHeader) == 32 && sizeof(ResponseHeader) == 32);
 
 inline constexpr std::size_t maxRequest = sizeof(RequestHeader) + dataWindowSize;
-inline constexpr std::size_t maxResponse = sizeof(ResponseHeader) + dataWindowSize;
+inline constexpr std::size_t maxResponse =
+    sizeof(ResponseHeader) + answerWindowSize + dataWindowSize;
 
 inline RegisterBlock toWire(const Registers& r) {
     return {r.ax, r.bx, r.cx, r.dx, r.si, r.di, r.bp, r.ds, r.es, r.flags};

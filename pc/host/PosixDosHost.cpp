@@ -3,6 +3,7 @@
 #include "pc/CallerContext.h"
 #include "pc/host/CallerConsole.h"
 #include "pc/host/HostFiles.h"
+#include "pc/host/RawTerminal.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -59,6 +60,14 @@ void PosixDosHost::writeConsole(int fd, const void* bytes, std::size_t count) {
 
 const char* PosixDosHost::environmentValue(const char* name) {
     return std::getenv(name);
+}
+
+bool PosixDosHost::consoleHasKeys() {
+    return inputIsTerminal();
+}
+
+int PosixDosHost::consoleKey() {
+    return typedByte();
 }
 
 } // namespace pc::host

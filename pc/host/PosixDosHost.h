@@ -20,6 +20,8 @@ public:
     FileResult renameFile(int directoryFd, const char* from, const char* to) override;
     void writeConsole(int fd, const void* bytes, std::size_t count) override;
     const char* environmentValue(const char* name) override;
+    bool consoleHasKeys() override;
+    int consoleKey() override;
 };
 
 } // namespace pc::host

@@ -33,6 +33,10 @@ constexpr int64_t silentClientNs = 1'000'000'000;
 // clients costs the owner neither its descriptors nor its other callers.
 constexpr std::size_t maxClients = 256;
 constexpr int listenBacklog = 64;
+// An owner that has not answered a call within this long is taken to be hung. The slowest call
+// the tuner serves is a selection, which waits for each of up to three radios to answer (about
+// 2 s each); the rest is room for a loaded host.
+constexpr int64_t answerLimitNs = 10'000'000'000;
 // Links followed at most from a vector's name to its owner.
 constexpr int maxForwarders = 16;
 
@@ -69,14 +73,15 @@ class SocketRemote : public RemoteHandler {
 public:
     SocketRemote(SocketExchange& exchange, std::string name, uint8_t n)
         : exchange_(exchange), name_(std::move(name)), n_(n) {}
-    bool call(Registers& regs, std::span<const uint8_t> data) const override {
-        return exchange_.call(path(), n_, regs, data);
+    bool call(Registers& regs, std::span<const uint8_t> data,
+              std::span<uint8_t> answer) const override {
+        return exchange_.call(path(), n_, regs, data, answer);
     }
     bool read(uint16_t offset, std::span<uint8_t> out) const override {
         return exchange_.read(path(), n_, offset, out);
     }
     std::string name() const override { return name_; }
-    bool isOwned() const override { return listensAsUs(path()); }
+    bool isOwned() const override { return exchange_.goneBehind(name_).empty(); }
 
 private:
     std::string path() const { return exchange_.directory() + "/" + name_; }
@@ -245,7 +250,7 @@ std::string SocketExchange::ownSocketName(uint8_t n) const {
     return name;
 }
 
-int SocketExchange::listen(Machine& machine, uint8_t n) {
+int SocketExchange::listen(Machine& machine, uint8_t n, bool behindHooks) {
     if (auto o = own_.find(n); o != own_.end()) {
         return o->second.listener;
     }
@@ -276,12 +281,16 @@ int SocketExchange::listen(Machine& machine, uint8_t n) {
         ::unlink(path.c_str());
         return -1;
     }
-    std::string previous = readLink(linkPath(n));
+    std::string previous = behindHooks ? std::string() : readLink(linkPath(n));
     if (previous.find('/') != std::string::npos) {
         previous.clear();
     }
-    if (!previous.empty()) {
-        ::symlink(previous.c_str(), (directory_ + "/" + beforeName(name)).c_str());
+    if (!previous.empty() &&
+        ::symlink(previous.c_str(), (directory_ + "/" + beforeName(name)).c_str()) != 0) {
+        // Calls still reach the owner it replaced; only a new one in its place could not.
+        const std::string why = "cannot note what " + vectorName(n) + " replaces in runtime " +
+                                "directory " + directory_ + ": " + std::strerror(errno);
+        pc::logEvent(machine, why.c_str());
     }
     own_[n] = {fd, name, previous};
     listeners_[fd] = n;
@@ -316,6 +325,31 @@ std::string SocketExchange::pastForwarders(std::string name) const {
         name = next;
     }
     return name;
+}
+
+std::string SocketExchange::goneBehind(std::string name) const {
+    for (int i = 0; i < maxForwarders; ++i) {
+        name = pastForwarders(name);
+        const std::string path = directory_ + "/" + name;
+        if (!listensAsUs(path)) {
+            return name;
+        }
+        const std::string replaced = readLink(directory_ + "/" + beforeName(name));
+        if (replaced.empty() || replaced.find('/') != std::string::npos) {
+            return {};
+        }
+        name = replaced;
+    }
+    return {};
+}
+
+std::string SocketExchange::vacancyBehindHooks(uint8_t n) const {
+    const std::string front = pastForwarders(readLink(linkPath(n)));
+    if (front.empty() || front.find('/') != std::string::npos) {
+        return {};
+    }
+    const std::string gone = goneBehind(front);
+    return gone == front ? std::string() : gone;
 }
 
 bool SocketExchange::pointLink(uint8_t n, const std::string& target) {
@@ -430,8 +464,11 @@ void SocketExchange::publish(Machine& machine, uint8_t n, const Vector& vector) 
         if (!reaped_ && usable()) {
             reapAll();
         }
-        if (listen(machine, n) < 0) {
+        const std::string vacancy = own_.count(n) ? std::string() : vacancyBehindHooks(n);
+        if (listen(machine, n, !vacancy.empty()) < 0) {
             allPublished_ = false;
+        } else if (!vacancy.empty()) {
+            takePlace(machine, n, vacancy);
         } else if (!pointLink(n, own_[n].name)) {
             const std::string why =
                 "cannot point " + linkPath(n) + " at this program: " + std::strerror(errno);
@@ -449,6 +486,17 @@ void SocketExchange::publish(Machine& machine, uint8_t n, const Vector& vector) 
     }
     if (!remote || remote->name() != ownName) {
         closeOwn(n, false);
+    }
+}
+
+// The hooks in front keep the link and call the gone owner by its socket name: that name now
+// leads here.
+void SocketExchange::takePlace(Machine& machine, uint8_t n, const std::string& gone) {
+    if (!replaceWithLink(directory_ + "/" + gone, own_[n].name)) {
+        const std::string why = "cannot take the place of " + gone + " behind the hooks of " +
+                                vectorName(n) + ": " + std::strerror(errno);
+        pc::logEvent(machine, why.c_str());
+        allPublished_ = false;
     }
 }
 
@@ -493,12 +541,17 @@ Vector SocketExchange::lookup(Machine& machine, uint8_t n) {
     return Vector(std::make_shared<SocketRemote>(*this, target, n));
 }
 
-bool SocketExchange::exchange(int fd, const void* request, std::size_t size, void* response,
-                              std::size_t& responseSize, bool withContext) {
+bool SocketExchange::exchange(int fd, uint8_t n, const void* request, std::size_t size,
+                              void* response, std::size_t& responseSize, bool withContext) {
     if (!sendWithContext(fd, request, size, withContext)) {
         return false;
     }
-    backend_.waitReadable(fd);
+    if (!backend_.waitReadable(fd, answerLimitNs)) {
+        const std::string why = vectorName(n) + " did not answer within " +
+                                std::to_string(answerLimitNs / 1'000'000'000) + " s";
+        pc::logEvent(why.c_str());
+        return false;
+    }
     Received r;
     receive(fd, response, responseSize, r);
     if (r.size < static_cast<ssize_t>(sizeof(wire::ResponseHeader)) || r.truncated) {
@@ -509,30 +562,37 @@ bool SocketExchange::exchange(int fd, const void* request, std::size_t size, voi
 }
 
 bool SocketExchange::call(const std::string& path, uint8_t n, Registers& regs,
-                          std::span<const uint8_t> data) {
+                          std::span<const uint8_t> data, std::span<uint8_t> answer) {
     const int fd = connectTo(path);
     if (fd < 0) {
         return false;
     }
     std::array<uint8_t, wire::maxRequest> request{};
-    wire::RequestHeader header{
-        wire::requestMagic, wire::callKind, n, static_cast<uint16_t>(data.size()), 0, 0,
-        wire::toWire(regs)};
+    wire::RequestHeader header{wire::requestMagic,
+                               wire::callKind,
+                               n,
+                               static_cast<uint16_t>(data.size()),
+                               0,
+                               static_cast<uint16_t>(std::min(answer.size(), answerWindowSize)),
+                               wire::toWire(regs)};
     std::memcpy(request.data(), &header, sizeof(header));
     std::memcpy(request.data() + sizeof(header), data.data(), data.size());
     std::array<uint8_t, wire::maxResponse + 1> response{};
     std::size_t responseSize = response.size();
-    const bool ok = exchange(fd, request.data(), sizeof(header) + data.size(), response.data(),
+    const bool ok = exchange(fd, n, request.data(), sizeof(header) + data.size(), response.data(),
                              responseSize, true);
     ::close(fd);
     wire::ResponseHeader reply{};
     std::memcpy(&reply, response.data(), sizeof(reply));
     if (!ok || reply.magic != wire::responseMagic || !reply.served ||
-        responseSize != sizeof(reply) + reply.dataLength) {
+        reply.answerLength > header.count ||
+        responseSize != sizeof(reply) + reply.answerLength + reply.dataLength) {
         return false;
     }
     regs = wire::fromWire(reply.regs);
-    logCallEvents(std::string_view(reinterpret_cast<const char*>(response.data()) + sizeof(reply),
+    const uint8_t* answered = response.data() + sizeof(reply);
+    std::copy_n(answered, reply.answerLength, answer.begin());
+    logCallEvents(std::string_view(reinterpret_cast<const char*>(answered) + reply.answerLength,
                                    reply.dataLength));
     return true;
 }
@@ -547,7 +607,7 @@ bool SocketExchange::read(const std::string& path, uint8_t n, uint16_t offset,
     wire::RequestHeader header{wire::requestMagic, wire::readKind, n, 0, offset, count, {}};
     std::array<uint8_t, wire::maxResponse + 1> response{};
     std::size_t responseSize = response.size();
-    const bool ok = exchange(fd, &header, sizeof(header), response.data(), responseSize, false);
+    const bool ok = exchange(fd, n, &header, sizeof(header), response.data(), responseSize, false);
     ::close(fd);
     wire::ResponseHeader reply{};
     std::memcpy(&reply, response.data(), sizeof(reply));
@@ -661,6 +721,7 @@ void SocketExchange::serve(Machine& machine, int client) {
         r.size >= static_cast<ssize_t>(sizeof(header)) && !r.truncated && !r.tooManyFds &&
         header.magic == wire::requestMagic && header.vector == n &&
         ((header.kind == wire::callKind && header.dataLength <= dataWindowSize &&
+          header.count <= answerWindowSize &&
           r.size == static_cast<ssize_t>(sizeof(header) + header.dataLength) &&
           (r.fdCount == 0 || r.fdCount == 2)) ||
          (header.kind == wire::readKind && header.count <= dataWindowSize &&
@@ -670,7 +731,7 @@ void SocketExchange::serve(Machine& machine, int client) {
         return;
     }
     std::array<uint8_t, wire::maxResponse> response{};
-    wire::ResponseHeader reply{wire::responseMagic, 0, 0, 0, header.regs};
+    wire::ResponseHeader reply{wire::responseMagic, 0, 0, 0, 0, 0, header.regs};
     const Vector& handler = machine.ownVector(n);
     if (header.kind == wire::readKind) {
         reply.served = 1;
@@ -683,7 +744,8 @@ void SocketExchange::serve(Machine& machine, int client) {
         std::string events;
         backend_.swapCallEvents(events);
         backend_.serving(+1);
-        handler.call(regs, std::span(request.data() + sizeof(header), header.dataLength));
+        const std::span answer(response.data() + sizeof(reply), header.count);
+        handler.call(regs, std::span(request.data() + sizeof(header), header.dataLength), answer);
         backend_.serving(-1);
         backend_.swapCallEvents(events);
         if (r.fdCount == 2) {
@@ -691,13 +753,14 @@ void SocketExchange::serve(Machine& machine, int client) {
         }
         reply.served = 1;
         reply.regs = wire::toWire(regs);
+        reply.answerLength = header.count;
         // What went wrong goes back with the result; the latest lines when they are many.
         reply.dataLength = static_cast<uint16_t>(std::min(events.size(), dataWindowSize));
-        std::memcpy(response.data() + sizeof(reply),
+        std::memcpy(response.data() + sizeof(reply) + reply.answerLength,
                     events.data() + events.size() - reply.dataLength, reply.dataLength);
     }
     std::memcpy(response.data(), &reply, sizeof(reply));
-    sendPlain(fd, response.data(), sizeof(reply) + reply.dataLength);
+    sendPlain(fd, response.data(), sizeof(reply) + reply.answerLength + reply.dataLength);
     ::close(fd);
 }
 

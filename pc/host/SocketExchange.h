@@ -7,7 +7,9 @@
 // A call or a read of an entry record is one connection; whether an owner is there is found by
 // its call failing, or, asked alone, without connecting to it. Each socket that replaced an owner
 // names it in a link "<socket>.before", so that a program killed without a word is passed over
-// later just as one that ended cleanly.
+// later just as one that ended cleanly. When the owner behind live hooks is gone, the vector is
+// free: the next program to take it takes the gone one's place behind them, its socket name
+// becoming a link to the new socket, so the hooks pass their calls on to the new owner.
 #pragma once
 
 #include "pc/Vector.h"
@@ -56,8 +58,13 @@ public:
     uint64_t connectionsTaken() const { return connectionsTaken_; }
 
     // The client side of a remote vector: the socket at `path`.
-    bool call(const std::string& path, uint8_t n, Registers& regs, std::span<const uint8_t> data);
+    bool call(const std::string& path, uint8_t n, Registers& regs, std::span<const uint8_t> data,
+              std::span<uint8_t> answer);
     bool read(const std::string& path, uint8_t n, uint16_t offset, std::span<uint8_t> out);
+
+    // Down from socket `name` through the owners each hook replaced: the first name nobody
+    // listens on any more, or empty when the chain ends at an owner that is there.
+    std::string goneBehind(std::string name) const;
 
     const std::string& directory() const { return directory_; }
     bool usable() const { return !directory_.empty() && problem_.empty(); }
@@ -69,10 +76,14 @@ private:
     std::string ownSocketName(uint8_t n) const;
     // False, once told why, when the directory cannot be used.
     bool checkUsable(Machine& machine);
-    int listen(Machine& machine, uint8_t n);
+    // `behindHooks`: the socket takes a gone owner's place and replaced nobody itself.
+    int listen(Machine& machine, uint8_t n, bool behindHooks);
     bool replaceWithLink(const std::string& path, const std::string& target);
     std::string pastForwarders(std::string name) const;
     bool pointLink(uint8_t n, const std::string& target);
+    // The gone owner's socket name behind the live hooks at n, or empty when there is none.
+    std::string vacancyBehindHooks(uint8_t n) const;
+    void takePlace(Machine& machine, uint8_t n, const std::string& gone);
     // Gives the vector up. `handOn`: callers go on to the program it was taken from, through
     // the link when this program still holds it, else through this program's socket name, which
     // whoever hooked in front of it calls.
@@ -86,8 +97,9 @@ private:
     void reapAll();
     bool reaped_ = false;
     int connectTo(const std::string& path);
-    // Sends a request and waits for the response, serving this program's own vectors meanwhile.
-    bool exchange(int fd, const void* request, std::size_t size, void* response,
+    // Sends a request and waits for the response, serving this program's own vectors meanwhile;
+    // an owner that does not answer in time is given up, and the log says so.
+    bool exchange(int fd, uint8_t n, const void* request, std::size_t size, void* response,
                   std::size_t& responseSize, bool withContext);
 
     std::string directory_;

@@ -84,6 +84,7 @@ bool TtyLine::openDevice() {
 
 void TtyLine::closeDevice() {
     backend_.unwatch(fd_);
+    watched_ = noEvents;
     TtyDevice::close(fd_);
     fd_ = -1;
     outgoing_.clear();
@@ -152,6 +153,7 @@ void TtyLine::setSettings(const LineSettings& settings) {
 // The device is held open only while a program uses the port, as its raised DTR or RTS shows;
 // other programs of the station may name the same device and never touch the port.
 void TtyLine::setModemControl(bool dtr, bool rts) {
+    writeQueuedFirst();
     dtr_ = dtr;
     rts_ = rts;
     if (inUse() && fd_ < 0 && reopen_ == 0) {
@@ -192,7 +194,10 @@ void TtyLine::watch() {
     if (!outgoing_.empty()) {
         events |= POLLOUT;
     }
-    backend_.watch(fd_, events, [this](short revents) { onReady(revents); });
+    if (events != watched_) {
+        watched_ = events;
+        backend_.watch(fd_, events, [this](short revents) { onReady(revents); });
+    }
 }
 
 void TtyLine::onReady(short revents) {
@@ -218,7 +223,7 @@ ssize_t TtyLine::readAvailable() {
     const ssize_t n = ::read(fd_, buffer, sizeof buffer);
     if (n > 0) {
         incoming_.insert(incoming_.end(), buffer, buffer + n);
-        scheduleDelivery();
+        scheduleDelivery(0);
         return n;
     }
     if (n < 0 && errno != EAGAIN && errno != EINTR) {
@@ -237,39 +242,47 @@ void TtyLine::writePending() {
     }
 }
 
+// The bytes of one wake go to the tty in one write, when the program next waits; the tty's
+// driver sends them at the line's baud rate, one after the other, as the UART would have.
 void TtyLine::transmit(uint8_t byte) {
     if (fd_ < 0) {
         return; // nobody at the other end
     }
     outgoing_.push_back(static_cast<char>(byte));
-    writePending();
+    watch();
+}
+
+// Bytes the UART sent go out before the modem lines change, or the port closes.
+void TtyLine::writeQueuedFirst() {
     if (fd_ >= 0 && !outgoing_.empty()) {
-        watch();
+        writePending();
     }
 }
 
-void TtyLine::scheduleDelivery() {
+// The next character as soon as the UART has taken the last one, else a character time later:
+// the host reads bytes in bursts, which a UART without FIFO would lose to overruns.
+void TtyLine::scheduleDelivery(Time delay) {
     if (!delivering_ && !incoming_.empty()) {
         delivering_ = true;
-        delivery_ = events_.at(events_.now() + settings_.characterTime(), [this] {
+        delivery_ = events_.at(events_.now() + delay, [this] {
             delivering_ = false;
             deliverNext();
         });
     }
 }
 
-// One character per character time, and only once the UART has taken the last one: the host
-// delivers bytes in bursts, which a UART without FIFO would lose to overruns.
 void TtyLine::deliverNext() {
     Uart* u = uart();
-    if (u && !u->holdsUnreadByte() && !incoming_.empty()) {
-        u->receive(incoming_.front());
-        incoming_.pop_front();
-        if (fd_ >= 0 && incoming_.size() + 1 == readAhead) {
-            watch();
-        }
+    if (!u || u->holdsUnreadByte() || incoming_.empty()) {
+        scheduleDelivery(settings_.characterTime());
+        return;
     }
-    scheduleDelivery();
+    u->receive(incoming_.front());
+    incoming_.pop_front();
+    if (fd_ >= 0 && incoming_.size() + 1 == readAhead) {
+        watch();
+    }
+    scheduleDelivery(0);
 }
 
 } // namespace pc::host

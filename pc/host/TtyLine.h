@@ -36,6 +36,7 @@ public:
     void setSettings(const LineSettings& settings) override;
     void setModemControl(bool dtr, bool rts) override;
     uint8_t modemStatus() const override;
+    bool pacesItself() const override { return true; }
 
     bool isOpen() const { return fd_ >= 0; }
 
@@ -51,13 +52,16 @@ private:
     void onReady(short revents);
     ssize_t readAvailable();
     void writePending();
+    void writeQueuedFirst();
     void deliverNext();
-    void scheduleDelivery();
+    void scheduleDelivery(Time delay);
 
     HostBackend& backend_;
     EventQueue& events_;
     TtyDevice device_;
     int fd_ = -1;
+    static constexpr short noEvents = -1;
+    short watched_ = noEvents; // what the backend waits for on fd_
     LineSettings settings_;
     bool dtr_ = false;
     bool rts_ = false;

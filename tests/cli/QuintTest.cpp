@@ -183,14 +183,14 @@ TEST_F(QuintCommand, ModeThatCannotWriteGivesNoConfirmation) {
 
 TEST_F(QuintCommand, VerifyReadsOnlyAFileAsTheConfiguration) {
     const std::string file = scratch.path() + "/quint.cfg";
-    const std::function<void()> arrangements[] = {
-        [&] { ::mkdir(file.c_str(), 0700); },
-        [&] { ::mkfifo(file.c_str(), 0600); }, // would wait for a writer for ever
-        [&] { ::symlink("/dev/zero", file.c_str()); },
+    const std::function<int()> arrangements[] = {
+        [&] { return ::mkdir(file.c_str(), 0700); },
+        [&] { return ::mkfifo(file.c_str(), 0600); }, // would wait for a writer for ever
+        [&] { return ::symlink("/dev/zero", file.c_str()); },
     };
     for (const auto& arrange : arrangements) {
         std::filesystem::remove_all(file);
-        arrange();
+        ASSERT_EQ(arrange(), 0);
         EXPECT_EQ(run({"verify"}),
                   "Verifying configuration file . . .\n\nPROBLEM: couldn't open config file\n");
     }

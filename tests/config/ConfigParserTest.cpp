@@ -277,7 +277,8 @@ struct LookupCase {
     const char* what;
     const char* selection; // quint.sel, or null for none
     const char* name;
-    double beacon; // of the section found, 0 for none
+    double beacon;        // of the section found, 0 for none
+    const char* modeWord; // of the section found, as its line spells it
 };
 
 TEST_F(ConfigParserFile, FindsTheSectionByNameAndSelectedMode) {
@@ -290,23 +291,23 @@ TEST_F(ConfigParserFile, FindsTheSectionByNameAndSelectedMode) {
                                "satellite FO-29\nbeacon 7\n"
                                "satellite LAST\nbeacon 8";
     const LookupCase cases[] = {
-        {"no selection file: first section", nullptr, "AO-07", 1e6},
-        {"selected mode, any case", "Ao-07 B\n", "AO-07", 2e6},
-        {"first selection line wins", "ao-07 a\nAO-07 B\n", "ao-07", 1e6},
-        {"comments and other satellites", "; modes\nRS-44 L\n\nAO-07 b extra\n", "AO-07", 2e6},
-        {"selected mode no section has", "AO-07 C\n", "AO-07", 0},
-        {"line without a mode", "AO-07 \n", "AO-07", 1e6},
-        {"unlisted satellite", nullptr, "SO-50", 0},
-        {"section without mode", nullptr, "nomode", 4e6},
-        {"section without mode, mode selected", "NOMODE A\n", "NOMODE", 0},
-        {"name cut to 19", nullptr, "ABCDEFGHIJKLMNOPQRS", 5e6},
-        {"full name no longer matches", nullptr, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0},
-        {"mode cut to 5", "ABCDEFGHIJKLMNOPQRS longm\n", "ABCDEFGHIJKLMNOPQRS", 5e6},
+        {"no selection file: first section", nullptr, "AO-07", 1e6, "A"},
+        {"selected mode, any case", "Ao-07 B\n", "AO-07", 2e6, "b"},
+        {"first selection line wins", "ao-07 a\nAO-07 B\n", "ao-07", 1e6, "A"},
+        {"comments and other satellites", "; modes\nRS-44 L\n\nAO-07 b extra\n", "AO-07", 2e6, "b"},
+        {"selected mode no section has", "AO-07 C\n", "AO-07", 0, ""},
+        {"line without a mode", "AO-07 \n", "AO-07", 1e6, "A"},
+        {"unlisted satellite", nullptr, "SO-50", 0, ""},
+        {"section without mode", nullptr, "nomode", 4e6, ""},
+        {"section without mode, mode selected", "NOMODE A\n", "NOMODE", 0, ""},
+        {"name cut to 19", nullptr, "ABCDEFGHIJKLMNOPQRS", 5e6, "LONGM"},
+        {"full name no longer matches", nullptr, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0, ""},
+        {"mode cut to 5", "ABCDEFGHIJKLMNOPQRS longm\n", "ABCDEFGHIJKLMNOPQRS", 5e6, "LONGM"},
         {"recorded mode of 6 matches nothing", "ABCDEFGHIJKLMNOPQRS LONGMO\n",
-         "ABCDEFGHIJKLMNOPQRS", 0},
-        {"empty section mode after a named one", nullptr, "FO-29", 6e6},
-        {"last line without a line feed", nullptr, "LAST", 8e6},
-        {"empty name matches nothing", nullptr, "", 0},
+         "ABCDEFGHIJKLMNOPQRS", 0, ""},
+        {"empty section mode after a named one", nullptr, "FO-29", 6e6, "JA"},
+        {"last line without a line feed", nullptr, "LAST", 8e6, ""},
+        {"empty name matches nothing", nullptr, "", 0, ""},
     };
     for (const LookupCase& c : cases) {
         RecordingParser fresh;
@@ -318,6 +319,7 @@ TEST_F(ConfigParserFile, FindsTheSectionByNameAndSelectedMode) {
         }
         const ModeConfig* found = fresh.findModeConfig(c.name);
         EXPECT_DOUBLE_EQ(found ? found->mainPlanConfig.downlinkFrequency : 0, c.beacon) << c.what;
+        EXPECT_STREQ(fresh.foundModeName(), c.modeWord) << c.what;
         EXPECT_TRUE(fresh.reports.empty()) << c.what;
     }
 }

@@ -17,7 +17,6 @@
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -118,8 +117,7 @@ TEST_F(HostileCallers, ConsoleThatTakesNothingDoesNotHoldTheTuner) {
 }
 
 // The tuner's ticks wait while it serves a call, so a dump the console cannot take is dropped
-// there and then: room that appears while the call is served (a reader that drains the pipe a
-// moment later) gets none of it.
+// there and then: the call ends though nobody reads, and the console gets none of it later.
 TEST_F(HostileCallers, DumpThatMeetsAFullConsoleIsDroppedAtOnce) {
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
@@ -128,19 +126,16 @@ TEST_F(HostileCallers, DumpThatMeetsAFullConsoleIsDroppedAtOnce) {
     while (::write(pipeFds[1], fill, sizeof(fill)) > 0) {
     }
     ::fcntl(pipeFds[1], F_SETFL, 0);
-    std::string drained;
-    std::thread reader([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof(buffer))) > 0;) {
-            drained.append(buffer, static_cast<std::size_t>(n));
-        }
-    });
+    // Nobody reads until the calls are over: a tuner that waited for room would never answer.
     for (int call = 0; call < 5; ++call) {
         EXPECT_EQ(quintWritingTo(pipeFds[1], "debug"), 0);
     }
     ::close(pipeFds[1]);
-    reader.join();
+    std::string drained;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof(buffer))) > 0;) {
+        drained.append(buffer, static_cast<std::size_t>(n));
+    }
     ::close(pipeFds[0]);
     EXPECT_EQ(drained.find("Software Version"), std::string::npos);
     EXPECT_EQ(drained.find_first_not_of('\0'), std::string::npos);

@@ -2,7 +2,7 @@
 // (address 60h) and a generic Icom (58h) on one pseudo-terminal, quinttsr opens it as COM1 for
 // both, and quint selects and tunes. The IC-910 receives on its main band and transmits on its
 // sub band; the other radio is the second receiver. A byte a tick makes every CI-V exchange
-// take the best part of a second, so the waits here are long.
+// take the best part of a second, so the waits here are long; the bus runs at 9600 bit/s.
 #include "SimulatedRadio.h"
 
 #include <gtest/gtest.h>
@@ -41,12 +41,17 @@ class IcomBusPrograms : public SimulatedRadioStation {
 protected:
     IcomBusPrograms() {
         model = "ic910@60,icom@58";
-        config = "satellite FO-29\n"
+        config = "comport 1 9600 0 0\n"
+                 "satellite FO-29\n"
                  "transponder 581.800 invert\n"
                  "downlink 435.850 usb\n"
                  "xcvr ic910 1 60\n"
                  "downlink2 435.795 cw\n"
                  "rx2 icom 1 58\n";
+    }
+    void TearDown() override {
+        SimulatedRadioStation::TearDown();
+        ::unsetenv("QVFAST");
     }
     static int64_t hertz(unsigned mhz, unsigned hz) { return int64_t{mhz} * 1000000 + hz; }
     // "60 main 435.850000 USB sub 145.950000 LSB | 58 435.795000 CW"
@@ -75,12 +80,12 @@ protected:
     }
     static int64_t beaconAt(double v) { return onDial((1.0 - v) * beacon); }
     // The tuner takes a velocity only once its last commands are answered, which the dials do
-    // not show; so the velocity is given again, as a tracking program would, until the dials
-    // show `want`.
+    // not show; so the velocity is given again every second, as a tracking program would, until
+    // the dials show `want` (half a minute at most).
     template <typename Want> Dials tuneUntil(double v, Want want) {
-        for (int attempt = 0; attempt < 6 && !want(dials()); ++attempt) {
+        for (int attempt = 0; attempt < 30 && !want(dials()); ++attempt) {
             tune(v);
-            eventually([&] { return want(dials()); }, std::chrono::seconds(10));
+            eventually([&] { return want(dials()); }, std::chrono::seconds(1));
         }
         return dials();
     }
@@ -118,7 +123,9 @@ TEST_F(IcomBusPrograms, BothRadiosFollowTheVelocitiesAndTheReceiveDial) {
     EXPECT_TRUE(followed(tuneUntil(v, followed))) << dials();
 }
 
+// The outage is what is tried here, not the pace: the tuner takes every reply byte waiting.
 TEST_F(IcomBusPrograms, StationSurvivesTheBusBeingUnpluggedAndResumes) {
+    ::setenv("QVFAST", "1", 1);
     selectAndWait();
     ASSERT_EQ(tuneUntil(1e-5, expected(1e-5, downlink, beaconAt(1e-5))),
               expected(1e-5, downlink, beaconAt(1e-5)));

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
@@ -64,6 +65,21 @@ TEST_F(ResidentPrograms, ResidentCommandsWithoutTheTunerSayItIsNotLoaded) {
     for (const char* command : {"check", "Verify", "debug", "halt", "select AO-91", "tune", "x"}) {
         EXPECT_EQ(quint(command, "", 1), "Quintrel TSR is not loaded\n") << command;
     }
+}
+
+TEST_F(ResidentPrograms, TunerThatNeverAnswersIsGivenUpAndQuintFails) {
+    // A resident with the tuner's signature that hangs in the first call it takes.
+    run(bin + "/pc_owner", "64 RadioDRV");
+    const std::vector<pid_t> hung = adoptedChildren("pc_owner");
+    ASSERT_EQ(hung.size(), 1u);
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramRun r = run(bin + "/quint", "check", "", 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
+        << "longer than any selection takes";
+    EXPECT_EQ(r.out, "Quintrel TSR did not answer\n");
+    EXPECT_EQ(r.err, "quint: INT 64h did not answer within 10 s\n");
+    ::kill(hung[0], SIGKILL);
+    ASSERT_TRUE(ends(hung[0]));
 }
 
 TEST_F(ResidentPrograms, LoadReportsEachOutcomeOfTheStart) {
@@ -248,7 +264,8 @@ using namespace e2e;
 // What a resident killed without a chance to give its vectors back left in the runtime directory.
 std::vector<std::string> leftBy(const fs::path& runtime, pid_t pid) {
     std::vector<std::string> left;
-    const std::string mark = "." + std::to_string(pid) + ".";
+    char mark[24];
+    std::snprintf(mark, sizeof mark, ".%d.", static_cast<int>(pid));
     for (const auto& entry : fs::directory_iterator(runtime)) {
         if (entry.path().filename().string().find(mark) != std::string::npos) {
             left.push_back(entry.path().filename().string());
@@ -279,6 +296,38 @@ TEST_F(ResidentPrograms, KilledResidentLeavesTheOtherReachableAndCanBeStartedAga
     startOrbitDriver();
     EXPECT_EQ(orbitdrv("switch 1"), "AX=FE01 BX=0000 CX=0001\n");
     EXPECT_EQ(leftBy(root / "run", driver), std::vector<std::string>{});
+}
+
+} // namespace
+
+namespace {
+
+using namespace e2e;
+
+// A driver gone from behind the tuner's hook, killed or stopped: a new one takes its place there,
+// and the hook's calls reach it as they reached the old one.
+TEST_F(ResidentPrograms, NewOrbitDriverTakesTheGoneOnesPlaceBehindTheTunersHook) {
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        startOrbitDriver();
+        load();
+        const pid_t driver = adoptedChildren("orbitdrv").at(0);
+        ::kill(driver, signal);
+        ASSERT_TRUE(ends(driver));
+        startOrbitDriver();
+        // The new driver's first calls: the tuner's FDh, then the switch itself.
+        EXPECT_EQ(orbitdrv("switch 1"), "AX=FE01 BX=FD00 CX=0002\n");
+        EXPECT_EQ(orbitdrv("select AO-91"), "AX=FB00 BX=FE01 CX=0003\n");
+        EXPECT_EQ(quint("check"), "Tuning enabled\n");
+        // Without the tuner the vector is the new driver's alone.
+        stopChildren("quinttsr");
+        EXPECT_EQ(orbitdrv("switch 1"), "AX=FE01 BX=FB00 CX=0004\n");
+        stopChildren("orbitdrv");
+        for (const auto& entry : fs::directory_iterator(root / "run")) {
+            EXPECT_NE(entry.path().filename().string().substr(0, 3), "int")
+                << entry.path() << " is left, and leads nowhere";
+        }
+    }
 }
 
 } // namespace

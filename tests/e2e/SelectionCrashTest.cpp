@@ -101,7 +101,8 @@ TEST_F(SelectionCrash, SelectionIsAlwaysTheOldOrTheNewOne) {
     constexpr int directories = 4;
     std::vector<fs::path> dirs;
     for (int d = 0; d < directories; ++d) {
-        dirs.push_back(root / "work" / ("d" + std::to_string(d)));
+        dirs.push_back(root / "work" / "d");
+        dirs.back() += std::to_string(d);
         fs::create_directory(dirs.back());
         std::ofstream(dirs.back() / "quint.sel", std::ios::binary) << listed;
     }

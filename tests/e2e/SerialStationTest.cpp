@@ -199,8 +199,9 @@ TEST_F(SerialStation, DialsComeBackAfterTheRadioHung) {
     }
 }
 
-// The radio replaced while selected: a fresh one (split off, dials elsewhere) on the same link
-// is set up as at selection, and no old correction survives.
+// The radio replaced while selected: a fresh one (split off, its receive dial elsewhere in the
+// band) on the same link is set up as at selection. Where its dial stands, found twice, is taken
+// as the operator's: the transmitter follows it from then on.
 TEST_F(SerialStation, FreshRadioOnTheSameLinkIsSetUpAgain) {
     ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
     ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
@@ -216,9 +217,18 @@ TEST_F(SerialStation, FreshRadioOnTheSameLinkIsSetUpAgain) {
     radio = std::make_unique<Simulator>(model, comDevice);
     ASSERT_TRUE(radio->showsLink(comDevice));
     ASSERT_NE(panel().find("tx A"), std::string::npos) << panel(); // a radio fresh from the box
+    // The uplink for the downlink the receive dial stands on, to the driver's 20 Hz.
+    const auto followsReceiver = [&](double v) {
+        const Dial d = radio->dial();
+        const double k = 1.0 - v;
+        const int64_t uplink = onDial((translation - static_cast<double>(d.a) / k) / k);
+        return d.a > 0 && d.b > uplink - 40 && d.b < uplink + 40;
+    };
     for (const double v : {8e-6, 7e-6}) {
         SCOPED_TRACE(v);
-        EXPECT_EQ(tunedTo(v, dopplerDial(v)), dopplerDial(v));
+        tune(v);
+        EXPECT_TRUE(eventually([&] { return followsReceiver(v); }, std::chrono::seconds(10)))
+            << radio->dial();
     }
     EXPECT_NE(panel().find("rx A tx B"), std::string::npos) << panel();
     EXPECT_EQ(quint("debug"), "Software Version 1.10\r\nreceiver:\r\nkenwood COM1 answering\r\n"

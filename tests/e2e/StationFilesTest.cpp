@@ -43,7 +43,9 @@ protected:
                 argv.push_back(const_cast<char*>(a.c_str()));
             }
             argv.push_back(nullptr);
-            std::freopen("/dev/null", "w", stdout);
+            if (!std::freopen("/dev/null", "w", stdout)) {
+                ::_exit(127);
+            }
             ::execv((bin + "/quint").c_str(), argv.data());
             ::_exit(127);
         }

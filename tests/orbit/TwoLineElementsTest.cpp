@@ -60,7 +60,7 @@ TEST(TwoLineElements, MalformedLinesNameTheLineAndField) {
     wrongChecksum[68] = '3';
     const Case cases[] = {
         {line1.substr(0, 60), line2, 1, "line length"},
-        {line1, "1" + line2.substr(1), 2, "line number"},
+        {line1, patched(line2, 1, "1"), 2, "line number"},
         {line1, wrongChecksum, 2, "checksum"},
         {patched(line1, 3, "25X44"), line2, 1, "catalog number"},
         {patched(line1, 19, " 6"), line2, 1, "epoch year"},

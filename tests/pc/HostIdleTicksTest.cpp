@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <poll.h>
 #include <sys/timerfd.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -69,6 +70,40 @@ TEST_F(HostIdleTicks, ProgramWithWorkGetsEveryTickOnTime) {
     const int wakes = idleFor(std::chrono::milliseconds(500));
     ticksMayWait = true;
     EXPECT_GE(wakes, static_cast<int>(ticks));
+}
+
+// The program did not run for a while: a loaded host's late ticks are all delivered, so that
+// time-outs keep their length; a suspension's seconds of them are skipped, not fired at once.
+TEST_F(HostIdleTicks, OwedTicksComeAfterADelayAndAreSkippedAfterASuspension) {
+    using std::chrono::milliseconds;
+    constexpr auto tick = std::chrono::nanoseconds(54925439);
+    ticksMayWait = false;
+    const struct {
+        const char* what;
+        Clock::duration away;
+        bool delivered;
+    } cases[] = {
+        {"late by a second", milliseconds(1000), true},
+        {"suspended past the late limit", tick * (pc::host::HostBackend::maxLateTicks + 18), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine.idle(); // what was owed before is taken
+        const uint32_t before = ticks;
+        const auto left = Clock::now();
+        std::this_thread::sleep_for(c.away); // the program stands still, as when stopped
+        machine.idle();
+        const uint32_t taken = ticks - before;
+        if (c.delivered) {
+            const uint32_t owed = ticksIn(Clock::now() - left);
+            EXPECT_GE(taken + 1, owed);
+            EXPECT_LE(taken, owed + 1);
+        } else {
+            // One for the time away, and perhaps the next, on time.
+            EXPECT_LE(taken, 2u) << "the clock goes on from now";
+        }
+    }
+    ticksMayWait = true;
 }
 
 TEST_F(HostIdleTicks, DeviceThatWakesTheProgramSeesTheTicksOwed) {

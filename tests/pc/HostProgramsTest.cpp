@@ -42,9 +42,10 @@ std::string program(const char* name) {
 using e2e::eventually;
 
 std::vector<uint8_t> nameAndDouble(const char* name, double v) {
-    std::vector<uint8_t> data(name, name + std::strlen(name) + 1);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&v);
-    data.insert(data.end(), bytes, bytes + sizeof(v));
+    const std::size_t length = std::strlen(name) + 1;
+    std::vector<uint8_t> data(length + sizeof(v));
+    std::memcpy(data.data(), name, length);
+    std::memcpy(data.data() + length, &v, sizeof(v));
     return data;
 }
 
@@ -138,6 +139,27 @@ TEST_F(HostPrograms, SecondProgramReadsTheEntryRecordAndCallsWithANameAndADouble
     EXPECT_EQ(regs.cx, 0xBEEF);
 }
 
+// A record answered over the socket lands in the caller's buffer, cut to the answer window, and
+// a call without a buffer still works as before.
+TEST_F(HostPrograms, AnswerComesBackIntoTheCallersBuffer) {
+    startResident("pc_owner", {"64", "RadioDRV"}, api);
+    const char name[] = "AO-07";
+    const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(name), sizeof name);
+    std::vector<uint8_t> answer(pc::answerWindowSize + 4, 0xAA);
+    Registers regs;
+    regs.setAh(0x0C);
+    ASSERT_TRUE(dos::callInterrupt(api, regs, data, answer));
+    EXPECT_EQ(regs.ax, pc::answerWindowSize);
+    EXPECT_STREQ(reinterpret_cast<const char*>(answer.data()), "AO-07");
+    EXPECT_EQ(answer[sizeof name], sizeof name + 1);
+    EXPECT_EQ(answer[pc::answerWindowSize - 1], static_cast<uint8_t>(pc::answerWindowSize));
+    EXPECT_EQ(answer[pc::answerWindowSize], 0);
+
+    regs.setAh(0x0C);
+    ASSERT_TRUE(dos::callInterrupt(api, regs, data));
+    EXPECT_EQ(regs.ax, 0);
+}
+
 // What each way of reaching another program's vector costs its owner in connections.
 TEST_F(HostPrograms, EachCallOrReadIsOneConnectionAndAskingForTheOwnerIsNone) {
     startResident("pc_owner", {"64", "RadioDRV"}, api);
@@ -219,6 +241,15 @@ TEST_F(HostPrograms, HookedVectorPassesCallsOnToThePreviousOwner) {
     regs.setAh(0x01);
     EXPECT_TRUE(dos::callInterrupt(0x63, regs, nameAndDouble("AO-07", 2.5)));
     EXPECT_EQ(regs.ax, 0x0100);
+    // The vector is free for a new owner, which takes the old one's place behind the hook.
+    EXPECT_TRUE(dos::getVector(0x63).isNull());
+    startResident("pc_owner", {"63", "RotorDRV+OrbitDRV"}, 0x63);
+    EXPECT_NE(residents.back(), owner);
+    EXPECT_EQ(signature(0x63, 4), "Hook");
+    regs = {};
+    regs.setAh(0x06);
+    ASSERT_TRUE(dos::callInterrupt(0x63, regs));
+    EXPECT_EQ(regs.ax, 6);
 }
 
 TEST_F(HostPrograms, HooksStoppingInAnyOrderLeaveEveryChainReachingTheOwner) {

@@ -25,7 +25,8 @@ std::string lastName;
 std::size_t lastSize = 0;
 bool lastTerminated = false;
 
-// AH=01h: the name at DS:DX, AX = its length; AH=02h: AX = BX + CX. Others untouched.
+// AH=01h: the name at DS:DX, AX = its length; AH=02h: AX = BX + CX; AH=04h: the whole answer
+// buffer is 7s, AX = its size. Others untouched.
 void ownerHandler(Registers& regs, std::span<const uint8_t> data) {
     servedBy = &pc::machine();
     lastSize = data.size();
@@ -35,6 +36,10 @@ void ownerHandler(Registers& regs, std::span<const uint8_t> data) {
         regs.ax = static_cast<uint16_t>(lastName.size());
     } else if (regs.ah() == 0x02) {
         regs.ax = static_cast<uint16_t>(regs.bx + regs.cx);
+    } else if (regs.ah() == 0x04) {
+        const std::span<uint8_t> answer = pc::answerBuffer();
+        std::fill(answer.begin(), answer.end(), 7);
+        regs.ax = static_cast<uint16_t>(answer.size());
     }
 }
 
@@ -65,14 +70,15 @@ protected:
         pc::MachineScope scope(*owner);
         dos::setVector(api, pc::Vector(ownerHandler, ownerRecord));
     }
-    Registers call(Machine& from, uint8_t ah, std::span<const uint8_t> data = {}) {
+    Registers call(Machine& from, uint8_t ah, std::span<const uint8_t> data = {},
+                   std::span<uint8_t> answer = {}) {
         pc::MachineScope scope(from);
         Registers regs;
         regs.setAh(ah);
         regs.bx = 40;
         regs.cx = 2;
         regs.si = 0x1234;
-        called = dos::callInterrupt(api, regs, data);
+        called = dos::callInterrupt(api, regs, data, answer);
         return regs;
     }
 
@@ -115,6 +121,22 @@ TEST_F(SimulatedPrograms, DataWindowIsBoundedAndAlwaysTerminated) {
     const uint8_t unterminated[3] = {'a', 'b', 'c'};
     call(caller, 0x01, unterminated);
     EXPECT_EQ(lastName, "abc");
+}
+
+// The handler answers into the caller's buffer, cut to the answer window; the rest of the buffer
+// is cleared, and a call without one leaves the handler none to write to.
+TEST_F(SimulatedPrograms, AnswerReachesTheCallersBufferWithinTheWindow) {
+    std::vector<uint8_t> small(16, 0xAA);
+    EXPECT_EQ(call(caller, 0x04, {}, small).ax, 16);
+    EXPECT_EQ(small, std::vector<uint8_t>(16, 7));
+
+    std::vector<uint8_t> big(pc::answerWindowSize + 8, 0xAA);
+    EXPECT_EQ(call(caller, 0x04, {}, big).ax, pc::answerWindowSize);
+    EXPECT_EQ(big[pc::answerWindowSize - 1], 7);
+    EXPECT_EQ(big[pc::answerWindowSize], 0);
+
+    EXPECT_EQ(call(caller, 0x04).ax, 0);
+    EXPECT_TRUE(pc::answerBuffer().empty());
 }
 
 TEST_F(SimulatedPrograms, EndedOwnerReadsAsNullAndSavedVectorsGoDead) {

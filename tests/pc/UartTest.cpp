@@ -21,6 +21,7 @@ public:
         rts = r;
     }
     uint8_t modemStatus() const override { return status; }
+    bool pacesItself() const override { return paces; }
 
     struct Sent {
         uint8_t byte;
@@ -32,6 +33,7 @@ public:
     bool dtr = false;
     bool rts = false;
     uint8_t status = 0;
+    bool paces = false;
 };
 
 constexpr uint16_t base = 0x3F8;
@@ -138,6 +140,30 @@ TEST_F(UartTest, CharactersLeaveOneFrameTimeApart) {
     EXPECT_EQ(line.sent[1].byte, 'B');
     EXPECT_EQ(line.sent[1].at - line.sent[0].at, frame);
     EXPECT_TRUE(in(Uart::lineStatus)&Uart::transmitterEmpty);
+}
+
+// A tty sends at the baud rate itself: each byte reaches it as it is written, and the
+// transmitter is empty again at once, so a driver's whole ring goes in one pass of its handler.
+TEST_F(UartTest, LineThatPacesItselfTakesEachCharacterAsItIsWritten) {
+    line.paces = true;
+    program(24, 0x07);
+    out(Uart::interruptEnable, Uart::transmitterEmptyInterrupt);
+    in(Uart::interruptId);
+    const pc::Time start = machine.events().now();
+    const std::size_t eventsBefore = machine.events().pending();
+
+    for (const char c : {'A', 'B', 'C'}) {
+        out(Uart::data, static_cast<uint8_t>(c));
+        EXPECT_EQ(in(Uart::lineStatus) & (Uart::holdingEmpty | Uart::transmitterEmpty),
+                  Uart::holdingEmpty | Uart::transmitterEmpty);
+        EXPECT_EQ(in(Uart::interruptId), Uart::transmitterEmptyId);
+    }
+    ASSERT_EQ(line.sent.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(line.sent[i].byte, "ABC"[i]);
+        EXPECT_EQ(line.sent[i].at, start);
+    }
+    EXPECT_EQ(machine.events().pending(), eventsBefore); // no frame left to time
 }
 
 TEST_F(UartTest, InterruptReachesTheControllerOnlyWithOut2) {

@@ -323,8 +323,8 @@ TEST_F(Ft100RadioTest, TimeoutIsNotTakenWhileBytesKeepComing) {
 namespace {
 
 // Switched off and on while selected (split gone), its cable pulled and put back or silent for
-// three time-outs: VFO A and split are set again, and nothing of before is taken as the
-// operator's or kept as sent.
+// three time-outs: VFO A and split are set again, the dial the operator turned meanwhile is his
+// once two reads find it, and the transmit values go out again.
 TEST_F(Ft100RadioTest, RadioBackFromAnOutageIsSetUpAsAtSelection) {
     struct Case {
         const char* what;
@@ -341,6 +341,9 @@ TEST_F(Ft100RadioTest, RadioBackFromAnOutageIsSetUpAsAtSelection) {
         ASSERT_EQ(radio.isReady(), 1);
         EXPECT_NE(opcodes(sent()).find("05 05 01"), std::string::npos);
         EXPECT_TRUE(simulator.dial().split);
+        readBack(radio, 2 * readBackTicks);
+        EXPECT_EQ(radio.readbackChanged(), 1);
+        EXPECT_EQ(radio.readbackFrequency(), 145905000.0);
         readBack(radio, readBackTicks);
         EXPECT_EQ(radio.readbackChanged(), 0);
         EXPECT_EQ(radio.holding(), 0);
@@ -348,19 +351,19 @@ TEST_F(Ft100RadioTest, RadioBackFromAnOutageIsSetUpAsAtSelection) {
         radio.setRxFrequency(145905000.0);
         radio.setTxFrequency(435800000.0);
         settle();
-        EXPECT_EQ(opcodes(sent()), "05 0A 05 0A 05");
+        EXPECT_EQ(opcodes(sent()), "05 0A 05");
         destroy();
         sent();
     }
 }
 
 // The status record is binary, so noise of its length passes for one: after bytes that cannot be
-// a reply, a read-back for a while only tells where the dial is, and teaches no band.
-TEST_F(Ft100RadioTest, AfterStrayBytesAReadBackIsNoRetuneAndTeachesNoBand) {
+// a reply, a moved dial counts only once a second read finds it.
+TEST_F(Ft100RadioTest, AfterStrayBytesAMovedDialCountsOnceASecondReadFindsIt) {
     struct Case {
         const char* what;
         std::string stray;
-        uint16_t changed;
+        uint16_t clean;
     };
     const Case cases[] = {
         {"a clean line", "", 1},
@@ -371,15 +374,17 @@ TEST_F(Ft100RadioTest, AfterStrayBytesAReadBackIsNoRetuneAndTeachesNoBand) {
         Ft100Radio& radio = made(0);
         answer(c.stray);
         settle();
-        readBack(radio, readBackTicks);
-        EXPECT_EQ(radio.readbackChanged(), c.changed);
-        EXPECT_EQ(radio.readbackFrequency(), 145900000.0);
-        EXPECT_EQ(radio.band(), c.changed ? Ft100Simulator::bandOf(145900000) : 0xFF);
-        EXPECT_EQ(radio.holding(), c.changed);
         sent();
+        radio.requestReadback();
+        const uint32_t ticks = untilReady(radio, 2 * readBackTicks);
+        ASSERT_EQ(radio.isReady(), 1);
+        EXPECT_EQ(opcodes(sent()), c.clean ? "F7 10 F7" : "F7 10 F7 F7 10 F7") << ticks;
+        EXPECT_EQ(radio.readbackChanged(), 1);
+        EXPECT_EQ(radio.readbackFrequency(), 145900000.0);
+        EXPECT_EQ(radio.holding(), 1);
         radio.setRxFrequency(145900000.0);
         settle();
-        EXPECT_EQ(sentFrames(), c.changed ? "" : "00 00 59 14 0A");
+        EXPECT_EQ(sentFrames(), "");
         // The first record read in no doubt teaches the band.
         machine.runTicks(RadioWatch::lateAnswerTicks);
         readBack(radio, readBackTicks);

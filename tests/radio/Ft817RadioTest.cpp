@@ -442,6 +442,9 @@ TEST_F(Ft817RadioTest, LostAnswerInASplitSequenceFindsTheReceiveVfoAgain) {
 
         radio.setRxFrequency(145950000.0);
         untilReady(radio);
+        // A receive dial turned by hand, once confirmed, holds the transmitter until a read finds
+        // the dial where it was left.
+        readBack(radio);
         radio.setTxFrequency(435350000.0);
         untilReady(radio);
         const Dial after = simulator.dial();
@@ -473,15 +476,16 @@ TEST_F(Ft817RadioTest, FrequencyReplyWithDigitsThatAreNotDigitsIsDroppedAndAsked
 }
 
 // Bytes that cannot be a reply mean a noisy line, where noise of a reply's length may pass for
-// one, even for a frequency on another band: for a while a read-back then only tells where the
-// dial is and teaches no band, and the first read in no doubt lets transmit commands go again.
-TEST_F(Ft817RadioTest, AfterNoiseAReadBackIsNoRetuneAndTeachesNoBand) {
+// one, even for a frequency on another band: for a while a dial read counts only once the next
+// read finds it too, no band is taught, and the first read in no doubt lets transmit commands go
+// again.
+TEST_F(Ft817RadioTest, AfterNoiseADialCountsOnceTwoReadsAgreeAndTeachesNoBand) {
     struct Case {
         const char* what;
         const char* stray;   // comes while the driver is idle
         const char* corrupt; // a frequency reply before the one taken
         const char* frequencyReply;
-        uint16_t changed;
+        uint16_t clean;
     };
     const Case cases[] = {
         {"a clean line", "", "", "14 59 10 00 08", 1},
@@ -500,11 +504,13 @@ TEST_F(Ft817RadioTest, AfterNoiseAReadBackIsNoRetuneAndTeachesNoBand) {
             settle();
             answerBytes(reply);
         }
-        untilReady(radio);
+        settle();
+        simulator.setSilent(false); // later reads are answered as the radio stands
+        untilReady(radio, afterLateAnswers);
         ASSERT_EQ(radio.isReady(), 1);
-        EXPECT_EQ(radio.readbackChanged(), c.changed);
-        EXPECT_EQ(radio.band(), c.changed ? 0x14 : 0xFF);
-        simulator.setSilent(false);
+        EXPECT_EQ(radio.readbackChanged(), 1);
+        EXPECT_EQ(radio.readbackFrequency(), c.clean ? 145910000.0 : 145900000.0);
+        EXPECT_EQ(radio.band(), c.clean ? 0x14 : 0xFF);
         radio.setRxFrequency(145900000.0);
         untilReady(radio);
         machine.runTicks(RadioWatch::lateAnswerTicks);
@@ -527,8 +533,8 @@ TEST_F(Ft817RadioTest, AfterNoiseAReadBackIsNoRetuneAndTeachesNoBand) {
 namespace {
 
 // Switched off and on while selected (split gone, VFO A in use), its cable pulled and put back
-// or silent for three time-outs: split is set again, and nothing of before is taken as the
-// operator's or kept as sent.
+// or silent for three time-outs: split is set again, the dial the operator turned meanwhile is
+// his once two reads find it, and the transmit values go out again.
 TEST_F(Ft817RadioTest, RadioBackFromAnOutageIsSetUpAsAtSelection) {
     struct Case {
         const char* what;
@@ -544,6 +550,9 @@ TEST_F(Ft817RadioTest, RadioBackFromAnOutageIsSetUpAsAtSelection) {
         untilReady(radio, 3 * replyTicks);
         ASSERT_EQ(radio.isReady(), 1);
         EXPECT_TRUE(simulator.dial().split);
+        readBack(radio, 2 * afterLateAnswers);
+        EXPECT_EQ(radio.readbackChanged(), 1);
+        EXPECT_EQ(radio.readbackFrequency(), 145905000.0);
         readBack(radio);
         EXPECT_EQ(radio.readbackChanged(), 0);
         EXPECT_EQ(radio.holding(), 0);
@@ -552,7 +561,7 @@ TEST_F(Ft817RadioTest, RadioBackFromAnOutageIsSetUpAsAtSelection) {
         untilReady(radio);
         radio.setTxFrequency(435800000.0);
         untilReady(radio);
-        EXPECT_EQ(opcodes(sent()), "01 81 01 81");
+        EXPECT_EQ(opcodes(sent()), "81 01 81");
         EXPECT_EQ(simulator.dial().b.hz, 435800000u);
         destroy();
         sent();

@@ -337,83 +337,87 @@ TEST_F(Ft847RadioTest, RadioBackFromAnOutageIsSetUpAsAtSelection) {
 
         readBack(radio);
         EXPECT_EQ(radio.readbackChanged(), 0);
-        EXPECT_EQ(radio.txCorrection(), 0);
+        // The offset is the operator's: it stays on the uplink, counted once.
+        EXPECT_EQ(radio.txCorrection(), 100);
         sent();
-        // Every value goes out again, the uplink without the old offset.
+        // The receive dial read back where it was put; the uplink and the modes go out again.
         radio.setRxFrequency(435850000.0);
         radio.setRxMode(modeUsb);
         radio.setTxFrequency(145950000.0);
         radio.setTxMode(modeLsb);
         settle();
-        EXPECT_EQ(opcodes(sent()), "11 21 27"); // the receive mode is the one read back
-        EXPECT_EQ(simulator.panel().satelliteTx.hz, 145950000u);
+        EXPECT_EQ(opcodes(sent()), "21 27"); // the receive mode is the one read back
+        EXPECT_EQ(simulator.panel().satelliteTx.hz, 145951000u);
         destroy();
         sent();
     }
 }
 
 // Bytes that cannot be a reply mean a noisy line, where noise of a reply's length may pass for
-// one: for a while a read-back then tells where the dials are, and is no retune nor offset.
-TEST_F(Ft847RadioTest, StrayBytesMakeTheNextReadBackOnlyTellWhereTheDialsAre) {
+// one: a dial such a read-back finds moved counts only once the next read finds it there too.
+// The operator's retune is then followed, receive dial and transmit offset; noise is not.
+TEST_F(Ft847RadioTest, AfterStrayBytesAMovedDialCountsOnceASecondReadFindsIt) {
     struct Case {
         const char* what;
         const char* beforeRead; // comes while the driver is idle
         const char* receiveReply;
         uint32_t pauseTicks; // before the rest of the receive reply
         const char* rest;
-        uint16_t changed;
+        bool turned; // the operator moved both dials, 1 kHz down and 10 kHz up, as the reply shows
+        bool followed;
     };
     const Case cases[] = {
-        {"a clean line", "", "43 58 51 00 01", 0, "", 1},
-        {"bytes waiting when the read goes out", "14 59 12 34 02", "43 58 51 00 01", 0, "", 0},
-        {"bytes behind the reply", "", "43 58 51 00 01 00 00", 0, "", 0},
-        {"a reply twice", "", "43 58 51 00 01 43 58 51 00 01", 0, "", 0},
-        {"a corrupt reply", "", "A3 58 51 00 01", 8, "43 58 51 00 01", 0},
+        {"a clean line", "", "43 58 51 00 01", 0, "", false, true},
+        {"bytes waiting when the read goes out", "14 59 12 34 02", "43 58 51 00 01", 0, "", false,
+         false},
+        {"bytes behind the reply", "", "43 58 51 00 01 00 00", 0, "", false, false},
+        {"a reply twice", "", "43 58 51 00 01 43 58 51 00 01", 0, "", false, false},
+        {"a corrupt reply", "", "A3 58 51 00 01", 8, "43 58 51 00 01", false, false},
+        {"bytes waiting, and the operator's retune", "14 59 12 34 02", "43 58 51 00 01", 0, "",
+         true, true},
+        {"a reply twice, and the operator's retune", "", "43 58 51 00 01 43 58 51 00 01", 0, "",
+         true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Ft847Radio& radio = tunedSatellite();
+        if (c.turned) {
+            simulator.turnDial(1000);
+            simulator.turnTransmitDial(10000);
+        }
         simulator.setSilent(true);
         answerBytes(c.beforeRead);
         settle();
         radio.requestReadback();
+        machine.runTicks(1); // the read reaches the radio, which does not answer it
         answerBytes(c.receiveReply);
         machine.runTicks(c.pauseTicks);
         answerBytes(c.rest);
-        for (int tick = 0; tick < 30 && radio.pending() != Ft847Radio::transmitReply; ++tick) {
-            machine.runTicks(1);
-        }
-        answerBytes("14 59 60 00 00"); // 10 kHz above the uplink sent
-        untilReady(radio);
+        simulator.setSilent(false); // every later read is answered as the radio stands
+        untilReady(radio, 4 * replyTicks);
         ASSERT_EQ(radio.isReady(), 1);
-        EXPECT_EQ(radio.readbackChanged(), c.changed);
-        EXPECT_EQ(radio.readbackFrequency(), 435851000.0);
-        EXPECT_EQ(radio.txCorrection(), c.changed ? 1000 : 0);
-        sent();
-        // In doubt, the dial read back is sent again, whole.
-        radio.setRxFrequency(435851000.0);
-        settle();
-        EXPECT_EQ(sentFrames(), c.changed ? "" : "43 58 51 00 11");
-        simulator.setSilent(false);
+        EXPECT_EQ(radio.readbackChanged(), c.followed);
+        EXPECT_EQ(radio.readbackFrequency(), c.followed ? 435851000.0 : 435850000.0);
+        EXPECT_EQ(radio.txCorrection(), c.turned ? 1000 : 0);
         destroy();
         sent();
     }
 }
 
-TEST_F(Ft847RadioTest, BacklogOfRepliesDrainsAndTheNewestWins) {
+TEST_F(Ft847RadioTest, BacklogOfRepliesDrainsAndTheRadioAsItIsNowCounts) {
     Ft847Radio& radio = made(0);
     simulator.setSilent(true);
     radio.requestReadback();
     machine.runTicks(2 * replyTicks + 1); // asked three times
     answerBytes("14 59 00 00 01 | 14 59 10 00 01 | 14 59 20 00 08");
     simulator.setSilent(false);
-    untilReady(radio);
+    // The newest of the backlog shows a dial the driver never put there; after the time-outs it
+    // may be an old answer, so the dial counts only as two reads agree: the radio as it is now.
+    untilReady(radio, 4 * replyTicks);
     ASSERT_EQ(radio.isReady(), 1);
-    EXPECT_EQ(radio.readbackFrequency(), 145920000.0);
-    EXPECT_EQ(radio.readbackMode(), modeFm);
-    settle();
-    readBack(radio);
-    EXPECT_EQ(radio.readbackFrequency(), 145900000.0); // the simulated radio as it is now
+    EXPECT_EQ(radio.readbackChanged(), 1);
+    EXPECT_EQ(radio.readbackFrequency(), 145900000.0);
+    EXPECT_EQ(radio.readbackMode(), modeUsb);
 }
 
 } // namespace

@@ -144,30 +144,51 @@ TEST_F(IcomRadioTest, ReadbackAsksModeThenFrequencyAndSeesTheDialMoved) {
     EXPECT_EQ(icom.readbackChanged(), 0);
 }
 
-// Soon after a time-out an answer may be a late one to the query given up on, showing the dial
-// as it was then: a dial that moved is taken as it is, not as the operator retuning it. Later a
-// moved dial is a retune again.
-TEST_F(IcomRadioTest, DialMovedSoonAfterATimeOutIsNoRetune) {
-    for (const bool soon : {true, false}) {
-        SCOPED_TRACE(soon ? "soon after" : "later");
+// After a time-out the driver no longer knows what the radio holds: a dial found moved is the
+// operator's once a second read finds it in the same place, and it is followed then, however
+// soon after the fault. Fault-free, one read is enough. A radio never yet read shows its own.
+TEST_F(IcomRadioTest, DialMovedAfterATimeOutIsTheOperatorsOnceReadTwice) {
+    const Bytes readMode = plainFrame(0x04);
+    const Bytes readFrequency = plainFrame(0x03);
+    struct Case {
+        const char* what;
+        bool readFirst;
+        bool timeOut;
+        int32_t turn;
+        std::vector<Bytes> frames;
+        uint16_t changed;
+    };
+    const Case cases[] = {
+        {"turned after a time-out",
+         true,
+         true,
+         1230,
+         {readMode, readFrequency, readMode, readFrequency},
+         1},
+        {"untouched after a time-out", true, true, 0, {readMode, readFrequency}, 0},
+        {"turned, fault-free", true, false, 1230, {readMode, readFrequency}, 1},
+        {"never read, after a time-out", false, true, 1230, {readMode, readFrequency}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         IcomRadio& icom = driver();
         icom.setRxFrequency(145900000.0);
         exchange(icom);
-        radio.setSilent(true);
+        if (c.readFirst) {
+            icom.requestReadback(); // the radio seen holding the dial
+            exchange(icom);
+        }
+        radio.setSilent(c.timeOut);
         icom.setRxFrequency(145910000.0);
         machine.runTicks(civ::replyTicks + 1);
         radio.setSilent(false);
         exchange(icom);
-        if (!soon) {
-            icom.requestReadback(); // the dial known again
-            exchange(icom);
-            machine.runTicks(RadioWatch::lateAnswerTicks);
-        }
-        radio.turnDial(1230);
+        radio.turnDial(c.turn);
         icom.requestReadback();
-        exchange(icom);
-        EXPECT_EQ(icom.readbackChanged(), soon ? 0 : 1);
-        EXPECT_EQ(icom.readbackFrequency(), 145911230.0);
+        EXPECT_LE(ticksUntilReady(icom), 4 * civ::replyTicks + 60);
+        EXPECT_EQ(sent(), c.frames);
+        EXPECT_EQ(icom.readbackChanged(), c.changed);
+        EXPECT_EQ(icom.readbackFrequency(), 145910000.0 + c.turn);
         drivers.clear();
     }
 }

@@ -240,11 +240,12 @@ TEST_F(KenwoodRadioTest, SilentRadioGetsTheStatusQueryAgainEveryTwoSecondsAndIsS
     EXPECT_EQ(wire, "IF;IF;IF;IF;");
     EXPECT_EQ(driver->isReady(), 0);
     radio.setSilent(false);
-    radio.turnDial(500); // switched off and on: the dial is not where it was
+    radio.turnDial(500); // by the operator meanwhile: his once a second read finds it there
     wire.clear();
     EXPECT_TRUE(readyWithin(80));
-    EXPECT_EQ(wire, "IF;FA;FR0;FT0;FS0;IF;FA;");
-    EXPECT_EQ(driver->readbackChanged(), 0);
+    EXPECT_EQ(wire, "IF;FA;FR0;FT0;FS0;IF;FA;IF;FA;");
+    EXPECT_EQ(driver->readbackChanged(), 1);
+    EXPECT_EQ(driver->readbackFrequency(), 145900500.0);
     driver->setRxFrequency(145900000.0);
     EXPECT_EQ(taken().back(), "FA00145900000");
     EXPECT_THAT(machine.eventLog().lines(),
@@ -285,7 +286,8 @@ TEST_F(KenwoodRadioTest, IgnoredAndCorruptRepliesLeaveTheTimeOutArmed) {
 }
 
 // A radio unplugged and plugged back (or another one in its place) is set up as at selection,
-// also while idle, and is sent every frequency and mode again in full.
+// also while idle, and is sent every mode and the transmit frequency again; the receive dial is
+// left for the next read to check, so that an operator's retune meanwhile is not undone.
 TEST_F(KenwoodRadioTest, LineThatComesBackSetsTheRadioUpAgain) {
     struct Case {
         uint16_t xcvr;
@@ -293,8 +295,8 @@ TEST_F(KenwoodRadioTest, LineThatComesBackSetsTheRadioUpAgain) {
         Commands resent;
     };
     const Case cases[] = {
-        {0, {"FR0", "FT0", "FS0"}, {"MD2", "FA00145900000"}},
-        {1, {"FR0", "FT1", "FS0"}, {"MD2", "FA00145900000", "FB00435100000"}},
+        {0, {"FR0", "FT0", "FS0"}, {"MD2", "FA00435100000"}}, // both on VFO A
+        {1, {"FR0", "FT1", "FS0"}, {"MD2", "FB00435100000"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xcvr);
@@ -312,11 +314,7 @@ TEST_F(KenwoodRadioTest, LineThatComesBackSetsTheRadioUpAgain) {
         connection.line().setDeviceStatus(pc::UartLine::clearToSend | pc::UartLine::dataSetReady);
         EXPECT_EQ(taken(), c.setUp);
         tune();
-        Commands resent = c.resent;
-        if (!c.xcvr) {
-            resent.push_back("FA00435100000"); // both on VFO A
-        }
-        EXPECT_EQ(taken(), resent);
+        EXPECT_EQ(taken(), c.resent);
     }
 }
 
@@ -358,15 +356,20 @@ TEST_F(KenwoodRadioTest, AfterNoiseAReadBackIsNoRetune) {
         const char* before;  // comes on its own before the frequency reply
         const char* reply;
         uint16_t changed;
+        Commands next; // for the same receive frequency again
     };
+    const Commands none;
     const Case cases[] = {
-        {"a clean line", "", "", "", "FA00145900080;", 1},
+        {"a clean line", "", "", "", "FA00145900080;", 1, repeated("DN", 8)},
         // What a radio reporting on its own (auto-information) leaves waiting is no noise.
-        {"a line waiting when the read goes out", "FA00145900000;", "", "", "FA00145900080;", 1},
-        {"a frequency before its query", "", "FA79;", "", "FA00145900080;", 0},
-        {"a line that is no reply", "", "", "B55;", "FA00145900080;", 0},
-        {"a corrupt frequency", "", "", "FA0014590x000;", "FA00145900080;", 0},
-        {"noise passing for a frequency", "", "", "", "5?I;FA79;", 0},
+        {"a line waiting when the read goes out", "FA00145900000;", "", "", "FA00145900080;", 1,
+         repeated("DN", 8)},
+        // In doubt the dial is read again, and the radio shows it where it was.
+        {"a frequency before its query", "", "FA79;", "", "FA00145900080;", 0, none},
+        {"a line that is no reply", "", "", "B55;", "FA00145900080;", 0, none},
+        {"a corrupt frequency", "", "", "FA0014590x000;", "FA00145900080;", 0, none},
+        // A dial in another band is none the driver put there: sent again, whole.
+        {"noise passing for a frequency", "", "", "", "5?I;FA79;", 0, {"FA00145900000"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -385,11 +388,13 @@ TEST_F(KenwoodRadioTest, AfterNoiseAReadBackIsNoRetune) {
         connection.line().send(c.before);
         machine.runTicks(3);
         connection.line().send(c.reply);
-        ASSERT_TRUE(readyWithin(10));
+        machine.runTicks(3);
+        radio.setSilent(false); // a read made again is answered as the radio stands
+        ASSERT_TRUE(readyWithin(80));
         EXPECT_EQ(driver->readbackChanged(), c.changed);
-        radio.setSilent(false);
+        taken();
         driver->setRxFrequency(145900000.0);
-        EXPECT_EQ(taken(), c.changed ? repeated("DN", 8) : Commands{"FA00145900000"});
+        EXPECT_EQ(taken(), c.next);
     }
 }
 

@@ -316,10 +316,14 @@ TEST_F(Ts2000RadioTest, TimeoutAsksAgainAndKeepsTheBytesAlreadyCollected) {
     machine.runTicks(1); // the time-out: asked again
     EXPECT_EQ(radio->isReady(), 0);
 
-    // The last byte completes the first answer.
+    // The last byte completes the first answer. After the time-out it may be an old one: the
+    // dial it shows counts once the next read finds it too.
     answer(";");
-    machine.runTicks(1);
-    EXPECT_EQ(sent(), "FA;MD;");
+    machine.runTicks(2);
+    EXPECT_EQ(sent(), "FA;MD;FA;MD;");
+    EXPECT_EQ(radio->isReady(), 0);
+    answer("FA00145912340;MD3;");
+    machine.runTicks(replyTicks);
     ASSERT_EQ(radio->isReady(), 1);
     EXPECT_EQ(radio->readbackFrequency(), 145912340.0);
     EXPECT_EQ(radio->readbackMode(), modeCw);
@@ -349,8 +353,8 @@ TEST_F(Ts2000RadioTest, BacklogOfAnswersDrainsAndTheNewestWins) {
 }
 
 // Another radio in its place, its VFO B in the band the receiver is going to: it is put in
-// satellite mode and read as at selection, VFO B is parked again, and its dials are no operator
-// offset.
+// satellite mode and read as at selection, VFO B is parked again, and its dials, in other bands
+// than the driver put them in, are no operator retune nor offset: both are sent again.
 TEST_F(Ts2000RadioTest, RadioPluggedBackInIsSetUpAsAtSelection) {
     Ts2000Radio& radio = tunedSatellite();
     radio.requestReadback();

@@ -198,8 +198,9 @@ TEST_F(Ts790RadioTest, TransmitSideReportTeachesTheOffsetAndHoldsCommands) {
     EXPECT_EQ(transmitVfo().hz, 145905000u);
 }
 
-// Plugged back in, the radio is set up as at selection: its bands again, the receive frequency
-// held for the first transmit one, every frequency sent again and the learned offset gone.
+// Plugged back in, the radio is set up as at selection: its bands again, the transmit frequency
+// sent again with the operator's offset, which stays, and the receive dial, which the radio still
+// holds, left for the next read to check.
 TEST_F(Ts790RadioTest, RadioPluggedBackInIsSetUpAsAtSelection) {
     Ts790Radio& radio = tunedTransceiver();
     simulator.key(true);
@@ -213,11 +214,11 @@ TEST_F(Ts790RadioTest, RadioPluggedBackInIsSetUpAsAtSelection) {
     replug();
     settle();
     EXPECT_EQ(sent(), "DC0;ST0;FN1;DC1;ST0;FN0;");
-    EXPECT_EQ(radio.txOffset(), 0);
+    EXPECT_EQ(radio.txOffset(), 50);
     radio.setRxFrequency(435950000.0);
     radio.setTxFrequency(145900000.0);
     settle();
-    EXPECT_EQ(sent(), "LK1;DC0;FB00145900000;DC1;LK0;FA00435950000;");
+    EXPECT_EQ(sent(), "LK1;DC0;FB00145905000;DC1;LK0;");
     readBack(radio);
     EXPECT_EQ(radio.readbackChanged(), 0);
 }

@@ -25,7 +25,10 @@ inline std::string hex(std::string_view raw) {
     for (const char c : raw) {
         char text[4];
         std::snprintf(text, sizeof text, "%02X", static_cast<uint8_t>(c));
-        out += (out.empty() ? "" : " ") + std::string(text);
+        if (!out.empty()) {
+            out += ' ';
+        }
+        out += text;
     }
     return out;
 }

@@ -136,6 +136,8 @@ TEST_F(CivBusTest, ExchangedBandsTakeTheVfoChoiceOfTheirNewPlace) {
     }
     EXPECT_EQ(ic910.mainBand().hz, 435800000u); // the 70 cm band's VFO B
     EXPECT_EQ(ic910.subBand().hz, 145900000u);
+    EXPECT_EQ(ic910.bandOn(437800000).hz, 435800000u);
+    EXPECT_EQ(ic910.bandOn(145990000).hz, 145900000u);
 }
 
 TEST_F(CivBusTest, SilenceTransceiveAndCollisions) {

@@ -87,6 +87,7 @@ public:
     uint16_t readbackMode() override { return called().readbackMode(); }
     void setRxFrequency(double hz) override { called().setRxFrequency(hz); }
     void setRxMode(uint16_t mode) override { called().setRxMode(mode); }
+    uint16_t takeSetUpAgain() override { return inner->takeSetUpAgain(); }
 
 private:
     Radio& called() {
@@ -191,6 +192,18 @@ private:
             held.pop_front();
         }
         tuner.tick();
+        noteUpdateDone();
+    }
+
+    // A velocity that came while an update ran starts the next at once: the table is done when
+    // the tuner waits, or when it stands earlier in the table than it did.
+    void noteUpdateDone() {
+        const bool inUpdate = tuner.currentState() == Tuner::Running && !tuner.inInitialTable();
+        if (updating && (tuner.currentState() == Tuner::Waiting ||
+                         (inUpdate && tuner.stepIndex() < lastStep))) {
+            updateDone = true;
+        }
+        lastStep = inUpdate ? tuner.stepIndex() : 0;
     }
 
     void beginIfDue() {
@@ -208,7 +221,7 @@ private:
         if (!updating) {
             return false;
         }
-        return tuner.currentState() != Tuner::Running ||
+        return updateDone || tuner.currentState() != Tuner::Running ||
                (!tuner.inInitialTable() && tuner.stepIndex() >= start.step);
     }
 
@@ -319,6 +332,8 @@ private:
 
     bool selected = false;
     bool updating = false;
+    bool updateDone = false;
+    uint16_t lastStep = 0;
     bool started = false;
     bool active = false;
     uint32_t faultEnd = 0;

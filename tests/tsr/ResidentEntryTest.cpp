@@ -4,6 +4,7 @@
 #include "tsr/ResidentEntry.h"
 
 #include "api/ResidentInterface.h"
+#include "api/StationStatus.h"
 #include "pc/Dos.h"
 #include "pc/Interrupts.h"
 #include "pc/Machine.h"
@@ -241,6 +242,34 @@ TEST_F(ResidentEntryTest, ApiFunctionsReturnTheirResultInAxAndLeaveTheOtherRegis
         EXPECT_EQ(r.flags, 0x0202);
         EXPECT_EQ(resident::handlerDepth, 0);
     }
+}
+
+// The record goes into the caller's answer buffer with the names the satellite was selected by;
+// a buffer too small for it gets nothing, and so does a caller that gave none.
+TEST_F(ResidentEntryTest, StationStatusAnswersTheRecordIntoTheCallersBuffer) {
+    installWithOrbitDriver();
+    caller.writeFile("quint.sel", "AO-91 \n");
+    ASSERT_EQ(callApi(api::selectFunction, textData("ao-91")), 1);
+    const auto statusCall = [&](std::span<uint8_t> answer) {
+        pc::MachineScope scope(callerMachine);
+        Registers regs;
+        regs.setAh(api::stationStatusFunction);
+        EXPECT_TRUE(dos::callInterrupt(api, regs, {}, answer));
+        return regs.ax;
+    };
+    api::StationStatus status{};
+    std::span<uint8_t> bytes(reinterpret_cast<uint8_t*>(&status), sizeof status);
+    EXPECT_EQ(statusCall(bytes), sizeof status);
+    EXPECT_EQ(status.size, sizeof status);
+    EXPECT_EQ(status.state, 2);
+    EXPECT_STREQ(status.satellite, "ao-91");
+    EXPECT_STREQ(status.modeName, "");
+    EXPECT_DOUBLE_EQ(status.downlink, 145.96e6);
+
+    status = {};
+    EXPECT_EQ(statusCall(bytes.first(sizeof status - 1)), 0);
+    EXPECT_EQ(status.size, 0);
+    EXPECT_EQ(statusCall({}), 0);
 }
 
 TEST_F(ResidentEntryTest, DebugWritesTheVersionToTheCallersConsole) {

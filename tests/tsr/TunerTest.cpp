@@ -23,6 +23,7 @@ using testing::IsEmpty;
 struct Station {
     std::vector<std::string> log;
     bool busy[4] = {};         // by port
+    bool setUpAgain[4] = {};   // by port: the driver sets its radio up again at its next poll
     uint16_t failingPort = 0;  // that radio's driver finds it cannot work
     bool retuned = false;      // the operator has turned the receiver's dial
     double readbackDial = 0.0; // Hz
@@ -89,7 +90,13 @@ public:
         station.record(name, "isReady");
         return station.busy[port] ? 0 : 1;
     }
-    void poll() override { station.record(name, "poll"); }
+    void poll() override {
+        station.record(name, "poll");
+        if (station.setUpAgain[port]) {
+            station.setUpAgain[port] = false;
+            setUpAgainDone();
+        }
+    }
     void dumpDebug() override {
         station.record(name, "dumpDebug");
         resident::console.writeText(name.c_str()).writeText(" state\n");
@@ -259,7 +266,9 @@ TEST_F(TunerTest, TransceiverIsOneRadioBoundTwice) {
     EXPECT_EQ(resident::heap.liveCount(), 0);
 }
 
-TEST_F(TunerTest, BusyRadioHoldsTheSequenceAndVelocitiesMeanwhileAreDropped) {
+// Velocities that come while a radio holds the sequence are not lost: the newest starts the next
+// update as soon as this one ends, and the ones before it never run.
+TEST_F(TunerTest, BusyRadioHoldsTheSequenceAndTheNewestVelocityMeanwhileRunsNext) {
     selectAndTune();
     station.busy[1] = true;
     tuner.setVelocity(0.00001);
@@ -272,16 +281,70 @@ TEST_F(TunerTest, BusyRadioHoldsTheSequenceAndVelocitiesMeanwhileAreDropped) {
         EXPECT_THAT(station.log,
                     ElementsAreArray(polls() + std::vector<std::string>{"rx isReady"}));
     }
-    tuner.setVelocity(0.00005); // arrives while running: dropped, not queued
+    tuner.setVelocity(0.00003); // arrive while running: the newest is kept
+    tuner.setVelocity(0.00005);
 
     station.busy[1] = false;
     tuner.tick();
     EXPECT_DOUBLE_EQ(station.lastValue("rx setRxFrequency"), 145898541.0);
-    EXPECT_EQ(tuner.currentState(), Tuner::Waiting);
+    EXPECT_EQ(tuner.currentState(), Tuner::Running);
 
     station.log.clear();
     tuner.tick();
-    EXPECT_THAT(station.log, ElementsAreArray(polls())) << "the dropped velocity must not run";
+    EXPECT_DOUBLE_EQ(station.lastValue("rx setRxFrequency"), 0.99995 * 145900000.0);
+    EXPECT_EQ(tuner.currentState(), Tuner::Waiting);
+    EXPECT_EQ(std::count(station.log.begin(), station.log.end(), "rx requestReadback"), 1)
+        << "one update for the velocities that came meanwhile";
+
+    station.log.clear();
+    tuner.tick();
+    EXPECT_THAT(station.log, ElementsAreArray(polls())) << "nothing more to run";
+}
+
+// A radio its driver set up again, back after silence or on a line back, is brought to the dials
+// of the latest velocity without another: at once while the tuner waits, once every radio is at
+// rest, and after the sequence under way ends while one runs.
+TEST_F(TunerTest, RadioSetUpAgainGetsTheLatestVelocitysDialsWithoutAnother) {
+    const double txDial = 435904359.044; // at velocity 1e-5
+    for (const bool duringUpdate : {false, true}) {
+        SCOPED_TRACE(duringUpdate ? "during an update" : "while waiting");
+        selectAndTune();
+        station.busy[3] = duringUpdate;
+        tuner.setVelocity(0.00001);
+        tuner.tick();
+        station.setUpAgain[3] = true;
+        station.busy[2] = true; // still setting up: the update waits for it
+        tuner.tick();
+        station.busy[3] = false;
+        tuner.tick();
+        // Held by the radio still setting up: the sequence under way, or the one to come.
+        EXPECT_EQ(tuner.currentState(), duringUpdate ? Tuner::Running : Tuner::Waiting);
+        station.log.clear();
+        station.busy[2] = false;
+        tuner.tick();
+        tuner.tick();
+        EXPECT_EQ(station.count("requestReadback"), 1);
+        EXPECT_DOUBLE_EQ(station.lastValue("tx setTxFrequency"), txDial);
+        EXPECT_EQ(tuner.currentState(), Tuner::Waiting);
+        station.log.clear();
+        tuner.tick();
+        EXPECT_THAT(station.log, ElementsAreArray(polls())) << "one update, no more";
+        tuner.halt();
+    }
+}
+
+// A velocity given while the selection still tunes the radios is the first update's.
+TEST_F(TunerTest, VelocityDuringTheSelectionsTuningRunsOnceItIsDone) {
+    station.busy[1] = true;
+    ASSERT_EQ(tuner.selectMode(invertingMode()), 1);
+    tuner.tick();
+    tuner.setVelocity(0.00001);
+    station.busy[1] = false;
+    for (int tick = 0; tick < 3; ++tick) {
+        tuner.tick();
+    }
+    EXPECT_DOUBLE_EQ(station.lastValue("rx setRxFrequency"), 145898541.0);
+    EXPECT_EQ(tuner.currentState(), Tuner::Waiting);
 }
 
 TEST_F(TunerTest, RetunedReceiverMovesThePlansInsteadOfBeingCommanded) {
@@ -302,6 +365,65 @@ TEST_F(TunerTest, RetunedReceiverMovesThePlansInsteadOfBeingCommanded) {
     tuner.setVelocity(0.00002);
     tuner.tick();
     EXPECT_NEAR(station.lastValue("rx setRxFrequency"), 0.99998 * 145900459.005, 0.001);
+}
+
+// What the status call reports at each step of a pass: the dials commanded, the read-back, the
+// velocity and Doppler shifts, and nothing once halted.
+TEST_F(TunerTest, StationStatusFollowsSelectionVelocityRetuneAndHalt) {
+    api::StationStatus status{};
+    tuner.stationStatus(status);
+    EXPECT_EQ(status.size, sizeof status);
+    EXPECT_EQ(status.version, api::stationStatusVersion);
+    EXPECT_EQ(status.state, Tuner::Idle);
+
+    selectAndTune();
+    tuner.stationStatus(status);
+    const api::RadioStatus& rx = status.radios[api::roleRx];
+    const api::RadioStatus& rx2 = status.radios[api::roleRx2];
+    const api::RadioStatus& tx = status.radios[api::roleTx];
+    EXPECT_EQ(status.state, Tuner::Waiting);
+    EXPECT_EQ(status.flags & api::velocityGiven, 0);
+    EXPECT_EQ(rx.type, radioKenwood);
+    EXPECT_EQ(tx.port, 3);
+    EXPECT_DOUBLE_EQ(rx.rxDial, 145.9e6);
+    EXPECT_EQ(rx.rxMode, modeUsb);
+    EXPECT_DOUBLE_EQ(tx.txDial, 435.9e6);
+    EXPECT_EQ(tx.txMode, modeLsb);
+    EXPECT_EQ(rx2.flags & api::rxCommanded, 0) << "rx2 waits for the first update";
+    EXPECT_EQ(rx.flags & (api::readBack | api::canAnswer), 0);
+
+    tuner.setVelocity(0.00001);
+    tuner.tick();
+    tuner.stationStatus(status);
+    EXPECT_NE(status.flags & api::velocityGiven, 0);
+    EXPECT_DOUBLE_EQ(status.velocity, 0.00001);
+    EXPECT_NEAR(status.downlinkDoppler, -1459.0, 1e-6);
+    EXPECT_NEAR(status.uplinkDoppler, 4359.044, 1e-3);
+    EXPECT_DOUBLE_EQ(rx.rxDial, 145898541.0);
+    EXPECT_DOUBLE_EQ(rx2.rxDial, 145898541.0);
+    EXPECT_EQ(rx.flags & (api::readBack | api::retunedByHand), api::readBack);
+    EXPECT_DOUBLE_EQ(rx.readbackDial, 145.9e6) << "the dial it was sent before";
+    EXPECT_EQ(rx.readbackMode, modeUsb);
+
+    station.retuned = true;
+    station.readbackDial = 145899000.0;
+    station.readbackMode = modeCw;
+    tuner.setVelocity(0.00001);
+    tuner.tick();
+    tuner.stationStatus(status);
+    EXPECT_NE(rx.flags & api::retunedByHand, 0);
+    EXPECT_DOUBLE_EQ(rx.readbackDial, 145899000.0);
+    EXPECT_DOUBLE_EQ(rx.rxDial, 145898541.0) << "a retuned receiver is not commanded";
+    EXPECT_EQ(rx.readbackMode, modeCw);
+    EXPECT_NEAR(status.downlink, 145900459.005, 0.001);
+    EXPECT_DOUBLE_EQ(status.selectedDownlink, 145.9e6);
+
+    tuner.halt();
+    tuner.stationStatus(status);
+    EXPECT_EQ(status.state, Tuner::Idle);
+    EXPECT_EQ(rx.type, radioNull);
+    EXPECT_EQ(rx.flags, 0);
+    EXPECT_EQ(status.flags, 0);
 }
 
 TEST_F(TunerTest, FailedSelectionLeavesNothingBehind) {

@@ -2,11 +2,14 @@
 //   AH=01h  DS:DX = a name, its NUL, then a double: AX = the name's length, BX = the double
 //           times 100
 //   AH=05h  AX:DX = the resident's process id (low word in AX)
+//   AH=06h  never returns: a resident hung in a call, which answers nobody from then on
 //   AH=07h  copies probe.txt from the caller's directory to the caller's console
 //   AH=08h  calls vector BL with AH=01h and the same data, and returns what it returned
 //   AH=09h  AX = the timer ticks since AH=0Ah, BX = the longest time between two of them in ms
 //   AH=0Ah  starts counting ticks afresh
 //   AH=0Bh  AX = the connections the resident has taken from its callers, this call's included
+//   AH=0Ch  answers its whole answer buffer with the bytes 1, 2, 3 ... and the name at DS:DX
+//           over their start; AX = the buffer's size
 #include "pc/Interrupts.h"
 #include "pc/Process.h"
 #include "pc/host/CallerDescriptors.h"
@@ -79,6 +82,10 @@ void handler(pc::Registers& regs, std::span<const uint8_t> data) {
         regs.ax = static_cast<uint16_t>(::getpid());
         regs.dx = static_cast<uint16_t>(::getpid() >> 16);
         break;
+    case 0x06:
+        for (;;) {
+            ::pause();
+        }
     case 0x07:
         copyProbe();
         break;
@@ -103,6 +110,15 @@ void handler(pc::Registers& regs, std::span<const uint8_t> data) {
     case 0x0B:
         regs.ax = static_cast<uint16_t>(pc::host::hostBackend()->exchange().connectionsTaken());
         break;
+    case 0x0C: {
+        const std::span<uint8_t> answer = pc::answerBuffer();
+        for (std::size_t i = 0; i < answer.size(); ++i) {
+            answer[i] = static_cast<uint8_t>(i + 1);
+        }
+        std::copy_n(data.begin(), std::min(data.size(), answer.size()), answer.begin());
+        regs.ax = static_cast<uint16_t>(answer.size());
+        break;
+    }
     default:
         break;
     }

@@ -1,0 +1,84 @@
+#include "radio/DialCheck.h"
+
+#include "radio/Hertz.h"
+
+namespace {
+constexpr double band1Start = 100000000.0;
+constexpr double band2Start = 300000000.0;
+constexpr double band3Start = 1000000000.0;
+} // namespace
+
+uint16_t DialCheck::bandOf(double hz) {
+    if (hz < band1Start) {
+        return 0;
+    }
+    if (hz < band2Start) {
+        return 1;
+    }
+    return hz < band3Start ? 2 : 3;
+}
+
+DialCheck::Finding DialCheck::judge(int32_t readHz, int32_t knownHz, bool inDoubt) {
+    const Finding finding = findingFor(readHz, knownHz, inDoubt);
+    if (finding == Finding::unmoved || finding == Finding::retuned) {
+        lFoundHz = readHz;
+    }
+    return finding;
+}
+
+bool DialCheck::takeDial(int32_t readUnits, int32_t& knownUnits, int32_t hzPerUnit, bool inDoubt,
+                         uint16_t& changed, uint16_t& sendDue) {
+    switch (
+        judge(stepsToHertz(readUnits, hzPerUnit), stepsToHertz(knownUnits, hzPerUnit), inDoubt)) {
+    case Finding::readAgain:
+        return false;
+    case Finding::retuned:
+        changed = 1;
+        break;
+    case Finding::lost:
+        sendDue = 1;
+        break;
+    case Finding::unmoved:
+        break;
+    }
+    knownUnits = readUnits;
+    return true;
+}
+
+bool DialCheck::takeOffset(int32_t readUnits, int32_t& sentUnits, int32_t& correction,
+                           int32_t hzPerUnit, bool inDoubt, uint16_t& sendDue) {
+    const int32_t sent = sentUnits;
+    uint16_t moved = 0;
+    if (!takeDial(readUnits, sentUnits, hzPerUnit, inDoubt, moved, sendDue)) {
+        return false;
+    }
+    if (moved) {
+        correction += readUnits - sent;
+        sendDue = 1; // a correction alone sends the uplink again
+    }
+    return true;
+}
+
+DialCheck::Finding DialCheck::findingFor(int32_t readHz, int32_t knownHz, bool inDoubt) {
+    const uint16_t confirmed = candidateDue && readHz == lCandidateHz;
+    candidateDue = 0;
+    if (readHz == knownHz) {
+        return Finding::unmoved;
+    }
+    if (!inDoubt) {
+        return Finding::retuned;
+    }
+    // Still where a read found it before: what was sent since never reached the radio.
+    if (lFoundHz != 0 && readHz == lFoundHz) {
+        return Finding::lost;
+    }
+    if (knownHz != 0 && bandOf(readHz) != bandOf(knownHz)) {
+        return Finding::lost;
+    }
+    if (confirmed) {
+        return Finding::retuned;
+    }
+    lCandidateHz = readHz;
+    candidateDue = 1;
+    return Finding::readAgain;
+}
