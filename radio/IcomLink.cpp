@@ -105,7 +105,7 @@ void IcomLink::send(uint8_t command, uint16_t length) {
     passOverWaiting();
     oweAnswers(copiesHeard(), lastCopyAt);
     copies = 0;
-    echoes = 0;
+    drowned = 0;
     echoed = 0;
     answerWithoutEcho = 0;
     once = 0;
@@ -165,6 +165,10 @@ void IcomLink::resend() {
 }
 
 void IcomLink::sendCopy() {
+    if (lastCopyDrowned() && drowned + 1 < copiesOwed) {
+        ++drowned;
+    }
+    copyEchoed = 0;
     if (copies > 0) {
         copySpacing = resident::tickCount - lastCopyAt;
     } else {
@@ -205,7 +209,7 @@ void IcomLink::reset() {
     echoed = 0;
     timedOut = 0;
     copies = 0;
-    echoes = 0;
+    drowned = 0;
     stale = 0;
     held = 0;
 }
@@ -254,8 +258,7 @@ uint16_t IcomLink::receiveReply() {
 // A copy sent into noise comes back mangled, and the radio heard it so: once the bus is quiet
 // with no echo of it, it goes again at once rather than at its deadline, which the noise moved.
 void IcomLink::resendIfDrowned() {
-    if (busEchoes && !echoed && credited > 0 && once == 0 &&
-        resident::tickCount - lastByteAt >= quietTicks) {
+    if (lastCopyDrowned() && once == 0 && resident::tickCount - lastByteAt >= quietTicks) {
         sendCopy();
     }
 }
@@ -301,7 +304,7 @@ bool IcomLink::takeByte(uint8_t b) {
 bool IcomLink::takeFrame(uint16_t length) {
     if (isEcho(length)) {
         echoed = 1;
-        echoes = echoes < copies ? static_cast<uint16_t>(echoes + 1) : copies;
+        copyEchoed = 1;
         busEchoes = 1;
         // At the computer's own address the echo is all that ever answers.
         return frame[addressByte] == civ::computerAddress && replyDeadline != 0 &&
@@ -342,7 +345,7 @@ bool IcomLink::takeAnswer(uint16_t length) {
     const uint16_t heard = copiesHeard();
     oweAnswers(heard > 1 ? static_cast<uint16_t>(heard - 1) : 0, resident::tickCount);
     copies = 0;
-    echoes = 0;
+    drowned = 0;
     return true;
 }
 
@@ -358,11 +361,14 @@ void IcomLink::discarded(uint16_t bytes) {
     credited += more;
 }
 
-// On the bus's one line the echo is what the radio heard: a copy whose echo never came was lost
-// on the line, in noise or a collision, and owes no answer. Without an echo every copy may have
-// been heard.
+// On the bus's one line the echo is what the radio heard: a copy sent into noise that never
+// came back was mangled for the radio too, and owes no answer.
 uint16_t IcomLink::copiesHeard() const {
-    return busEchoes ? echoes : copies;
+    return static_cast<uint16_t>(copies - drowned - (lastCopyDrowned() ? 1 : 0));
+}
+
+bool IcomLink::lastCopyDrowned() const {
+    return busEchoes && copies > 0 && !copyEchoed && credited > 0;
 }
 
 bool IcomLink::isEcho(uint16_t length) const {

@@ -215,8 +215,9 @@ TEST_F(IcomBusStationTest, DialTurnedWithTransceiveOnIsFollowed) {
                 ic910.turnBandDial(false, 100);
             }
             const uint32_t dialled = ic910.mainBand().hz;
-            // The update under way ends with one resend at most; the next follows the dial.
-            EXPECT_LE(ticksOfAnUpdate(v), update + civ::replyTicks);
+            // The update under way ends with a resend or a second read at most; the next follows
+            // the dial.
+            EXPECT_LE(ticksOfAnUpdate(v), update + 2 * civ::replyTicks);
             EXPECT_LE(ticksOfAnUpdate(v), update);
             EXPECT_EQ(ic910.mainBand().hz, dialled);
             EXPECT_EQ(ic910.subBand().hz,
