@@ -142,4 +142,41 @@ TEST_F(IcomBusPrograms, StationSurvivesTheBusBeingUnpluggedAndResumes) {
     EXPECT_EQ(adoptedChildren("quinttsr").size(), 1u);
 }
 
+// The README's example: the velocity comes while the selection still sets the radios up, and is
+// applied once it is done, with no other given.
+TEST_F(IcomBusPrograms, SelectThenTuneReachesTheDialsWithoutAnotherVelocity) {
+    ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+    ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
+    tune(1e-5);
+    const Dials want = expected(1e-5, downlink, beaconAt(1e-5));
+    EXPECT_EQ(dialsBecome(want), want);
+}
+
+// The IC-910 silent for long enough to be taken for gone, velocities coming all the while: once
+// it answers again both radios are on the latest velocity's dials, and the operator's dial is
+// followed after it.
+TEST_F(IcomBusPrograms, StationKeepsGoingThroughASilenceAndFollowsTheDialAfterIt) {
+    selectAndWait();
+    ASSERT_EQ(tuneUntil(1e-5, expected(1e-5, downlink, beaconAt(1e-5))),
+              expected(1e-5, downlink, beaconAt(1e-5)));
+    radio->control("silent on");
+    EXPECT_TRUE(eventually(
+        [&] {
+            tune(-5e-6);
+            return quint("debug").find("ic910 COM1 silent since tick") != std::string::npos;
+        },
+        std::chrono::seconds(30)));
+    radio->control("silent off");
+    const Dials back = expected(-5e-6, downlink, beaconAt(-5e-6));
+    EXPECT_EQ(dialsBecome(back), back);
+
+    radio->control("dial 1000");
+    const double v = 2e-6;
+    const double satelliteDownlink = static_cast<double>(back.main + 1000) / (1.0 - v);
+    const auto followed = [&](const Dials& d) {
+        return d.main == back.main + 1000 && d.sub == expected(v, satelliteDownlink, 0).sub;
+    };
+    EXPECT_TRUE(followed(tuneUntil(v, followed))) << dials();
+}
+
 } // namespace
