@@ -51,6 +51,39 @@ bool parseHex(std::string_view text, uint8_t& value) {
 
 } // namespace
 
+// What the radios send is lost in the noise while it lasts.
+IcomBus::IcomBus(CivBus::Transmit toComputer)
+    : toComputer_(std::move(toComputer)), bus_([this](std::string_view bytes) {
+          if (!jammed()) {
+              toComputer_(bytes);
+          }
+      }) {}
+
+void IcomBus::receive(uint8_t byte) {
+    if (!jammed()) {
+        bus_.receive(byte);
+    }
+}
+
+bool IcomBus::jammed() const {
+    return clock_ && clock_() < jammedUntil_;
+}
+
+// Rich in the bytes frames are made of, so that the noise holds frames' beginnings and ends.
+void IcomBus::sendNoise(uint32_t bytes, uint32_t baud) {
+    static constexpr char frameBytes[] = "\xFE\xFE\xFD\xFC\xFB\xFA\xE0\x60\x58\x00\x03\x04"
+                                         "\x05\x06\x07\x45\x01\x90\x35\xD0\xD1\xB0";
+    std::string noise;
+    for (uint32_t i = 0; i < bytes; ++i) {
+        noiseSeed_ = noiseSeed_ * 1103515245u + 12345u;
+        noise.push_back(frameBytes[(noiseSeed_ >> 16) % (sizeof frameBytes - 1)]);
+    }
+    if (clock_) {
+        jammedUntil_ = clock_() + bytes * pc::LineSettings::of(baud, 0x07).characterTime();
+    }
+    toComputer_(noise);
+}
+
 std::unique_ptr<IcomBus> IcomBus::make(std::string_view list, CivBus::Transmit toComputer) {
     std::unique_ptr<IcomBus> station(new IcomBus(std::move(toComputer)));
     while (!list.empty()) {
@@ -143,6 +176,11 @@ bool IcomBus::control(std::string_view line) {
         sim.setTransceive(value == "on");
     } else if (word == "collide") {
         bus_.collide();
+    } else if (word == "noise") {
+        std::string baud;
+        words >> baud;
+        const long b = baud.empty() ? 1200 : std::strtol(baud.c_str(), nullptr, 10);
+        sendNoise(static_cast<uint32_t>(hz), static_cast<uint32_t>(b > 0 ? b : 1200));
     } else {
         return false;
     }

@@ -64,7 +64,9 @@ constexpr const char* usage =
     "  subdial <Hz>   turn the dial of the sub band (ic821, ic910)\n"
     "  silent on|off  the radio stops or starts answering\n"
     "  transceive on|off  the radio announces each turn of its dial on the bus\n"
-    "  collide        a collision on the bus\n";
+    "  collide        a collision on the bus\n"
+    "  noise <N> [<baud>]  N bytes of line noise, as long as they take at baud (1200 if none);\n"
+    "                 meanwhile nothing crosses the bus\n";
 
 // Written to by the stop signals, so that the wait for input ends at once.
 int stopPipe[2] = {-1, -1};
@@ -231,6 +233,7 @@ bool makeStation(const std::string& model, Station& station, Transmit transmit) 
         station.receive = [bus = bus.get()](uint8_t byte) { bus->receive(byte); };
         station.view = [bus = bus.get()] { return bus->view(); };
         station.control = [bus = bus.get()](const std::string& line) { return bus->control(line); };
+        bus->setClock(hostTime);
     } else {
         return false;
     }

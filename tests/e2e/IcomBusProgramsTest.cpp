@@ -179,4 +179,24 @@ TEST_F(IcomBusPrograms, StationKeepsGoingThroughASilenceAndFollowsTheDialAfterIt
     EXPECT_TRUE(followed(tuneUntil(v, followed))) << dials();
 }
 
+// 4,000 bytes of noise on the bus at its 9600 bit/s, a velocity given as it starts: both radios
+// are on that velocity's dials within 3 s of its end. The noise is what is tried here, not the
+// pace: the tuner takes every byte waiting.
+TEST_F(IcomBusPrograms, RadiosAreOnTheDialsSoonAfterANoiseBurst) {
+    ::setenv("QVFAST", "1", 1);
+    selectAndWait();
+    ASSERT_EQ(tuneUntil(1e-5, expected(1e-5, downlink, beaconAt(1e-5))),
+              expected(1e-5, downlink, beaconAt(1e-5)));
+    const auto burst = std::chrono::microseconds(int64_t{4000} * 11 * 1000000 / 9600);
+    const auto start = std::chrono::steady_clock::now();
+    radio->control("noise 4000 9600");
+    tune(-5e-6);
+    const Dials want = expected(-5e-6, downlink, beaconAt(-5e-6));
+    EXPECT_TRUE(eventually(
+        [&] { return dials() == want; },
+        std::chrono::duration_cast<std::chrono::milliseconds>(burst + std::chrono::seconds(3))))
+        << dials();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, burst);
+}
+
 } // namespace

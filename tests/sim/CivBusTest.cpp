@@ -172,4 +172,31 @@ TEST(IcomBusList, RadiosByModelAndAddress) {
     }
 }
 
+// Noise goes to the computer at once, and for as long as it takes on the line at the baud given
+// nothing crosses the bus: no echo, no frame to a radio, no answer.
+TEST(IcomBusList, NoiseJamsTheBusForItsTimeOnTheLine) {
+    std::string received;
+    const auto bus =
+        sim::IcomBus::make("icom@58", [&](std::string_view bytes) { received.append(bytes); });
+    ASSERT_NE(bus, nullptr);
+    pc::Time now = 0;
+    bus->setClock([&] { return now; });
+    ASSERT_TRUE(bus->control("noise 100 9600"));
+    EXPECT_EQ(received.size(), 100u);
+    const std::string query("\xFE\xFE\x58\xE0\x03\xFD", 6);
+    const auto ask = [&] {
+        received.clear();
+        for (const char c : query) {
+            bus->receive(static_cast<uint8_t>(c));
+        }
+        return received;
+    };
+    const pc::Time length = 100 * pc::LineSettings::of(9600, 0x07).characterTime();
+    now = length - 1;
+    EXPECT_EQ(ask(), "");
+    now = length;
+    EXPECT_EQ(ask().substr(0, query.size()), query); // the echo, then the answer
+    EXPECT_GT(received.size(), query.size());
+}
+
 } // namespace
