@@ -228,13 +228,14 @@ void SerialPort::flush() {
     pc::enableInterrupts();
 }
 
-void serviceUart(SerialPort& port, pc::Registers& regs) {
+bool serviceUart(SerialPort& port, pc::Registers& regs) {
     uint8_t id = port.in(interruptId);
     if (id == nothingPending && port.hook.wasEnabled) {
         // Not ours: the handler that shares the line finishes it, end-of-interrupt included.
         dos::chainTo(port.hook.previousHandler, regs);
-        return;
+        return false;
     }
+    bool received = false;
     while (id != nothingPending) {
         switch (id) {
         case modemStatusId: {
@@ -255,6 +256,7 @@ void serviceUart(SerialPort& port, pc::Registers& regs) {
             break;
         case receivedDataId:
             port.receiveRing.put(port.in(dataRegister));
+            received = true;
             break;
         case lineStatusId:
             // Reading LSR clears the cause; left standing it would be reported for ever.
@@ -267,4 +269,5 @@ void serviceUart(SerialPort& port, pc::Registers& regs) {
         id = port.in(interruptId);
     }
     IrqHook::endOfInterrupt(port.hook.irq);
+    return received;
 }

@@ -71,7 +71,7 @@ private:
         uint16_t count(uint8_t byte) const;
     };
 
-    friend void serviceUart(SerialPort& port, pc::Registers& regs);
+    friend bool serviceUart(SerialPort& port, pc::Registers& regs);
     uint8_t in(uint16_t offset) const;
     void out(uint16_t offset, uint8_t value) const;
     void programUart(uint32_t baud, uint16_t dataBits, uint16_t parity, uint16_t stopBits);
@@ -94,5 +94,6 @@ private:
 
 // The interrupt service common to all slots: moves bytes between the UART and the rings for
 // every pending cause, then ends the interrupt; an interrupt that is not the port's goes on to
-// the handler that was there before, when that one shares the line.
-void serviceUart(SerialPort& port, pc::Registers& regs);
+// the handler that was there before, when that one shares the line. True when it took bytes into
+// the receive ring.
+bool serviceUart(SerialPort& port, pc::Registers& regs);

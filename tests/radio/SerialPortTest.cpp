@@ -258,4 +258,37 @@ TEST_F(SerialPortTest, SharedLinePassesForeignInterruptsOn) {
     EXPECT_EQ(machine.ownVector(IrqHook::vectorOf(4)), pc::Vector(previousHandler));
 }
 
+// On the fast line an interrupt that took bytes in tells the tuner at once; bytes only sent, or
+// the specified pace, tell it nothing.
+TEST_F(SerialPortTest, BytesTakenInAreReportedOnTheFastLineOnly) {
+    static int reported;
+    struct Case {
+        uint16_t bytesPerPoll;
+        bool receive;
+        int reports;
+    } cases[] = {
+        {resident::everyByteWaiting, true, 3},
+        {resident::everyByteWaiting, false, 0},
+        {1, true, 0},
+    };
+    sim::SerialConnection& wire = connect(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytesPerPoll << (c.receive ? " receive" : " send"));
+        resident::bytesPerPoll = c.bytesPerPoll;
+        reported = 0;
+        bytesArrived = [] { ++reported; };
+        SerialPort open;
+        ASSERT_EQ(openAt4800(open, 1), 1);
+        if (c.receive) {
+            wire.line().send("IF;");
+        } else {
+            open.write("IF;", 3);
+        }
+        machine.runTicks(2);
+        EXPECT_EQ(reported, c.reports);
+        bytesArrived = nullptr;
+    }
+    resident::bytesPerPoll = 1;
+}
+
 } // namespace

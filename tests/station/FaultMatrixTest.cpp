@@ -8,6 +8,7 @@
 #include "pc/Machine.h"
 #include "pc/UartLine.h"
 #include "pc/host/ScratchContext.h"
+#include "radio/PortSlots.h"
 #include "radio/RadioFactory.h"
 #include "sim/SerialConnection.h"
 #include "tsr/Resident.h"
@@ -136,11 +137,13 @@ public:
         resident::bytesPerPoll = bytesPerPoll;
         current = this;
         machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
+        bytesArrived = onBytes;
         machine.bus().out(0x21, 0xFA);
         machine.bus().out(0xA1, 0xFF);
     }
     ~FaultBench() {
         tuner.halt();
+        bytesArrived = nullptr;
         current = nullptr;
     }
 
@@ -181,6 +184,7 @@ private:
         ++resident::tickCount;
         current->tick();
     }
+    static void onBytes() { current->tuner.bytesArrived(); }
 
     void tick() {
         beginIfDue();
