@@ -139,6 +139,12 @@ uint16_t SerialPort::open(uint16_t comNumber, uint32_t baud, uint16_t dataBits, 
     IrqHook::endOfInterrupt(hook.irq);
     pc::enableInterrupts();
     opened = 1;
+    // Raising the modem lines took the device up; a radio that never answers would not show
+    // that another program has it.
+    if (pc::machine().backend().lineHeldElsewhere(uartBase)) {
+        close();
+        return 0;
+    }
     return 1;
 }
 

@@ -25,7 +25,8 @@ public:
 
     // baseAddress 0 takes the BIOS's address, irq 0 the COM port's usual line; parity is the line
     // control pattern (0 none, 08h odd, 18h even); an even stopBits gives two stop bits. 1 when
-    // open, 0 when the port cannot be had (nothing is hooked then).
+    // open, 0 when the port cannot be had or another program holds its line (nothing is hooked
+    // then).
     uint16_t open(uint16_t comNumber, uint32_t baud, uint16_t dataBits, uint16_t parity,
                   uint16_t stopBits, uint16_t irq, uint16_t baseAddress);
     void close();

@@ -110,6 +110,28 @@ TEST_F(SerialPortTest, OpenRefusesWhatItCannotHaveAndHooksNothing) {
     }
 }
 
+// The radio may never answer (an FT-736), so the open is what fails; the modem lines go down
+// again, which lets the device go for its holder.
+TEST_F(SerialPortTest, LineAnotherProgramHoldsFailsTheOpenUntilItIsLetGo) {
+    sim::SerialConnection& wire = connect(1);
+    connect(2);
+    holdElsewhere(0x3F8);
+    EXPECT_EQ(openAt4800(port, 1), 0);
+    EXPECT_EQ(port.isOpen(), 0);
+    EXPECT_EQ(wire.uart().mcr(), 0);
+    EXPECT_EQ(wire.uart().ier(), 0);
+    EXPECT_TRUE(masked(4));
+    EXPECT_TRUE(machine.ownVector(IrqHook::vectorOf(4)).isNull());
+    EXPECT_EQ(portSlots[0].port, nullptr);
+
+    SerialPort other;
+    EXPECT_EQ(openAt4800(other, 2), 1) << "another line is not held";
+    other.close();
+    holdElsewhere(0x3F8, false);
+    EXPECT_EQ(openAt4800(port, 1), 1);
+    EXPECT_EQ(wire.uart().mcr(), 0x0F);
+}
+
 TEST_F(SerialPortTest, OpenAgainKeepsTheUartForTheSameComOnly) {
     sim::SerialConnection& wire = connect(1);
     connect(2);
