@@ -32,13 +32,13 @@ inline constexpr RadioLatency radioLatencies[] = {
     {radioIcom, {34, 49}, {19, 33}},   {radioIc821, {34, 49}, {26, 49}},
     {radioIc910, {34, 49}, {26, 49}},  {radioFt736, {1.5, 1}, {1.5, 1}},
 };
-// The same with QVFAST=1 in the tuner's environment, which takes every reply byte waiting.
+// The same with QVFAST=1 in the tuner's environment, which takes every reply byte waiting and goes
+// on as soon as a reply is whole, without waiting for the next tick.
 inline constexpr RadioLatency fastLineLatencies[] = {
-    {radioKenwood, {5, 4}, {1, 4}},   {radioTs790, {4, 3}, {1, 4}},
-    {radioTs2000, {3, 2}, {3, 2}},    {radioFt847, {2, 2}, {3, 3}},
-    {radioFt817, {4, 5}, {4, 8}},     {radioFt100, {5, 5}, {5, 5}},
-    {radioIcom, {10, 12}, {10, 15}},  {radioIc821, {10, 12}, {13, 22}},
-    {radioIc910, {10, 12}, {13, 22}}, {radioFt736, {1.5, 1}, {1.5, 1}},
+    {radioKenwood, {4, 3}, {4, 3}}, {radioTs790, {3, 2}, {3.5, 3}}, {radioTs2000, {1, 1}, {2, 1}},
+    {radioFt847, {1, 1}, {2, 1}},   {radioFt817, {2, 2}, {2, 2}},   {radioFt100, {3, 3}, {1.6, 4}},
+    {radioIcom, {8, 9}, {8, 11}},   {radioIc821, {8, 9}, {10, 17}}, {radioIc910, {8, 9}, {10, 17}},
+    {radioFt736, {1, 0}, {1, 0}},
 };
 // The table for the station's line: QVFAST=1 in this program's environment, as in the tuner's.
 std::span<const RadioLatency> stationLatencies();

@@ -40,6 +40,14 @@ public:
         (void)n;
     }
 
+    // Whether the device behind the serial or printer port at `base` could not be had because
+    // another program holds it. A port whose radio never answers cannot tell that from its
+    // registers: a held tty reads as a three-wire cable does.
+    virtual bool lineHeldElsewhere(uint16_t base) const {
+        (void)base;
+        return false;
+    }
+
     // A line of the event log (pc/EventLog.h), after the machine kept it.
     virtual void logEvent(const char* line) { (void)line; }
 

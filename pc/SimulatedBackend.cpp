@@ -4,6 +4,7 @@
 #include "pc/Process.h"
 #include "pc/StandardStreamsHost.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -49,6 +50,17 @@ void SimulatedBackend::publish(Machine& machine, uint8_t n, const Vector& vector
 
 Vector SimulatedBackend::lookup(Machine& machine, uint8_t n) {
     return programs_.lookup(machine, n);
+}
+
+void SimulatedBackend::holdLineElsewhere(uint16_t base, bool held) {
+    std::erase(heldLines_, base);
+    if (held) {
+        heldLines_.push_back(base);
+    }
+}
+
+bool SimulatedBackend::lineHeldElsewhere(uint16_t base) const {
+    return std::ranges::find(heldLines_, base) != heldLines_.end();
 }
 
 DosHost& SimulatedBackend::dosHost() {

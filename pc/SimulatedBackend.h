@@ -8,6 +8,7 @@
 
 #include <csetjmp>
 #include <string>
+#include <vector>
 
 namespace pc {
 
@@ -35,6 +36,10 @@ public:
     bool startedByProgram() const override { return startedByProgram_; }
     const char* programPath() const override { return path_.c_str(); }
 
+    // Another program takes the device behind the port at `base`, or lets it go.
+    void holdLineElsewhere(uint16_t base, bool held);
+    bool lineHeldElsewhere(uint16_t base) const override;
+
     // The host under every simulated machine's DOS services for the scope's lifetime (the POSIX
     // files of a test directory, say). Outside any scope: the process's standard streams only.
     class DosHostScope;
@@ -52,6 +57,7 @@ private:
     std::string path_;
     std::jmp_buf* ending_ = nullptr;
     uint16_t endingCode_ = 0;
+    std::vector<uint16_t> heldLines_;
 };
 
 class SimulatedBackend::DosHostScope {

@@ -25,6 +25,11 @@ uint16_t ParallelPort::open(uint16_t lptNumber, uint16_t baseAddress) {
         return 0;
     }
     pc::outPort(base + controlRegister, initialiseLow);
+    // The first write took the device up: one another program has is not waited on.
+    if (pc::machine().backend().lineHeldElsewhere(base)) {
+        base = 0;
+        return 0;
+    }
     waitTicks(resetTicks);
     pc::outPort(base + controlRegister, controlIdle);
     pc::outPort(base + dataRegister, 0);

@@ -16,7 +16,7 @@ public:
 
     // baseAddress 0 takes LPT lptNumber's address from the BIOS. Resets the printer side and waits
     // about a second (only where ticks advance: a driver constructor). 1, or 0 when no address is
-    // known.
+    // known or another program holds the port (the port is forgotten then).
     uint16_t open(uint16_t lptNumber, uint16_t baseAddress);
     uint8_t readStatus() const;
     void writeData(uint8_t value);

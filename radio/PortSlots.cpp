@@ -1,10 +1,16 @@
 #include "radio/PortSlots.h"
 
+#include "resident/Runtime.h"
+
 namespace {
 
 template <std::size_t Slot> void serviceSlot(pc::Registers& regs, std::span<const uint8_t>) {
-    if (SerialPort* port = portSlots[Slot].port) {
-        serviceUart(*port, regs);
+    SerialPort* port = portSlots[Slot].port;
+    if (port == nullptr || !serviceUart(*port, regs)) {
+        return;
+    }
+    if (bytesArrived != nullptr && resident::fastLine()) {
+        bytesArrived();
     }
 }
 
@@ -16,3 +22,5 @@ std::array<PortSlot, portSlotCount> portSlots{{
     {nullptr, serviceSlot<2>},
     {nullptr, serviceSlot<3>},
 }};
+
+BytesArrived bytesArrived = nullptr;

@@ -14,3 +14,9 @@ struct PortSlot {
 
 inline constexpr std::size_t portSlotCount = 4;
 extern std::array<PortSlot, portSlotCount> portSlots;
+
+// On the fast line, called at the end of a serial interrupt that took bytes in, so that a driver
+// can go on with a reply as soon as it is whole instead of on the next tick. Null when nothing
+// listens; the one called runs with interrupts disabled.
+using BytesArrived = void (*)();
+extern BytesArrived bytesArrived;

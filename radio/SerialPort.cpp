@@ -139,6 +139,12 @@ uint16_t SerialPort::open(uint16_t comNumber, uint32_t baud, uint16_t dataBits, 
     IrqHook::endOfInterrupt(hook.irq);
     pc::enableInterrupts();
     opened = 1;
+    // Raising the modem lines took the device up; a radio that never answers would not show
+    // that another program has it.
+    if (pc::machine().backend().lineHeldElsewhere(uartBase)) {
+        close();
+        return 0;
+    }
     return 1;
 }
 
@@ -228,13 +234,14 @@ void SerialPort::flush() {
     pc::enableInterrupts();
 }
 
-void serviceUart(SerialPort& port, pc::Registers& regs) {
+bool serviceUart(SerialPort& port, pc::Registers& regs) {
     uint8_t id = port.in(interruptId);
     if (id == nothingPending && port.hook.wasEnabled) {
         // Not ours: the handler that shares the line finishes it, end-of-interrupt included.
         dos::chainTo(port.hook.previousHandler, regs);
-        return;
+        return false;
     }
+    bool received = false;
     while (id != nothingPending) {
         switch (id) {
         case modemStatusId: {
@@ -255,6 +262,7 @@ void serviceUart(SerialPort& port, pc::Registers& regs) {
             break;
         case receivedDataId:
             port.receiveRing.put(port.in(dataRegister));
+            received = true;
             break;
         case lineStatusId:
             // Reading LSR clears the cause; left standing it would be reported for ever.
@@ -267,4 +275,5 @@ void serviceUart(SerialPort& port, pc::Registers& regs) {
         id = port.in(interruptId);
     }
     IrqHook::endOfInterrupt(port.hook.irq);
+    return received;
 }

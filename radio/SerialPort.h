@@ -25,7 +25,8 @@ public:
 
     // baseAddress 0 takes the BIOS's address, irq 0 the COM port's usual line; parity is the line
     // control pattern (0 none, 08h odd, 18h even); an even stopBits gives two stop bits. 1 when
-    // open, 0 when the port cannot be had (nothing is hooked then).
+    // open, 0 when the port cannot be had or another program holds its line (nothing is hooked
+    // then).
     uint16_t open(uint16_t comNumber, uint32_t baud, uint16_t dataBits, uint16_t parity,
                   uint16_t stopBits, uint16_t irq, uint16_t baseAddress);
     void close();
@@ -71,7 +72,7 @@ private:
         uint16_t count(uint8_t byte) const;
     };
 
-    friend void serviceUart(SerialPort& port, pc::Registers& regs);
+    friend bool serviceUart(SerialPort& port, pc::Registers& regs);
     uint8_t in(uint16_t offset) const;
     void out(uint16_t offset, uint8_t value) const;
     void programUart(uint32_t baud, uint16_t dataBits, uint16_t parity, uint16_t stopBits);
@@ -94,5 +95,6 @@ private:
 
 // The interrupt service common to all slots: moves bytes between the UART and the rings for
 // every pending cause, then ends the interrupt; an interrupt that is not the port's goes on to
-// the handler that was there before, when that one shares the line.
-void serviceUart(SerialPort& port, pc::Registers& regs);
+// the handler that was there before, when that one shares the line. True when it took bytes into
+// the receive ring.
+bool serviceUart(SerialPort& port, pc::Registers& regs);

@@ -19,6 +19,10 @@ extern DebugConsole console;
 // bounded by the line rather than by the tick.
 inline constexpr uint16_t everyByteWaiting = 0xFFFF;
 extern uint16_t bytesPerPoll;
+// QVFAST=1: the tuner also goes on between ticks, as soon as the bytes allow.
+inline bool fastLine() {
+    return bytesPerPoll == everyByteWaiting;
+}
 // Resident handlers now active (API, orbit hook, timer); changed only with interrupts disabled.
 extern uint16_t handlerDepth;
 

@@ -8,6 +8,7 @@
 #include "pc/EventLog.h"
 #include "pc/Interrupts.h"
 #include "pc/Machine.h"
+#include "radio/PortSlots.h"
 #include "tsr/HandlerFrame.h"
 #include "tsr/Resident.h"
 
@@ -135,6 +136,12 @@ void timerHandler(pc::Registers& regs, std::span<const uint8_t> data) {
     dos::chainTo(previousTimerHandler, regs, data);
 }
 
+// After a serial interrupt on the fast line: the tuner goes on with what came.
+void serialBytesArrived() {
+    HandlerFrame frame(HandlerFrame::keepDisabled);
+    tuner.bytesArrived();
+}
+
 void haltTuner() {
     tuner.halt();
 }
@@ -179,6 +186,7 @@ uint8_t install() {
     pc::disableInterrupts();
     previousTimerHandler = dos::getVector(pc::Machine::userTickVector);
     dos::setVector(pc::Machine::userTickVector, pc::Vector(timerHandler));
+    bytesArrived = serialBytesArrived;
     pc::machine().setTickPolicy(ticksMayWait);
     pc::enableInterrupts();
     return 0;
@@ -208,6 +216,7 @@ void uninstall() {
     if (stillOwns(pc::Machine::userTickVector, pc::Vector(timerHandler))) {
         dos::setVector(pc::Machine::userTickVector, previousTimerHandler);
     }
+    bytesArrived = nullptr;
     pc::enableInterrupts();
     if (stillOwns(apiVector, pc::Vector(apiHandler, apiEntryStub))) {
         dos::setVector(apiVector, pc::Vector());

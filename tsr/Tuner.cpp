@@ -119,6 +119,7 @@ void Tuner::halt() {
 
 // One that arrives while a sequence runs is kept, the newest over any before it, and starts the
 // next sequence as soon as this one ends: a velocity taken is never left unapplied.
+// On the fast line an update starts at once, not on the next tick.
 void Tuner::setVelocity(double v) {
     pc::disableInterrupts();
     if (api::isSatelliteVelocity(v)) {
@@ -126,21 +127,52 @@ void Tuner::setVelocity(double v) {
             doppler->applyVelocity(v);
             record.velocityTaken(v);
             state = Running;
+            goOnDue = resident::fastLine() ? 1 : 0;
         } else if (state == Running) {
             nextVelocity = v;
             velocityDue = 1;
         }
     }
+    if (goOnDue) {
+        runPasses();
+    }
     pc::enableInterrupts();
 }
 
 void Tuner::tick() {
-    if (state == Idle) {
+    tickDue = 1;
+    runPasses();
+}
+
+void Tuner::bytesArrived() {
+    goOnDue = 1;
+    runPasses();
+}
+
+void Tuner::runPasses() {
+    if (passing) {
         return;
     }
-    rx->radio->poll();
-    rx2->radio->poll();
-    tx->radio->poll();
+    passing = 1;
+    while (state != Idle && (tickDue | goOnDue) != 0) {
+        const bool everyRadio = tickDue != 0;
+        tickDue = 0;
+        goOnDue = 0;
+        pass(everyRadio);
+    }
+    tickDue = 0;
+    goOnDue = 0;
+    passing = 0;
+}
+
+// Between ticks only the radios that reply have anything to take; a radio worked by the tick
+// alone (its buttons pulsed once a tick) is left to the tick.
+void Tuner::pass(bool everyRadio) {
+    for (RadioBinding* binding : {rx, rx2, tx}) {
+        if (everyRadio || binding->radio->answerWatch() != nullptr) {
+            binding->radio->poll();
+        }
+    }
     noteRadiosSetUpAgain();
     while (state == Running && (*step)(*this) != 0) {
         ++step;
@@ -287,7 +319,9 @@ uint16_t Tuner::finish(Tuner& tuner) {
         tuner.velocityDue = 0;
         tuner.doppler->applyVelocity(tuner.nextVelocity);
         tuner.record.velocityTaken(tuner.nextVelocity);
-        return 0; // still Running: the update starts on the next tick
+        // Still Running: the update starts on the next tick, or on the fast line at once.
+        tuner.goOnDue = resident::fastLine() ? 1 : 0;
+        return 0;
     }
     tuner.state = Waiting;
     return 0;

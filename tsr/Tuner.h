@@ -40,6 +40,9 @@ public:
     void setVelocity(double v);
     // Once per timer tick, after the tick count was incremented.
     void tick();
+    // On the fast line, after a serial interrupt took bytes in: the radios that reply take them,
+    // and the steps go on as far as they can, without waiting for the next tick.
+    void bytesArrived();
     uint16_t isEnabled() const;
     // Each radio's diagnostics: rx, tx, rx2.
     void dumpRadios();
@@ -57,6 +60,11 @@ public:
 
 private:
     uint16_t buildSelection(const ModeConfig& mode);
+    // The passes owed, one after the other, never one inside another: a tick or bytes that come
+    // while a pass runs leave it to go round again.
+    void runPasses();
+    // Polls the radios (only those that reply, unless `everyRadio`), then runs the steps.
+    void pass(bool everyRadio);
     void noteRadiosSetUpAgain();
     static uint16_t waitRx(Tuner& tuner);
     static uint16_t waitRx2(Tuner& tuner);
@@ -88,4 +96,8 @@ private:
     StationRecord record;
     // A radio was set up again: an update follows it once the radios are at rest.
     uint16_t dialsDue = 0;
+    uint16_t passing = 0;
+    uint16_t tickDue = 0;
+    // A pass owed between ticks: bytes came, or an update may start at once.
+    uint16_t goOnDue = 0;
 };

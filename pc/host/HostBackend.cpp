@@ -324,6 +324,11 @@ void HostBackend::unwatch(int fd) {
     }
 }
 
+bool HostBackend::lineHeldElsewhere(uint16_t base) const {
+    return (comPorts_ && comPorts_->heldElsewhere(base)) ||
+           (printerPorts_ && printerPorts_->heldElsewhere(base));
+}
+
 void HostBackend::logEvent(const char* line) {
     eventLog_.write(line);
     if (servingDepth_ > 0) {

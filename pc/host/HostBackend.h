@@ -47,6 +47,7 @@ public:
     Vector lookup(Machine& machine, uint8_t n) override;
     // To the log, and while a call is served to its caller too, which tells its operator why.
     void logEvent(const char* line) override;
+    bool lineHeldElsewhere(uint16_t base) const override;
     DosHost& dosHost() override { return dosHost_; }
     dos::Result execute(Machine& machine, const char* path,
                         std::span<const char* const> args) override;

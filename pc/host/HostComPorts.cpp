@@ -23,4 +23,13 @@ HostComPorts::HostComPorts(Machine& machine, HostBackend& backend) {
     }
 }
 
+bool HostComPorts::heldElsewhere(uint16_t base) const {
+    for (const Port& port : ports_) {
+        if (port.uart->base() == base) {
+            return port.line->heldElsewhere();
+        }
+    }
+    return false;
+}
+
 } // namespace pc::host

@@ -20,6 +20,9 @@ class HostComPorts {
 public:
     HostComPorts(Machine& machine, HostBackend& backend);
 
+    // Whether the UART at `base` is in use and its device is another program's.
+    bool heldElsewhere(uint16_t base) const;
+
 private:
     struct Port {
         std::unique_ptr<TtyLine> line;

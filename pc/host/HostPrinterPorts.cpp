@@ -21,4 +21,13 @@ HostPrinterPorts::HostPrinterPorts(Machine& machine) {
     }
 }
 
+bool HostPrinterPorts::heldElsewhere(uint16_t base) const {
+    for (const Port& port : ports_) {
+        if (port.port->base() == base) {
+            return port.line->heldElsewhere();
+        }
+    }
+    return false;
+}
+
 } // namespace pc::host

@@ -18,6 +18,9 @@ class HostPrinterPorts {
 public:
     explicit HostPrinterPorts(Machine& machine);
 
+    // Whether the device of the printer port at `base` is claimed by another program.
+    bool heldElsewhere(uint16_t base) const;
+
 private:
     struct Port {
         std::unique_ptr<PpdevLine> line;

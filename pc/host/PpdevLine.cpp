@@ -32,6 +32,7 @@ PpdevLine::~PpdevLine() {
 
 bool PpdevLine::openDevice() {
     nextTry_ = events_.now() + reopenInterval;
+    held_ = false;
     fd_ = device_.open(path_);
     if (fd_ < 0) {
         lose(std::strerror(errno));
@@ -39,7 +40,11 @@ bool PpdevLine::openDevice() {
     }
     // Claimed, the port is this program's until it lets go; another program's claim fails.
     if (device_.control(fd_, PPCLAIM, nullptr) != 0) {
-        lose(errno == ENOTTY ? "not a parallel port" : std::strerror(errno));
+        if (errno == ENOTTY) {
+            lose("not a parallel port");
+        } else {
+            loseToAnotherProgram();
+        }
         return false;
     }
     if (!problem_.empty()) {
@@ -49,15 +54,28 @@ bool PpdevLine::openDevice() {
     return request(PPWCONTROL, &control_) && request(PPWDATA, &data_);
 }
 
-void PpdevLine::lose(const std::string& why) {
+void PpdevLine::closeDevice() {
     if (fd_ >= 0) {
         device_.close(fd_);
         fd_ = -1;
     }
+}
+
+void PpdevLine::lose(const std::string& why) {
+    closeDevice();
     if (problem_.empty()) {
         problem_ = "Printer port " + path_ + ": " + why;
         logEvent(problem_.c_str());
     }
+}
+
+// Said at every refused claim, not once: claims are tried at most once a second, and each
+// selection that fails on it is to tell its operator why.
+void PpdevLine::loseToAnotherProgram() {
+    closeDevice();
+    held_ = true;
+    problem_ = path_ + " is in use by another program";
+    logEvent(problem_.c_str());
 }
 
 // Opening sets both latches as last written.

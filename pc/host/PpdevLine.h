@@ -4,7 +4,7 @@
 // and the status lines are reached with ppdev's requests. When the port cannot be had or fails
 // (the adapter unplugged) that is said once in the event log, writes are dropped, and the device
 // is opened again at most once a second at the next access, which then finds the lines as last
-// written.
+// written. A claim refused because another program has the port is said at every try.
 #pragma once
 
 #include "pc/EventQueue.h"
@@ -40,12 +40,16 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     // Why the device could not be had, as the event log said it; empty while it works.
     const std::string& problem() const { return problem_; }
+    // Whether the last claim was refused: another program has the port.
+    bool heldElsewhere() const { return held_; }
 
 private:
     bool openDevice();
     bool reopenIfDue();
     bool request(unsigned long code, void* argument);
+    void closeDevice();
     void lose(const std::string& why);
+    void loseToAnotherProgram();
 
     EventQueue& events_;
     std::string path_;
@@ -53,6 +57,7 @@ private:
     int fd_ = -1;
     Time nextTry_ = 0;
     std::string problem_;
+    bool held_ = false;
     uint8_t data_ = 0;
     uint8_t control_ = 0;
 };

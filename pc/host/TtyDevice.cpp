@@ -50,6 +50,7 @@ bool TtyDevice::isKnown(const struct stat& device) const {
 }
 
 int TtyDevice::open() {
+    heldElsewhere_ = false;
     std::string path;
     struct stat device {};
     if (!resolve(name_, path, device)) {

@@ -39,6 +39,8 @@ public:
     bool pacesItself() const override { return true; }
 
     bool isOpen() const { return fd_ >= 0; }
+    // A program uses the port, and its device could not be had: another program holds it.
+    bool heldElsewhere() const { return inUse() && fd_ < 0 && device_.heldElsewhere(); }
 
 private:
     bool inUse() const { return dtr_ || rts_; }

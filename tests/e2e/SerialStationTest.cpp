@@ -17,6 +17,9 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -336,6 +339,44 @@ TEST_F(SerialStation, PortHeldByAnotherTunerFailsTheSelectionUntilItIsLetGo) {
     // Halted, the first station gives the port up.
     ASSERT_EQ(quint("halt"), "Tuning halted\n");
     EXPECT_EQ(second("select FO-29", 0), "Satellite Set to FO-29\n") << errors;
+}
+
+// An FT-736 never answers, so only the port can tell that another program has the radio's line.
+class Ft736Station : public SimulatedRadioStation {
+protected:
+    Ft736Station() {
+        model = "ft736";
+        config = "satellite FO-29\n"
+                 "transponder 581.800 invert\n"
+                 "downlink 145.900 usb\n"
+                 "xcvr ft736 1\n";
+    }
+    // The terminal taken as a program that owns its port takes it: locked and exclusive.
+    int holdTerminal() const {
+        const int fd = ::open(comDevice.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_GE(fd, 0) << comDevice;
+        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        EXPECT_EQ(::ioctl(fd, TIOCEXCL), 0);
+        return fd;
+    }
+    static void letGo(int fd) {
+        ::ioctl(fd, TIOCNXCL); // the simulator keeps the terminal open: the flag would stay
+        ::close(fd);
+    }
+};
+
+TEST_F(Ft736Station, TerminalAnotherProgramHoldsFailsTheSelectionUntilItIsLetGo) {
+    ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+    const int held = holdTerminal();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt); // each failed selection says why
+        EXPECT_EQ(quint("select FO-29", 1), "Set Satellite Failed\n");
+        EXPECT_NE(errors.find(comDevice + " is in use by another program\n"), std::string::npos)
+            << errors;
+    }
+    letGo(held);
+    EXPECT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n") << errors;
+    EXPECT_EQ(errors.find("in use"), std::string::npos) << errors;
 }
 
 } // namespace

@@ -8,13 +8,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 namespace {
 
 using namespace e2e;
+using testing::ContainsRegex;
 using testing::HasSubstr;
+using testing::MatchesRegex;
 
 constexpr const char* station = "satellite FO-29 JA\n"
                                 "transponder 581.800 invert\n"
@@ -89,18 +90,14 @@ TEST_F(WatchStation, ShowsTheStationThroughAPass) {
     radio->control("unplug");
     tune(-5e-6);
     text = watchShows("SILENT since ");
-    EXPECT_TRUE(std::regex_search(
-        text, std::regex("rx  TS-2000     COM1  sent .*  SILENT since [0-2][0-9]:[0-5][0-9]:"
-                         "[0-5][0-9]\n")))
-        << text;
+    EXPECT_THAT(text, ContainsRegex("rx  TS-2000     COM1  sent [^\n]*  SILENT since "
+                                    "[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\n"));
     EXPECT_THAT(text, HasSubstr("Events:\n  ts2000 on COM1 "));
     json = watchJson();
     EXPECT_FALSE(rx(json).member("answering")->boolean);
     EXPECT_EQ(rx(json).member("silentSince")->type, JsonValue::Type::string);
     EXPECT_EQ(quint("check"), "Tuning enabled\n");
-    EXPECT_TRUE(
-        std::regex_match(errors, std::regex("quint: rx TS-2000 on COM1 silent since [0-9:]{8}\n")))
-        << errors;
+    EXPECT_THAT(errors, MatchesRegex("quint: rx TS-2000 on COM1 silent since [0-9:]{8}\n"));
 
     radio->control("plug");
     text = watchShows("LSB   answering");

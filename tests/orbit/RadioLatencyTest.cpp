@@ -37,7 +37,7 @@ TEST(RadioLatency, TheLeadIsTheReceiversDialMoveAndHalfItsHold) {
     const RadioConfig none = radio(radioNull);
     const LeadCase cases[] = {
         {"TS-2000 in satellite mode", section(radio(radioTs2000, 1), none), false, 26.5},
-        {"TS-2000 in satellite mode, fast line", section(radio(radioTs2000, 1), none), true, 4},
+        {"TS-2000 in satellite mode, fast line", section(radio(radioTs2000, 1), none), true, 2.5},
         {"TS-2000 receiving, FT-100 sending", section(radio(radioTs2000), radio(radioFt100)), false,
          29.5},
         {"FT-100 receiving, TS-2000 sending", section(radio(radioFt100), radio(radioTs2000)), false,
@@ -46,7 +46,7 @@ TEST(RadioLatency, TheLeadIsTheReceiversDialMoveAndHalfItsHold) {
         // Its dial moves halfway through the update.
         {"IC-910 in satellite mode", section(radio(radioIc910, 1), none), false, 50.5},
         {"IC-910 receiving, FT-847 sending, fast line",
-         section(radio(radioIc910), radio(radioFt847)), true, 16},
+         section(radio(radioIc910), radio(radioFt847)), true, 12.5},
         {"an FT-847 that only sends", section(none, radio(radioFt847)), false, 9},
         {"microphone buttons: no delay", section(radio(radioMicButton), none), false, 0},
     };

@@ -27,6 +27,7 @@ struct FakePort {
     std::vector<Request> requests;
     bool present = true;
     bool failing = false;
+    int claimRefused = 0; // the errno of a refused claim, 0 while claims succeed
     int opens = 0;
     uint8_t status = 0x78;
 
@@ -41,6 +42,10 @@ struct FakePort {
                 EXPECT_EQ(fd, 42);
                 if (failing) {
                     errno = ENODEV;
+                    return -1;
+                }
+                if (code == PPCLAIM && claimRefused != 0) {
+                    errno = claimRefused;
                     return -1;
                 }
                 if (code == PPRSTATUS) {
@@ -123,10 +128,34 @@ TEST_F(PpdevLineTest, PortThatFailsDropsWritesAndComesBackWithTheLastLines) {
               (std::vector<Request>{{PPCLAIM, -1}, {PPWCONTROL, 0x00}, {PPWDATA, 0x07}}));
 }
 
+// Each selection that fails on the port hears why, as from a serial port another program holds.
+TEST_F(PpdevLineTest, ClaimAnotherProgramHasIsToldAtEveryTryUntilItIsLetGo) {
+    fake.claimRefused = EBUSY;
+    PpdevLine line(events, "/dev/parport0", fake.device());
+    line.writeControl(0x04);
+    line.writeData(0x00);
+    EXPECT_FALSE(line.isOpen());
+    EXPECT_TRUE(line.heldElsewhere());
+    machine.advance(PpdevLine::reopenInterval);
+    line.writeControl(0x04);
+    EXPECT_TRUE(line.heldElsewhere());
+    EXPECT_EQ(fake.opens, 2);
+    EXPECT_EQ(machine.eventLog().lines(),
+              std::vector<std::string>(2, "/dev/parport0 is in use by another program"));
+
+    fake.claimRefused = 0;
+    machine.advance(PpdevLine::reopenInterval);
+    line.writeData(0x01);
+    EXPECT_TRUE(line.isOpen());
+    EXPECT_FALSE(line.heldElsewhere());
+    EXPECT_EQ(machine.eventLog().lines().back(), "Printer port /dev/parport0 is back");
+}
+
 TEST_F(PpdevLineTest, DeviceThatIsNoParallelPortIsSaidSo) {
     PpdevLine line(pc::machine().events(), "/dev/null");
     line.writeData(0x01);
     EXPECT_FALSE(line.isOpen());
+    EXPECT_FALSE(line.heldElsewhere());
     EXPECT_EQ(machine.eventLog().lines(),
               std::vector<std::string>{"Printer port /dev/null: not a parallel port"});
 }

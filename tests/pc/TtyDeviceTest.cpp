@@ -150,4 +150,24 @@ TEST_F(TtyDevices, LinkIsFollowedAfreshToTheDeviceItNamesNow) {
     EXPECT_TRUE(opens(device));
 }
 
+// Only a device another program has is said to be held; one that is merely gone is not.
+TEST_F(TtyDevices, HeldOnlyWhileAnotherProgramHasTheDevice) {
+    const std::string link = (root / "radio").string();
+    PseudoTerminal terminal(link);
+    ASSERT_TRUE(terminal.plug());
+    TtyDevice holder(link);
+    const int held = holder.open();
+    ASSERT_GE(held, 0);
+    TtyDevice device(link);
+    EXPECT_LT(device.open(), 0);
+    EXPECT_TRUE(device.heldElsewhere());
+    TtyDevice::close(held);
+    terminal.unplug();
+    EXPECT_LT(device.open(), 0);
+    EXPECT_FALSE(device.heldElsewhere());
+    ASSERT_TRUE(terminal.plug());
+    EXPECT_TRUE(opens(device));
+    EXPECT_FALSE(device.heldElsewhere());
+}
+
 } // namespace

@@ -82,14 +82,26 @@ TEST_F(Ft736RadioTest, ConstructionSwitchesCatOnAndSatelliteModeForATransceiver)
     }
 }
 
-TEST_F(Ft736RadioTest, NoPortMeansNoRadioAndNoKeyboard) {
-    RadioConfig config{};
-    config.type = radioFt736;
-    config.port = 2;
-    EXPECT_EQ(makeRadio(config), nullptr);
-    EXPECT_EQ(KeyboardTuning::shared.hookInstalled, 0);
-    EXPECT_EQ(resident::tickCount, 0u);
-    EXPECT_EQ(resident::heap.liveCount(), 0);
+// The radio never answers, so a port another program holds is told by the port alone.
+TEST_F(Ft736RadioTest, NoPortOrAHeldOneMeansNoRadioAndNoKeyboard) {
+    struct Case {
+        const char* why;
+        uint16_t com;
+        bool held;
+    };
+    for (const Case c : {Case{"no port", 2, false}, Case{"held by another program", 1, true}}) {
+        SCOPED_TRACE(c.why);
+        holdElsewhere(0x3F8, c.held);
+        RadioConfig config{};
+        config.type = radioFt736;
+        config.port = c.com;
+        EXPECT_EQ(makeRadio(config), nullptr);
+        EXPECT_EQ(KeyboardTuning::shared.hookInstalled, 0);
+        EXPECT_EQ(resident::tickCount, 0u);
+        EXPECT_EQ(resident::heap.liveCount(), 0);
+        EXPECT_EQ(portSlots[0].port, nullptr);
+    }
+    EXPECT_TRUE(wire.empty());
 }
 
 // Frequencies go out in packed BCD of 10 Hz units on the next poll, once per change.

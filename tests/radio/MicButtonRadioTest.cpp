@@ -129,16 +129,26 @@ TEST_F(MicButtonRadioTest, StartRoundsToTheStepAndTheConfiguredStepApplies) {
     EXPECT_EQ(driver->readbackFrequency(), 435100050.0);
 }
 
-TEST_F(MicButtonRadioTest, RefusedWithoutAPortOrAsATransceiver) {
+TEST_F(MicButtonRadioTest, RefusedWithoutAPortOnAHeldPortOrAsATransceiver) {
+    struct Case {
+        const char* why;
+        RadioConfig config;
+        bool held;
+    };
     RadioConfig xcvr = lineOf(145900000, 0);
     xcvr.xcvr = 1;
     RadioConfig noPort = lineOf(145900000, 0);
     noPort.port = 2;
-    for (const RadioConfig& config : {xcvr, noPort}) {
-        SCOPED_TRACE(config.port);
-        EXPECT_EQ(make(config), nullptr);
+    const Case cases[] = {{"transceiver", xcvr, false},
+                          {"no port", noPort, false},
+                          {"held by another program", lineOf(145900000, 0), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        holdElsewhere(0x378, c.held);
+        EXPECT_EQ(make(c.config), nullptr);
         EXPECT_EQ(KeyboardTuning::shared.hookInstalled, 0);
         EXPECT_EQ(resident::heap.liveCount(), 0);
+        EXPECT_EQ(resident::tickCount, 0u);
     }
     EXPECT_TRUE(printer.line().writes().empty());
 }

@@ -53,6 +53,19 @@ TEST_F(ParallelPortTest, NoAddressFailsAtOnce) {
     EXPECT_TRUE(printer.line().writes().empty());
 }
 
+TEST_F(ParallelPortTest, PortAnotherProgramHoldsFailsAtOnceAndIsForgotten) {
+    holdElsewhere(0x378);
+    EXPECT_EQ(lpt.open(1, 0), 0);
+    EXPECT_EQ(resident::tickCount, 0u);
+    EXPECT_EQ(lpt.baseAddress(), 0);
+    printer.line().clearWrites();
+    lpt.writeData(0x01);
+    lpt.close();
+    EXPECT_TRUE(printer.line().writes().empty());
+    holdElsewhere(0x378, false);
+    EXPECT_EQ(lpt.open(1, 0), 1);
+}
+
 TEST_F(ParallelPortTest, BitsSetAndClearedOnTheLastValueAndCloseDropsTheLines) {
     ASSERT_EQ(lpt.open(1, 0), 1);
     printer.line().clearWrites();

@@ -110,6 +110,28 @@ TEST_F(SerialPortTest, OpenRefusesWhatItCannotHaveAndHooksNothing) {
     }
 }
 
+// The radio may never answer (an FT-736), so the open is what fails; the modem lines go down
+// again, which lets the device go for its holder.
+TEST_F(SerialPortTest, LineAnotherProgramHoldsFailsTheOpenUntilItIsLetGo) {
+    sim::SerialConnection& wire = connect(1);
+    connect(2);
+    holdElsewhere(0x3F8);
+    EXPECT_EQ(openAt4800(port, 1), 0);
+    EXPECT_EQ(port.isOpen(), 0);
+    EXPECT_EQ(wire.uart().mcr(), 0);
+    EXPECT_EQ(wire.uart().ier(), 0);
+    EXPECT_TRUE(masked(4));
+    EXPECT_TRUE(machine.ownVector(IrqHook::vectorOf(4)).isNull());
+    EXPECT_EQ(portSlots[0].port, nullptr);
+
+    SerialPort other;
+    EXPECT_EQ(openAt4800(other, 2), 1) << "another line is not held";
+    other.close();
+    holdElsewhere(0x3F8, false);
+    EXPECT_EQ(openAt4800(port, 1), 1);
+    EXPECT_EQ(wire.uart().mcr(), 0x0F);
+}
+
 TEST_F(SerialPortTest, OpenAgainKeepsTheUartForTheSameComOnly) {
     sim::SerialConnection& wire = connect(1);
     connect(2);
@@ -256,6 +278,39 @@ TEST_F(SerialPortTest, SharedLinePassesForeignInterruptsOn) {
     port.close();
     EXPECT_FALSE(masked(4));
     EXPECT_EQ(machine.ownVector(IrqHook::vectorOf(4)), pc::Vector(previousHandler));
+}
+
+// On the fast line an interrupt that took bytes in tells the tuner at once; bytes only sent, or
+// the specified pace, tell it nothing.
+TEST_F(SerialPortTest, BytesTakenInAreReportedOnTheFastLineOnly) {
+    static int reported;
+    struct Case {
+        uint16_t bytesPerPoll;
+        bool receive;
+        int reports;
+    } cases[] = {
+        {resident::everyByteWaiting, true, 3},
+        {resident::everyByteWaiting, false, 0},
+        {1, true, 0},
+    };
+    sim::SerialConnection& wire = connect(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytesPerPoll << (c.receive ? " receive" : " send"));
+        resident::bytesPerPoll = c.bytesPerPoll;
+        reported = 0;
+        bytesArrived = [] { ++reported; };
+        SerialPort open;
+        ASSERT_EQ(openAt4800(open, 1), 1);
+        if (c.receive) {
+            wire.line().send("IF;");
+        } else {
+            open.write("IF;", 3);
+        }
+        machine.runTicks(2);
+        EXPECT_EQ(reported, c.reports);
+        bytesArrived = nullptr;
+    }
+    resident::bytesPerPoll = 1;
 }
 
 } // namespace

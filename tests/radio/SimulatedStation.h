@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pc/Machine.h"
+#include "pc/SimulatedBackend.h"
 #include "radio/KeyboardTuning.h"
 #include "radio/Radio.h"
 #include "resident/Runtime.h"
@@ -21,6 +22,11 @@ protected:
         machine.bus().out(0xA1, 0xFF);
     }
     ~SimulatedStation() override { polled = nullptr; }
+
+    // Another program has (or lets go) the device behind the port at `base`.
+    void holdElsewhere(uint16_t base, bool held = true) {
+        static_cast<pc::SimulatedBackend&>(machine.backend()).holdLineElsewhere(base, held);
+    }
 
     static void onTick(pc::Registers&, std::span<const uint8_t>) {
         ++resident::tickCount;

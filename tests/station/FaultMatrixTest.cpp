@@ -1,13 +1,15 @@
 // Every driver under every fault, the fault starting at every step of the initial and the update
 // table, in virtual time: the radio goes silent, answers garbage, half a reply, late (after the
-// time-out) or twice, or its cable is pulled and put back. In every cell the tuner answers each
-// call at once, the heap holds no more than before the fault, and within a few updates after the
-// fault the dials stand where a station that never had the fault has them.
+// time-out), slower than its driver's deadline, or twice, or its cable is pulled and put back. In
+// every cell the tuner answers each call at once, the heap holds no more than before the fault, and
+// within a few updates after the fault the dials stand where a station that never had the fault has
+// them.
 #include "StationRadios.h"
 
 #include "pc/Machine.h"
 #include "pc/UartLine.h"
 #include "pc/host/ScratchContext.h"
+#include "radio/PortSlots.h"
 #include "radio/RadioFactory.h"
 #include "sim/SerialConnection.h"
 #include "tsr/Resident.h"
@@ -32,7 +34,7 @@ constexpr uint32_t recoverySeconds = 10;
 // Longest a selection or an update may keep the tuner from waiting for the next velocity.
 constexpr uint32_t settleSeconds = 10;
 
-enum class Fault { silent, garbage, halfReply, late, twice, unplugged };
+enum class Fault { silent, garbage, halfReply, late, slow, twice, unplugged };
 
 struct FaultCase {
     const char* name;
@@ -46,12 +48,34 @@ const FaultCase faultCases[] = {
     {"garbage", Fault::garbage, 3 * ticksPerSecond},
     {"half_reply", Fault::halfReply, 3 * ticksPerSecond},
     {"late", Fault::late, 3 * ticksPerSecond},
+    {"slow", Fault::slow, 3 * ticksPerSecond},
     {"twice", Fault::twice, 3 * ticksPerSecond},
     {"unplugged", Fault::unplugged, 8 * ticksPerSecond},
 };
 
 // Noise seeds of the garbage cells: other noise passes for other replies at other steps.
 constexpr uint32_t noiseSeeds[] = {1, 7, 14, 306, 957};
+
+// A slow radio answers every copy of a command this long after its driver gave up on it: the
+// answer to one copy comes while the copy sent after it waits for its own.
+constexpr uint32_t slowerThanDeadline = 3;
+
+// Ticks a driver waits for an answer before it sends again.
+uint32_t deadlineOf(const StationRadio& radio) {
+    switch (radio.type) {
+    case radioKenwood:
+    case radioTs790:
+        return kenwood::replyTimeoutSeconds * ticksPerSecond;
+    case radioTs2000:
+        return Ts2000Radio::replyTicks;
+    case radioIcom:
+    case radioIc821:
+    case radioIc910:
+        return civ::replyTicks;
+    default:
+        return yaesu::replyTicks;
+    }
+}
 
 constexpr uint8_t allLines =
     pc::UartLine::clearToSend | pc::UartLine::dataSetReady | pc::UartLine::carrierDetect;
@@ -136,11 +160,13 @@ public:
         resident::bytesPerPoll = bytesPerPoll;
         current = this;
         machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
+        bytesArrived = onBytes;
         machine.bus().out(0x21, 0xFA);
         machine.bus().out(0xA1, 0xFF);
     }
     ~FaultBench() {
         tuner.halt();
+        bytesArrived = nullptr;
         current = nullptr;
     }
 
@@ -181,6 +207,7 @@ private:
         ++resident::tickCount;
         current->tick();
     }
+    static void onBytes() { current->tuner.bytesArrived(); }
 
     void tick() {
         beginIfDue();
@@ -271,6 +298,10 @@ private:
             break;
         case Fault::late:
             held.emplace_back(resident::tickCount + lateTicks, std::string(reply));
+            break;
+        case Fault::slow:
+            held.emplace_back(resident::tickCount + deadlineOf(radio) + slowerThanDeadline,
+                              std::string(reply));
             break;
         case Fault::twice:
             connection.line().send(reply);

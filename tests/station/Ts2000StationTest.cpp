@@ -8,6 +8,7 @@
 #include "cli/ImportCommand.h"
 #include "config/SelectionEditor.h"
 #include "pc/host/ScratchContext.h"
+#include "radio/PortSlots.h"
 #include "sim/SerialConnection.h"
 #include "sim/Ts2000Simulator.h"
 #include "tsr/Resident.h"
@@ -43,9 +44,11 @@ protected:
         dial.b = {435800000, '2'};
         radio.setDial(dial);
         ticking = &tuner;
+        bytesArrived = onBytes;
     }
     ~Ts2000StationTest() override {
         tuner.halt();
+        bytesArrived = nullptr;
         ticking = nullptr;
     }
 
@@ -53,6 +56,7 @@ protected:
         ++resident::tickCount;
         ticking->tick();
     }
+    static void onBytes() { ticking->bytesArrived(); }
 
     static ModeConfig satelliteStation() {
         ModeConfig mode{};

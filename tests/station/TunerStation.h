@@ -5,6 +5,7 @@
 #include "SimulatedStation.h"
 #include "StationRadios.h"
 
+#include "radio/PortSlots.h"
 #include "sim/SerialConnection.h"
 #include "tsr/Tuner.h"
 
@@ -16,15 +17,18 @@ protected:
     TunerStation() {
         machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
         ticking = &tuner;
+        bytesArrived = onBytes;
     }
     ~TunerStation() override {
         tuner.halt();
+        bytesArrived = nullptr;
         ticking = nullptr;
     }
     static void onTick(pc::Registers&, std::span<const uint8_t>) {
         ++resident::tickCount;
         ticking->tick();
     }
+    static void onBytes() { ticking->bytesArrived(); }
 
     // Ticks until the tuner waits for a velocity.
     uint32_t ticksToWait() {

@@ -2,6 +2,7 @@
 // programs read, the radio API's register protocol, the orbit hook in front of an orbit driver,
 // the timer tick, and leaving residence.
 #include "tsr/ResidentEntry.h"
+#include "radio/PortSlots.h"
 
 #include "api/ResidentInterface.h"
 #include "api/StationStatus.h"
@@ -415,6 +416,8 @@ TEST_F(ResidentEntryTest, HaltIsAnExitAction) {
 namespace {
 
 // QVFAST=1 alone lets the drivers take every reply byte waiting; anything else keeps one a poll.
+// While installed the resident hears of bytes a serial interrupt took in (the port tells it only
+// on the fast line).
 TEST_F(ResidentEntryTest, FastLineOnlyWithQvfastOne) {
     startOrbitDriver();
     const struct {
@@ -427,8 +430,10 @@ TEST_F(ResidentEntryTest, FastLineOnlyWithQvfastOne) {
         resident::bytesPerPoll = 0;
         ASSERT_EQ(install(), 0);
         EXPECT_EQ(resident::bytesPerPoll, c.bytesPerPoll);
+        EXPECT_NE(bytesArrived, nullptr);
         pc::MachineScope scope(tsrMachine);
         resident::uninstall();
+        EXPECT_EQ(bytesArrived, nullptr);
     }
     setVariable("QVFAST", nullptr);
 }

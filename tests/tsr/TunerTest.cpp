@@ -2,6 +2,8 @@
 
 #include "pc/Cpu.h"
 #include "pc/host/ScratchContext.h"
+#include "radio/RadioWatch.h"
+#include "radio/SerialPort.h"
 #include "tsr/Resident.h"
 
 #include <gmock/gmock.h>
@@ -10,8 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,6 +36,11 @@ struct Station {
     int destroyedWithInterruptsOn = 0;
     const Tuner* tuner = nullptr;
     int changedWithoutTicks = 0; // radios made or destroyed while the tuner needed no ticks
+    bool replies[4] = {};        // by port: the radio answers over its line
+    // Run once inside the next poll, as an interrupt let in by a serial operation there would.
+    std::function<void()> duringPoll;
+    int pollDepth = 0;
+    int deepestPoll = 0;
 
     void madeOrDestroyed() { changedWithoutTicks += tuner && !tuner->needsTicks() ? 1 : 0; }
 
@@ -96,6 +105,12 @@ public:
             station.setUpAgain[port] = false;
             setUpAgainDone();
         }
+        ++station.pollDepth;
+        station.deepestPoll = std::max(station.deepestPoll, station.pollDepth);
+        if (auto inside = std::exchange(station.duringPoll, nullptr)) {
+            inside();
+        }
+        --station.pollDepth;
     }
     void dumpDebug() override {
         station.record(name, "dumpDebug");
@@ -119,6 +134,11 @@ public:
     }
     void setRxFrequency(double hz) override { station.record(name, "setRxFrequency", hz); }
     void setRxMode(uint16_t mode) override { station.record(name, "setRxMode", mode); }
+    const RadioWatch* answerWatch() const override {
+        static const SerialPort line;
+        static const RadioWatch watch("recording", line);
+        return station.replies[port] ? &watch : nullptr;
+    }
 
 private:
     Station& station;
@@ -210,26 +230,30 @@ TEST_F(TunerTest, InitialStepsSetModeAndFrequencyOfReceiverThenTransmitter) {
     EXPECT_EQ(tuner.currentState(), Tuner::Waiting);
 }
 
+// An update at velocity 1e-5 with every radio ready, from the receiver's read-back on.
+std::vector<std::string> updateFromReadback() {
+    return {"rx isReady",
+            "rx readbackChanged",
+            "rx setRxFrequency 145898541.000",
+            "rx isReady",
+            "rx2 setRxFrequency 145898541.000",
+            "rx2 isReady",
+            "tx setTxFrequency 435904359.044",
+            "tx isReady",
+            "rx readbackMode",
+            "rx2 setRxMode 2.000",
+            "rx2 isReady",
+            "tx setTxMode 1.000",
+            "tx isReady"};
+}
+
 TEST_F(TunerTest, UpdateStepsReadTheReceiverBackAndTuneAllThreeWithTheNewFactor) {
     selectAndTune();
     tuner.setVelocity(0.00001);
     tuner.tick();
-    EXPECT_THAT(station.log, ElementsAreArray(polls() + std::vector<std::string>{
-                                                            "rx requestReadback",
-                                                            "rx isReady",
-                                                            "rx readbackChanged",
-                                                            "rx setRxFrequency 145898541.000",
-                                                            "rx isReady",
-                                                            "rx2 setRxFrequency 145898541.000",
-                                                            "rx2 isReady",
-                                                            "tx setTxFrequency 435904359.044",
-                                                            "tx isReady",
-                                                            "rx readbackMode",
-                                                            "rx2 setRxMode 2.000",
-                                                            "rx2 isReady",
-                                                            "tx setTxMode 1.000",
-                                                            "tx isReady",
-                                                        }));
+    EXPECT_THAT(station.log,
+                ElementsAreArray(polls() + std::vector<std::string>{"rx requestReadback"} +
+                                 updateFromReadback()));
     EXPECT_EQ(tuner.currentState(), Tuner::Waiting);
 }
 
@@ -548,6 +572,84 @@ TEST_F(TunerTest, DumpGoesToReceiverTransmitterThenSecondReceiver) {
 }
 
 // A mode without radio lines: every radio a null radio.
+// On the fast line the tuner does not wait for the tick: an update starts with the velocity, and
+// goes on when bytes come, polling only the radios that answer (a radio worked by the tick alone,
+// its buttons pulsed once a tick, keeps its pace). At the specified pace both wait for the tick.
+TEST_F(TunerTest, FastLineGoesOnBetweenTicks) {
+    const std::vector<std::string> started = {"rx poll", "rx requestReadback", "rx isReady"};
+    const std::vector<std::string> rest =
+        std::vector<std::string>{"rx poll"} + updateFromReadback();
+    for (const bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "fast" : "specified");
+        resident::bytesPerPoll = fast ? resident::everyByteWaiting : 1;
+        station.replies[1] = true;
+        selectAndTune();
+        station.busy[1] = true;
+        tuner.setVelocity(0.00001);
+        EXPECT_THAT(station.log, ElementsAreArray(fast ? started : std::vector<std::string>{}));
+        station.log.clear();
+        station.busy[1] = false;
+        if (fast) {
+            tuner.bytesArrived();
+            EXPECT_THAT(station.log, ElementsAreArray(rest));
+            EXPECT_EQ(tuner.currentState(), Tuner::Waiting);
+        } else {
+            tuner.tick();
+            EXPECT_EQ(station.count("requestReadback"), 1);
+        }
+        tuner.halt();
+        station.log.clear();
+    }
+}
+
+// A velocity that came while an update ran starts the next as soon as it ends, not on the next
+// tick.
+TEST_F(TunerTest, FastLineStartsTheNextUpdateAsSoonAsOneEnds) {
+    resident::bytesPerPoll = resident::everyByteWaiting;
+    station.replies[1] = true;
+    selectAndTune();
+    station.busy[1] = true;
+    tuner.setVelocity(0.00001);
+    tuner.setVelocity(0.00005);
+    station.busy[1] = false;
+    tuner.bytesArrived();
+    EXPECT_EQ(station.count("requestReadback"), 2);
+    EXPECT_DOUBLE_EQ(station.lastValue("rx setRxFrequency"), 0.99995 * 145900000.0);
+    EXPECT_EQ(tuner.currentState(), Tuner::Waiting);
+}
+
+// A tick or bytes that come while a pass runs (let in by a serial operation inside it) never run
+// a pass inside it: the pass goes round again once it is done, and the tick still polls every
+// radio.
+TEST_F(TunerTest, PassesNeverNest) {
+    struct Case {
+        const char* name;
+        void (Tuner::*arrives)();
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"tick", &Tuner::tick, polls()},
+        {"bytes", &Tuner::bytesArrived, {"rx poll"}},
+    };
+    resident::bytesPerPoll = resident::everyByteWaiting;
+    station.replies[1] = true;
+    for (const Case& c : cases) {
+        for (const bool fromTick : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (fromTick ? " in a tick" : " in bytes"));
+            selectAndTune();
+            station.deepestPoll = 0;
+            station.duringPoll = [&] { (tuner.*c.arrives)(); };
+            fromTick ? tuner.tick() : tuner.bytesArrived();
+            EXPECT_EQ(station.deepestPoll, 1);
+            const std::vector<std::string> first =
+                fromTick ? polls() : std::vector<std::string>{"rx poll"};
+            EXPECT_THAT(station.log, ElementsAreArray(first + c.after));
+            tuner.halt();
+            station.log.clear();
+        }
+    }
+}
+
 class NullRadioTunerTest : public testing::Test {
 protected:
     void SetUp() override {
