@@ -90,6 +90,20 @@ protected:
                           std::string("60 rigctl -vvvvv -m ") + GetParam().hamlib + " -r '" + link +
                               "' '\\set_cache' 0 " + commands);
     }
+    // Whether the display has shown its lines in this order (it shows the last command a moment
+    // after rigctl ends).
+    // Empty when it has; else the first line missing.
+    std::string unshownLine() const {
+        std::size_t from = 0;
+        for (const std::string& line : GetParam().shown) {
+            const std::size_t at = radio->shown().find(line + "\n", from);
+            if (at == std::string::npos) {
+                return line + " not after: " + radio->shown().substr(from);
+            }
+            from = at + line.size();
+        }
+        return {};
+    }
 
     std::string link;
     std::unique_ptr<Simulator> radio;
@@ -107,12 +121,8 @@ TEST_P(HamlibClient, EveryCommandWorksAtOnceWithTheValueItSet) {
                 << mark << " in: " << result.err.substr(at == std::string::npos ? 0 : at, 200);
         }
     }
-    std::size_t from = 0;
-    for (const std::string& line : GetParam().shown) {
-        const std::size_t at = radio->shown().find(line + "\n", from);
-        ASSERT_NE(at, std::string::npos) << line << " not after: " << radio->shown().substr(from);
-        from = at + line.size();
-    }
+    std::string missing;
+    EXPECT_TRUE(e2e::eventually([&] { return (missing = unshownLine()).empty(); })) << missing;
 }
 
 const std::string vfoAndSplit = "F 435100000 f M USB 0 m V VFOB v F 145800000 f V VFOA f "

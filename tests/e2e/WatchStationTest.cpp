@@ -36,7 +36,8 @@ protected:
         EXPECT_TRUE(JsonReader(text).read(root, error)) << error << "\n" << text;
         return root;
     }
-    // The text once it shows `part`, or as it was when the wait gave up.
+    // The text once it shows `part`, or as it was when the wait gave up: a bound a loaded host
+    // stays well within (a line that comes back is looked for once a second).
     std::string watchShows(const std::string& part) {
         std::string text;
         eventually(
@@ -44,7 +45,7 @@ protected:
                 text = watchText();
                 return text.find(part) != std::string::npos;
             },
-            std::chrono::seconds(10));
+            std::chrono::seconds(30));
         return text;
     }
     static const JsonValue& rx(const JsonValue& root) { return root.member("radios")->items.at(0); }
