@@ -204,7 +204,8 @@ std::string eventLines(const StationStatus& status) {
 std::string jsonEvents(const StationStatus& status) {
     std::string json = "[";
     for (uint16_t i = 0; i < status.eventCount && i < api::statusEventLines; ++i) {
-        json += (i ? "," : "") + jsonText(status.events[i]);
+        json += i ? "," : "";
+        json += jsonText(status.events[i]);
     }
     return json + "]";
 }
@@ -243,13 +244,15 @@ std::string stationJson(const StationStatus& status, std::time_t now) {
         json += ",\"velocitySince\":" +
                 (given ? jsonText(clockTime(status, status.velocityTick, now).c_str())
                        : std::string("null"));
-        json +=
-            "," + jsonEnd("downlink", status.downlink, status.downlinkMode, status.downlinkDoppler);
-        json += "," + jsonEnd("uplink", status.uplink, status.uplinkMode, status.uplinkDoppler);
+        json += ',';
+        json += jsonEnd("downlink", status.downlink, status.downlinkMode, status.downlinkDoppler);
+        json += ',';
+        json += jsonEnd("uplink", status.uplink, status.uplinkMode, status.uplinkDoppler);
         json += ",\"retunedHz\":" + jsonNumber(status.downlink - status.selectedDownlink);
         json += ",\"radios\":[";
         for (const api::RadioRole role : roles) {
-            json += (role != api::roleRx ? "," : "") + jsonRadio(status, role, now);
+            json += role != api::roleRx ? "," : "";
+            json += jsonRadio(status, role, now);
         }
         json += "]";
     }
