@@ -51,8 +51,8 @@ bool isLowSurrogate(unsigned code) {
 
 const JsonValue* JsonValue::member(std::string_view name) const {
     for (auto member = members.rbegin(); member != members.rend(); ++member) {
-        if (member->first == name) {
-            return &member->second;
+        if (member->name == name) {
+            return &member->value;
         }
     }
     return nullptr;
@@ -185,8 +185,8 @@ bool JsonReader::readObject(JsonValue& value, int depth) {
         }
         ++position;
         skipBlanks();
-        value.members.emplace_back(std::move(name), JsonValue{});
-        if (!readValue(value.members.back().second, depth)) {
+        value.members.push_back({std::move(name), JsonValue{}});
+        if (!readValue(value.members.back().value, depth)) {
             return false;
         }
         skipBlanks();
