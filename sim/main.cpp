@@ -11,9 +11,11 @@
 #include "sim/Ft847Simulator.h"
 #include "sim/IcomBus.h"
 #include "sim/KenwoodSimulator.h"
+#include "sim/LineNoise.h"
 #include "sim/Ts2000Simulator.h"
 #include "sim/Ts790Simulator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -56,6 +58,8 @@ constexpr const char* usage =
     "  txdial <Hz>    turn the transmit VFO by Hz (all but kenwood)\n"
     "  key on|off     transmit or receive\n"
     "  silent on|off  the radio stops or starts answering (ft736: switched off, or on again)\n"
+    "  noise <bytes>  a burst of line noise from the radio at the line's pace, as RF in its\n"
+    "                 cable gives\n"
     "  unplug         pull the cable: the pseudo-terminal goes away\n"
     "  plug           plug it back in (a new pseudo-terminal under the same LINK)\n"
     "  quit           end, removing the LINK (as SIGTERM, SIGINT and SIGHUP do)\n"
@@ -252,8 +256,47 @@ void showDevice(const pc::host::PseudoTerminal& tty) {
     }
 }
 
+// Line noise from the radio at the pace the line is set to, as it would come down a cable; the
+// display says when its last byte is out.
+class NoiseBurst {
+public:
+    void start(std::size_t length) {
+        pending_ = sim::lineNoise(length, seed_);
+        sent_ = 0;
+        started_ = std::chrono::steady_clock::now();
+    }
+    bool running() const { return sent_ < pending_.size(); }
+    // The bytes due by now; all of them on a line of no known speed.
+    void sendDue(pc::host::PseudoTerminal& tty) {
+        if (!running()) {
+            return;
+        }
+        const uint64_t perSecond = tty.charactersPerSecond();
+        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+                                 std::chrono::steady_clock::now() - started_)
+                                 .count();
+        const uint64_t paced = perSecond * static_cast<uint64_t>(elapsed) / 1000000;
+        const std::size_t due =
+            perSecond == 0 ? pending_.size() : std::min<std::size_t>(pending_.size(), paced);
+        if (due > sent_) {
+            tty.write(std::string_view(pending_).substr(sent_, due - sent_));
+            sent_ = due;
+        }
+        if (!running()) {
+            show("noise: " + std::to_string(pending_.size()) + " bytes sent");
+        }
+    }
+
+private:
+    std::string pending_;
+    std::size_t sent_ = 0;
+    std::chrono::steady_clock::time_point started_;
+    uint32_t seed_ = 1;
+};
+
 // One control line; false when it asks to quit.
-bool control(const std::string& line, Station& station, pc::host::PseudoTerminal& tty) {
+bool control(const std::string& line, Station& station, pc::host::PseudoTerminal& tty,
+             NoiseBurst& noise) {
     if (station.control && station.control(line)) {
         return true;
     }
@@ -269,6 +312,8 @@ bool control(const std::string& line, Station& station, pc::host::PseudoTerminal
         station.key(value == "on");
     } else if (word == "silent" && station.setSilent) {
         station.setSilent(value == "on");
+    } else if (word == "noise") {
+        noise.start(static_cast<std::size_t>(std::strtoul(value.c_str(), nullptr, 10)));
     } else if (word == "unplug") {
         tty.unplug();
     } else if (word == "plug") {
@@ -313,6 +358,7 @@ int main(int argc, char** argv) {
     constexpr int standardInput = 0;
     bool controlsOpen = true;
     std::string pendingControl;
+    NoiseBurst noise;
     for (;;) {
         std::vector<int> fds{stopPipe[0]};
         if (controlsOpen) {
@@ -321,7 +367,8 @@ int main(int argc, char** argv) {
         if (tty.isPlugged()) {
             fds.push_back(tty.fd());
         }
-        for (const int fd : pc::host::waitReadable(fds, 1000)) {
+        constexpr int noiseStepMs = 5;
+        for (const int fd : pc::host::waitReadable(fds, noise.running() ? noiseStepMs : 1000)) {
             if (fd == stopPipe[0]) {
                 return 0; // the terminal and its link go with the destructors
             }
@@ -332,7 +379,7 @@ int main(int argc, char** argv) {
                 for (std::size_t end; (end = pendingControl.find('\n')) != std::string::npos;) {
                     const std::string line = pendingControl.substr(0, end);
                     pendingControl.erase(0, end + 1);
-                    if (!control(line, station, tty)) {
+                    if (!control(line, station, tty, noise)) {
                         return 0;
                     }
                 }
@@ -342,6 +389,7 @@ int main(int argc, char** argv) {
                 }
             }
         }
+        noise.sendDue(tty);
         if (station.view() != shown) {
             shown = station.view();
             show(shown);

@@ -1,5 +1,7 @@
 #include "pc/host/PseudoTerminal.h"
 
+#include "pc/host/TtySpeeds.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -115,6 +117,18 @@ void PseudoTerminal::write(std::string_view bytes) {
             return;
         }
     }
+}
+
+uint32_t PseudoTerminal::charactersPerSecond() const {
+    termios t{};
+    if (slave_ < 0 || ::tcgetattr(slave_, &t) != 0) {
+        return 0;
+    }
+    const tcflag_t size = t.c_cflag & CSIZE;
+    const uint32_t dataBits = size == CS5 ? 5 : size == CS6 ? 6 : size == CS7 ? 7 : 8;
+    const uint32_t frameBits =
+        1 + dataBits + ((t.c_cflag & PARENB) ? 1 : 0) + ((t.c_cflag & CSTOPB) ? 2 : 1);
+    return baudOf(::cfgetospeed(&t)) / frameBits;
 }
 
 std::vector<int> waitReadable(const std::vector<int>& fds, int timeoutMs) {

@@ -4,6 +4,7 @@
 // the same name.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     // What the far end has written; empty when nothing is there.
     std::string read();
     void write(std::string_view bytes);
+    // The characters a second the far end set the line to (start, data, parity and stop bits
+    // each); 0 when it is not plugged or its speed is none of a serial port's.
+    uint32_t charactersPerSecond() const;
 
 private:
     std::string link_;

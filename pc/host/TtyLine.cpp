@@ -2,6 +2,7 @@
 
 #include "pc/Uart.h"
 #include "pc/host/HostBackend.h"
+#include "pc/host/TtySpeeds.h"
 
 #include <cerrno>
 #include <poll.h>
@@ -12,28 +13,6 @@
 namespace pc::host {
 
 namespace {
-
-struct Speed {
-    uint32_t baud;
-    speed_t code;
-};
-constexpr Speed speeds[] = {{50, B50},        {75, B75},       {110, B110},     {134, B134},
-                            {150, B150},      {200, B200},     {300, B300},     {600, B600},
-                            {1200, B1200},    {1800, B1800},   {2400, B2400},   {4800, B4800},
-                            {9600, B9600},    {19200, B19200}, {38400, B38400}, {57600, B57600},
-                            {115200, B115200}};
-
-// The tty's speed nearest to the UART's.
-speed_t speedFor(uint32_t baud) {
-    const Speed* best = &speeds[0];
-    for (const Speed& s : speeds) {
-        const auto distance = [baud](uint32_t b) { return b > baud ? b - baud : baud - b; };
-        if (distance(s.baud) < distance(best->baud)) {
-            best = &s;
-        }
-    }
-    return best->code;
-}
 
 tcflag_t characterSize(int dataBits) {
     switch (dataBits) {

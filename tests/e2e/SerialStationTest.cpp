@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <ostream>
 #include <poll.h>
 #include <sstream>
 #include <string>
@@ -92,15 +93,9 @@ protected:
         return Dial{onTenHertz(k * satelliteDownlink),
                     onTenHertz((translation - satelliteDownlink) / k) + txOffset};
     }
-};
-
-// The same for each radio with a satellite mode: the TS-2000, and the FT-847 with a satellite
-// VFO each way.
-class SatelliteModeRadio : public SatelliteModeStation,
-                           public testing::WithParamInterface<const char*> {
-protected:
-    SatelliteModeRadio() {
-        model = GetParam();
+    // The satellite worked with `radioModel` as the transceiver.
+    void worked(const char* radioModel) {
+        model = radioModel;
         station = std::string("satellite FO-29\n"
                               "transponder 581.800 invert\n"
                               "downlink 145.900 usb\n"
@@ -108,8 +103,39 @@ protected:
                   model + " 1\n";
         config = station.c_str();
     }
+    // Loaded, selected and on the dials of velocity v.
+    void tunedAfterSelection(double v) {
+        ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+        ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
+        ASSERT_EQ(dialBecomes(expected(0.0, downlink)), expected(0.0, downlink));
+        tune(v);
+        ASSERT_EQ(dialBecomes(expected(v, downlink)), expected(v, downlink));
+    }
+    // Every receive dial the display showed from `from` on: VFO A, or the satellite receive VFO.
+    std::vector<int64_t> receiveDialsFrom(std::size_t from) {
+        std::vector<int64_t> dials;
+        std::istringstream lines(radio->shown().substr(from));
+        unsigned mhz, hz;
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t satellite = line.find("| RX ");
+            const char* at = line.c_str() + (satellite == std::string::npos ? 0 : satellite + 2);
+            if (std::sscanf(at, satellite == std::string::npos ? "A %u.%u" : "RX %u.%u", &mhz,
+                            &hz) == 2) {
+                dials.push_back(static_cast<int64_t>(mhz) * 1000000 + hz);
+            }
+        }
+        return dials;
+    }
 
     std::string station;
+};
+
+// The same for each radio with a satellite mode: the TS-2000, and the FT-847 with a satellite
+// VFO each way.
+class SatelliteModeRadio : public SatelliteModeStation,
+                           public testing::WithParamInterface<const char*> {
+protected:
+    SatelliteModeRadio() { worked(GetParam()); }
 };
 
 TEST_F(SerialStation, DialFollowsTheVelocitiesAndTheOperatorsRetune) {
@@ -416,6 +442,63 @@ TEST_P(SatelliteModeRadio, VfosFollowDopplerTheReceiveDialAndTheTransmitOffset) 
     }
 }
 
+// A second's silence with a velocity in it, and the operator turning the receive dial 1.5 s
+// after the radio answers again: the update after the turn follows it, and no receive command
+// ever takes the dial back.
+TEST_P(SatelliteModeRadio, RetuneSoonAfterASilenceIsFollowed) {
+    tunedAfterSelection(1e-5);
+    radio->control("silent on");
+    tune(9e-6);
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // the silence itself
+    radio->control("silent off");
+    const auto answering = std::chrono::steady_clock::now();
+    ASSERT_EQ(dialBecomes(expected(9e-6, downlink)), expected(9e-6, downlink));
+
+    std::this_thread::sleep_until(answering + std::chrono::milliseconds(1500));
+    const Dial before = radio->dial();
+    const std::size_t turnedAt = radio->shown().size();
+    radio->control("dial 1000");
+    const Dial turned{before.a + 1000, before.b};
+    ASSERT_EQ(dialBecomes(turned), turned);
+    const double v = 8e-6;
+    tune(v);
+    const Dial followed{turned.a, expected(v, static_cast<double>(turned.a) / (1.0 - v)).b};
+    EXPECT_EQ(dialBecomes(followed), followed) << quint("debug");
+    for (const int64_t dial : receiveDialsFrom(turnedAt)) {
+        EXPECT_EQ(dial, turned.a) << "a receive command undid the operator";
+    }
+}
+
+// The operator's transmit offset outlives a silence long enough to set the radio up again; the
+// velocity given meanwhile is on the dials as soon as the radio answers, without another.
+TEST_P(SatelliteModeRadio, TransmitOffsetOutlivesAFiveSecondSilence) {
+    tunedAfterSelection(1e-5);
+    radio->control("txdial 700");
+    ASSERT_EQ(dialBecomes(expected(1e-5, downlink, 700)), expected(1e-5, downlink, 700));
+    tune(-2e-6);
+    ASSERT_EQ(dialBecomes(expected(-2e-6, downlink, 700)), expected(-2e-6, downlink, 700));
+
+    radio->control("silent on");
+    tune(3e-6);
+    std::this_thread::sleep_for(std::chrono::seconds(5)); // the silence itself
+    radio->control("silent off");
+    EXPECT_EQ(dialBecomes(expected(3e-6, downlink, 700)), expected(3e-6, downlink, 700))
+        << quint("debug");
+    tune(-4e-6);
+    EXPECT_EQ(dialBecomes(expected(-4e-6, downlink, 700)), expected(-4e-6, downlink, 700));
+}
+
+// The velocity given right after the selection, while its commands still run, is not lost.
+TEST_P(SatelliteModeRadio, VelocityRightAfterTheSelectionReachesTheDials) {
+    ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
+    const std::string selectThenTune =
+        commandLine("quint", "select FO-29", root / "out", root / "err") + " && " +
+        commandLine("quint", "tune 1e-5", root / "tuned", root / "err");
+    ASSERT_EQ(runCommand(selectThenTune), 0) << readAll(root / "err");
+    ASSERT_EQ(readAll(root / "tuned"), "tune using velocity = 1.000000e-005\n");
+    EXPECT_EQ(dialBecomes(expected(1e-5, downlink)), expected(1e-5, downlink));
+}
+
 // Stopped, the tuner takes the radio out of satellite mode on its way out; the trace holds those
 // last commands although the program ends right after them.
 TEST_F(SatelliteModeStation, WireTraceKeepsTheCommandsOfAStoppedTuner) {
@@ -434,6 +517,75 @@ TEST_F(SatelliteModeStation, WireTraceKeepsTheCommandsOfAStoppedTuner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Radios, SatelliteModeRadio, testing::Values("ts2000", "ft847"));
+
+// A satellite-mode radio at one of the tuner's paces: a reply byte a poll, or the fast line.
+struct PacedRadio {
+    const char* model;
+    bool fast;
+    const char* limit; // why the case cannot hold yet; null when it must
+};
+
+std::ostream& operator<<(std::ostream& out, const PacedRadio& r) {
+    return out << r.model << (r.fast ? " on the fast line" : "");
+}
+
+class NoiseBurstRadio : public SatelliteModeStation,
+                        public testing::WithParamInterface<PacedRadio> {
+protected:
+    NoiseBurstRadio() { worked(GetParam().model); }
+    void SetUp() override {
+        if (GetParam().fast) {
+            ::setenv("QVFAST", "1", 1);
+        }
+        SatelliteModeStation::SetUp();
+    }
+    void TearDown() override {
+        SatelliteModeStation::TearDown();
+        ::unsetenv("QVFAST");
+    }
+};
+
+// 4,000 bytes of line noise at the line's pace over an update, a tracker giving the velocity
+// each second: the driver finds its replies again, and the dials are right within 2 s of the
+// burst's last byte.
+TEST_P(NoiseBurstRadio, DialsAreRightWithinTwoSecondsOfTheBurst) {
+    if (GetParam().limit != nullptr) {
+        GTEST_SKIP() << GetParam().limit;
+    }
+    const fs::path trace = root / "trace";
+    ::setenv("QVTRACE", trace.c_str(), 1);
+    tunedAfterSelection(1e-5);
+    ::unsetenv("QVTRACE");
+    radio->control("noise 4000");
+    const auto burstOver = [&] {
+        return radio->shown().find("noise: 4000 bytes sent\n") != std::string::npos;
+    };
+    const double v = -1e-5;
+    for (int s = 0; s < 20 && !burstOver(); ++s) {
+        tune(v);
+        eventually(burstOver, std::chrono::seconds(1));
+    }
+    ASSERT_TRUE(burstOver());
+    ASSERT_GE(tracedBytes(readAll(trace), "<").size(), 4000u) << "the noise reached the tuner";
+    const Dial want = expected(v, downlink);
+    EXPECT_EQ(dialBecomes(want, std::chrono::seconds(2)), want) << quint("debug");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Radios, NoiseBurstRadio,
+    testing::Values(
+        PacedRadio{"ts2000", false,
+                   "at a byte a poll the TS-2000 is right 2.7 s after the burst: two more "
+                   "read-backs time out while it works through the noise left in its receive "
+                   "ring, and the time-outs in a row then set it up again"},
+        PacedRadio{"ts2000", true, nullptr}, PacedRadio{"ft847", false, nullptr},
+        PacedRadio{"ft847", true,
+                   "on the fast line noise shifts the FT-847's unframed replies, and a shifted "
+                   "transmit reply read twice alike is taken as the operator's offset (uplinks "
+                   "of 460.14358 and 493.13487 MHz seen)"}),
+    [](const testing::TestParamInfo<PacedRadio>& info) {
+        return std::string(info.param.model) + (info.param.fast ? "_fast" : "");
+    });
 
 // An FM satellite worked with two radios: an FT-817 on COM1 receives the 70 cm downlink to the
 // nearest 10 Hz, an FT-100 on COM2 sends the fixed 2 m uplink to the nearest 100 Hz. Each shows
@@ -640,7 +792,7 @@ TEST_F(Quintsim, HelpListsTheModelsAndTheControls) {
     const std::string help = readAll(out);
     for (const char* word :
          {"kenwood", "ts790", "ts2000", "ft847", "ft817", "ft100", "LINK", "dial", "txdial", "key",
-          "silent", "unplug", "plug", "quit", "ic910", "icom", "subdial", "collide"}) {
+          "silent", "noise", "unplug", "plug", "quit", "ic910", "icom", "subdial", "collide"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

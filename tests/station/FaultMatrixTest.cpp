@@ -11,6 +11,7 @@
 #include "pc/host/ScratchContext.h"
 #include "radio/PortSlots.h"
 #include "radio/RadioFactory.h"
+#include "sim/LineNoise.h"
 #include "sim/SerialConnection.h"
 #include "tsr/Resident.h"
 #include "tsr/Tuner.h"
@@ -79,17 +80,6 @@ uint32_t deadlineOf(const StationRadio& radio) {
 
 constexpr uint8_t allLines =
     pc::UartLine::clearToSend | pc::UartLine::dataSetReady | pc::UartLine::carrierDetect;
-
-// Line noise with every byte a Kenwood or CAT parser looks for.
-std::string garbage(std::size_t length, uint32_t& seed) {
-    static constexpr char bytes[] = "0123456789;FAIFMDB? \t\x00\xff\x05\x88";
-    std::string noise;
-    for (std::size_t i = 0; i < length; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        noise.push_back(bytes[(seed >> 16) % (sizeof bytes - 1)]);
-    }
-    return noise;
-}
 
 // The driver as the factory makes it, with every operation the tuner calls (not poll) reported
 // first, so that a fault can start in the middle of a step.
@@ -257,7 +247,7 @@ private:
         active = true;
         faultEnd = resident::tickCount + fault->ticks;
         if (fault->fault == Fault::garbage) {
-            connection.line().send(garbage(garbageBurst, seed));
+            connection.line().send(sim::lineNoise(garbageBurst, seed));
         }
         if (fault->fault == Fault::unplugged) {
             connection.line().setDeviceStatus(0);
@@ -291,7 +281,7 @@ private:
         case Fault::unplugged:
             break;
         case Fault::garbage:
-            connection.line().send(garbage(reply.size(), seed));
+            connection.line().send(sim::lineNoise(reply.size(), seed));
             break;
         case Fault::halfReply:
             connection.line().send(reply.substr(0, reply.size() / 2));

@@ -5,6 +5,7 @@
 #include "TunerStation.h"
 
 #include "pc/LineSettings.h"
+#include "sim/LineNoise.h"
 #include "tsr/Tuner.h"
 
 #include <gtest/gtest.h>
@@ -27,18 +28,6 @@ struct Cell {
     bool fast;
 };
 
-// Noise that holds every byte a Kenwood or CAT parser looks for.
-std::string noise(std::size_t length) {
-    static constexpr char bytes[] = "0123456789;FAIFMDB? \t\x00\xff\x05\x88";
-    std::string text;
-    uint32_t seed = 11;
-    for (std::size_t i = 0; i < length; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        text.push_back(bytes[(seed >> 16) % (sizeof bytes - 1)]);
-    }
-    return text;
-}
-
 class GarbageBurst : public TunerStation, public testing::WithParamInterface<Cell> {
 protected:
     GarbageBurst() { resident::bytesPerPoll = GetParam().fast ? resident::everyByteWaiting : 1; }
@@ -54,7 +43,8 @@ protected:
         ticksToWait();
         uint32_t burstEnd = resident::tickCount;
         if (burst) {
-            line.connection.line().send(noise(burstBytes));
+            uint32_t seed = 11;
+            line.connection.line().send(sim::lineNoise(burstBytes, seed));
             const double seconds = burstBytes * 11.0 / radio().baud; // 8 data bits, 2 stop
             burstEnd += static_cast<uint32_t>(std::ceil(seconds * ticksPerSecond));
         }
