@@ -114,7 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!driver->isReady()) {
         atRadio.clear();
-        machine.runTicks(civ::replyTicks + 1);
+        // Its deadline, one more that bytes of other frames may add, and the hold for answers
+        // owed to the copies sent (a copy's spacing and four ticks).
+        machine.runTicks(3 * civ::replyTicks + 5);
         if (!driver->isReady() && atRadio.find("\xFE\xFE\x60\xE0") == std::string::npos) {
             __builtin_trap(); // a command left unanswered for good
         }
