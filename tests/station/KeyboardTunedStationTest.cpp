@@ -2,12 +2,12 @@
 // simulated keyboard: an FT-736 transceiver on an inverting transponder whose uplink follows a
 // Right-arrow retune, and a microphone-button radio stepped through a pass.
 #include "KeyboardStation.h"
+#include "TunerStation.h"
 
 #include "sim/Ft736Simulator.h"
 #include "sim/MicButtonSimulator.h"
 #include "sim/PrinterConnection.h"
 #include "sim/SerialConnection.h"
-#include "tsr/Tuner.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -30,36 +30,9 @@ double passVelocity(uint32_t s) {
     return 2.3e-5 * t / std::sqrt(t * t + 60.0 * 60.0);
 }
 
-class KeyboardTunedStationTest : public KeyboardStation {
+class KeyboardTunedStationTest : public TunerStationOn<KeyboardStation> {
 protected:
-    KeyboardTunedStationTest() {
-        machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
-        ticking = &tuner;
-    }
-    ~KeyboardTunedStationTest() override {
-        tuner.halt();
-        ticking = nullptr;
-    }
-
-    static void onTick(pc::Registers&, std::span<const uint8_t>) {
-        ++resident::tickCount;
-        ticking->tick();
-    }
-
-    void waitForTuner() {
-        for (int tick = 0; tick < 100 && tuner.currentState() != Tuner::Waiting; ++tick) {
-            machine.runTicks(1);
-        }
-        ASSERT_EQ(tuner.currentState(), Tuner::Waiting);
-        machine.runTicks(3); // the last command's bytes reach the radio
-    }
-    void tune(double velocity) {
-        tuner.setVelocity(velocity);
-        waitForTuner();
-    }
-
-    Tuner tuner;
-    static inline Tuner* ticking = nullptr;
+    KeyboardTunedStationTest() { settleTicks = 3; } // 4800 baud at the slowest
 };
 
 TEST_F(KeyboardTunedStationTest, Ft736FollowsDopplerAndTheUplinkFollowsTheArrowKeys) {

@@ -5,11 +5,10 @@
 // use of a selection, pending machine events, the event log.
 #include "KeyboardStation.h"
 #include "StationRadios.h"
+#include "TunerStation.h"
 
 #include "sim/MicButtonSimulator.h"
 #include "sim/PrinterConnection.h"
-#include "sim/SerialConnection.h"
-#include "tsr/Tuner.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +16,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -35,31 +32,12 @@ double passVelocity(uint32_t s) {
     return 2.3e-5 * t / std::sqrt(t * t + 60.0 * 60.0);
 }
 
-class Soak : public KeyboardStation {
+class Soak : public TunerStationOn<KeyboardStation> {
 protected:
-    Soak() {
-        machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
-        ticking = &tuner;
-    }
-    ~Soak() override {
-        tuner.halt();
-        ticking = nullptr;
-    }
-
-    static void onTick(pc::Registers&, std::span<const uint8_t>) {
-        ++resident::tickCount;
-        ticking->tick();
-    }
-
     // One pass worked with `radio`; the heap's use while it was selected.
     std::size_t workPass(const StationRadio& radio) {
-        sim::SerialConnection* wire = nullptr;
-        Device device = radio.make([&wire](std::string_view reply) { wire->line().send(reply); },
-                                   [this] { return machine.events().now(); });
-        sim::SerialConnection connection(machine, 1, pc::LineSettings::of(radio.baud, 0x07),
-                                         device.receive);
-        wire = &connection;
-        return workPass(stationOf(radio), [&device] { device.turnDial(1500); });
+        RadioOnLine line(*this, radio);
+        return workPass(stationOf(radio), [&line] { line.device.turnDial(1500); });
     }
 
     // Select `mode`, a pass of velocities with `retune` at its closest approach, halt.
@@ -96,9 +74,6 @@ protected:
             keyboard.setCapsLock(false);
         });
     }
-
-    Tuner tuner;
-    static inline Tuner* ticking = nullptr;
 };
 
 TEST_F(Soak, ADayOfPassesLeavesNothingBehind) {

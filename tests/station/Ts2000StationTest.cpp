@@ -3,16 +3,14 @@
 // operator's receive dial, and an offset dialled into the transmit VFO stays on every uplink;
 // the same whether a poll takes one reply byte or every byte waiting (QVFAST=1); and the
 // sections that quint import makes of the example transmitter list, selected as an operator would.
-#include "SimulatedStation.h"
+#include "TunerStation.h"
 
 #include "cli/ImportCommand.h"
 #include "config/SelectionEditor.h"
 #include "pc/host/ScratchContext.h"
-#include "radio/PortSlots.h"
 #include "sim/SerialConnection.h"
 #include "sim/Ts2000Simulator.h"
 #include "tsr/Resident.h"
-#include "tsr/Tuner.h"
 
 #include <gtest/gtest.h>
 
@@ -34,29 +32,17 @@ uint32_t nearest10(double hz) {
     return static_cast<uint32_t>((static_cast<int64_t>(hz) + 5) / 10 * 10);
 }
 
-class Ts2000StationTest : public SimulatedStation, public testing::WithParamInterface<uint16_t> {
+class Ts2000StationTest : public TunerStation, public testing::WithParamInterface<uint16_t> {
 protected:
     Ts2000StationTest() {
         resident::bytesPerPoll = GetParam();
-        machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
         KenwoodSimulator::Dial dial;
         dial.a = {145900000, '2'};
         dial.b = {435800000, '2'};
         radio.setDial(dial);
-        ticking = &tuner;
-        bytesArrived = onBytes;
     }
-    ~Ts2000StationTest() override {
-        tuner.halt();
-        bytesArrived = nullptr;
-        ticking = nullptr;
-    }
-
-    static void onTick(pc::Registers&, std::span<const uint8_t>) {
-        ++resident::tickCount;
-        ticking->tick();
-    }
-    static void onBytes() { ticking->bytesArrived(); }
+    // The driver's last bytes go to the radio here, before it and its line are gone.
+    ~Ts2000StationTest() override { tuner.halt(); }
 
     static ModeConfig satelliteStation() {
         ModeConfig mode{};
@@ -69,20 +55,6 @@ protected:
         return mode;
     }
 
-    void waitForTuner() {
-        for (int tick = 0; tick < 100 && tuner.currentState() != Tuner::Waiting; ++tick) {
-            machine.runTicks(1);
-        }
-        ASSERT_EQ(tuner.currentState(), Tuner::Waiting);
-        machine.runTicks(2); // the last command's bytes reach the radio
-    }
-    void tune(double velocity) {
-        tuner.setVelocity(velocity);
-        waitForTuner();
-    }
-
-    Tuner tuner;
-    static inline Tuner* ticking = nullptr;
     sim::SerialConnection* line = nullptr;
     Ts2000Simulator radio{[this](std::string_view reply) { line->line().send(reply); }};
     sim::SerialConnection connection{machine, 2, pc::LineSettings::of(9600, 0x07),

@@ -1,5 +1,6 @@
 // A simulated machine whose tick runs a tuner, for the station tests that select and tune one
-// driver at a time with its simulated radio on COM1.
+// driver at a time with its simulated radio on COM1; over a keyboard station for the tests
+// whose operator types tuning keys.
 #pragma once
 
 #include "SimulatedStation.h"
@@ -12,14 +13,14 @@
 #include <cstdint>
 #include <string_view>
 
-class TunerStation : public SimulatedStation {
+template <typename Station> class TunerStationOn : public Station {
 protected:
-    TunerStation() {
-        machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
+    TunerStationOn() {
+        this->machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
         ticking = &tuner;
         bytesArrived = onBytes;
     }
-    ~TunerStation() override {
+    ~TunerStationOn() override {
         tuner.halt();
         bytesArrived = nullptr;
         ticking = nullptr;
@@ -34,14 +35,24 @@ protected:
     uint32_t ticksToWait() {
         uint32_t t = 0;
         for (; t < 2000 && tuner.currentState() != Tuner::Waiting; ++t) {
-            machine.runTicks(1);
+            this->machine.runTicks(1);
         }
         return t;
+    }
+    // Until the tuner waits for a velocity, and the last command's bytes have reached the radio.
+    void waitForTuner() {
+        ticksToWait();
+        ASSERT_EQ(tuner.currentState(), Tuner::Waiting);
+        this->machine.runTicks(settleTicks);
+    }
+    void tune(double velocity) {
+        tuner.setVelocity(velocity);
+        waitForTuner();
     }
 
     // A driver's simulated radio on COM1 at the driver's speed, while the object lives.
     struct RadioOnLine {
-        RadioOnLine(TunerStation& station, const StationRadio& radio)
+        RadioOnLine(TunerStationOn& station, const StationRadio& radio)
             : device(radio.make([this](std::string_view reply) { connection.line().send(reply); },
                                 [&station] { return station.machine.events().now(); })),
               connection(station.machine, 1, pc::LineSettings::of(radio.baud, 0x07),
@@ -52,5 +63,9 @@ protected:
     };
 
     Tuner tuner;
+    // Ticks a command's last bytes take to the radio after the tuner is done with it.
+    uint32_t settleTicks = 2;
     static inline Tuner* ticking = nullptr;
 };
+
+using TunerStation = TunerStationOn<SimulatedStation>;
