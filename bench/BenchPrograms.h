@@ -1,6 +1,6 @@
 // What the benchmarks that run the programs themselves share: a scratch station directory, the
-// programs of the build started with their standard streams set, and every child stopped at the
-// end.
+// programs of the build started with their standard streams set, the tuner loaded there with a
+// satellite selected, and every child stopped and the directory removed at the end.
 #pragma once
 
 #include <csignal>
@@ -75,6 +75,14 @@ inline bool runQuint(std::vector<std::string> arguments, int out = -1) {
            WEXITSTATUS(status) == 0;
 }
 
+// The tuner loaded in the station directory `root`, with `config` as its quint.cfg, and
+// `satellite` selected; false when a step failed.
+inline bool loadTuner(const std::filesystem::path& root, const std::string& config,
+                      const std::string& satellite) {
+    std::ofstream(root / "quint.cfg") << config;
+    return ::chdir(root.c_str()) == 0 && runQuint({"load"}) && runQuint({"select", satellite});
+}
+
 // Every program this process started or adopted, asked to stop and waited for.
 inline void stopChildren() {
     DIR* proc = ::opendir("/proc");
@@ -91,6 +99,12 @@ inline void stopChildren() {
     if (proc) {
         ::closedir(proc);
     }
+}
+
+// The programs of the station directory `root` stopped, and the directory gone.
+inline void closeStation(const std::filesystem::path& root) {
+    stopChildren();
+    std::filesystem::remove_all(root);
 }
 
 } // namespace bench

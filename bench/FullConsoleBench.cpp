@@ -162,14 +162,14 @@ int main(int argc, char** argv) {
     ::setenv("QVCOM1", (root / "radio").c_str(), 1);
     ::setenv("QVTRACE", tracePath.c_str(), 1);
     ::unsetenv("QVFAST");
-    std::ofstream(root / "quint.cfg") << "satellite RS-44 SAT\n"
-                                         "transponder 581.605 invert\n"
-                                         "downlink 435.640 usb\n"
-                                         "xcvr ts2000 1\n";
     int controls = -1;
     const pid_t radio = startRadio(root / "radio", controls);
-    const bool ready = radio > 0 && ::chdir(root.c_str()) == 0 && bench::runQuint({"load"}) &&
-                       bench::runQuint({"select", "RS-44"});
+    const bool ready = radio > 0 && bench::loadTuner(root,
+                                                     "satellite RS-44 SAT\n"
+                                                     "transponder 581.605 invert\n"
+                                                     "downlink 435.640 usb\n"
+                                                     "xcvr ts2000 1\n",
+                                                     "RS-44");
     if (ready) {
         // A phase holds some 20 writes, so one more or less at its ends is 5%: the phases take
         // turns, and the figure is that of all of them.
@@ -195,8 +195,7 @@ int main(int argc, char** argv) {
         std::fputs("FullConsoleBench: the station did not start\n", stderr);
     }
     benchmark::Shutdown();
-    bench::stopChildren(); // the tuner and the radio
+    bench::closeStation(root); // the tuner and the radio
     ::close(controls);
-    fs::remove_all(root);
     return ready ? 0 : 1;
 }

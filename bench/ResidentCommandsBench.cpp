@@ -6,9 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -35,10 +33,9 @@ int main(int argc, char** argv) {
     if (root.empty()) {
         return 1;
     }
-    std::ofstream(root / "quint.cfg")
-        << "satellite AO-91\nuplink 435.250 fm\ndownlink 145.960 fm\n";
-    if (::chdir(root.c_str()) != 0 || !bench::runQuint({"load"}) ||
-        !bench::runQuint({"select", "AO-91"})) {
+    if (!bench::loadTuner(root, "satellite AO-91\nuplink 435.250 fm\ndownlink 145.960 fm\n",
+                          "AO-91")) {
+        bench::closeStation(root);
         return 1;
     }
     for (const auto& [name, arguments] :
@@ -53,6 +50,5 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    bench::stopChildren();
-    fs::remove_all(root);
+    bench::closeStation(root);
 }
