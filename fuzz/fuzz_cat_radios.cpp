@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "Polling.h"
+
 #include "pc/Machine.h"
 #include "radio/Ft100Radio.h"
 #include "radio/Ft817Radio.h"
@@ -89,17 +91,11 @@ const Target targets[] = {
 };
 constexpr std::size_t targetCount = sizeof targets / sizeof targets[0];
 
-Radio* polled = nullptr;
-int pollsPerTick = 1;
-
 // The resident tick: count, poll, and start the next read-back once the last one is over.
 void onTick(pc::Registers&, std::span<const uint8_t>) {
-    ++resident::tickCount;
+    Radio* const polled = Polling::tick();
     if (!polled) {
         return;
-    }
-    for (int i = 0; i < pollsPerTick; ++i) {
-        polled->poll();
     }
     if (polled->isReady()) {
         polled->readbackFrequency();
@@ -120,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++data;
     --size;
 
+    Polling::current() = {};
     resident::reset();
     resident::bytesPerPoll = fastLine ? resident::everyByteWaiting : 1;
     pc::Machine machine;
@@ -150,8 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap(); // the simulated radio always answers the set-up
     }
     answering = nullptr; // from here on, the fuzzer speaks for the radio
-    polled = driver;
-    pollsPerTick = xcvr ? 2 : 1; // bound as receiver and transmitter
+    Polling::current() = {driver, xcvr ? 2 : 1};
     driver->requestReadback();
 
     connection.line().send(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -169,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap(); // a read-back left hanging for good
         }
     }
-    polled = nullptr;
+    Polling::current() = {};
     delete driver;
     return 0;
 }

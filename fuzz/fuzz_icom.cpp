@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "Polling.h"
+
 #include "pc/Machine.h"
 #include "radio/IcomLink.h"
 #include "radio/RadioFactory.h"
@@ -30,17 +32,11 @@ const Target targets[] = {
 };
 constexpr std::size_t targetCount = sizeof targets / sizeof targets[0];
 
-Radio* polled = nullptr;
-int pollsPerTick = 1;
-
 // The resident tick: count, poll, and start the next command once the last one is over.
 void onTick(pc::Registers&, std::span<const uint8_t>) {
-    ++resident::tickCount;
+    Radio* const polled = Polling::tick();
     if (!polled) {
         return;
-    }
-    for (int i = 0; i < pollsPerTick; ++i) {
-        polled->poll();
     }
     if (!polled->isReady()) {
         return;
@@ -73,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++data;
     --size;
 
+    Polling::current() = {};
     resident::reset();
     resident::bytesPerPoll = fastLine ? resident::everyByteWaiting : 1;
     pc::Machine machine;
@@ -97,8 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!driver) {
         __builtin_trap(); // the bus is there, and nothing is asked at construction
     }
-    polled = driver;
-    pollsPerTick = target.xcvr ? 2 : 1; // bound as receiver and transmitter
+    Polling::current() = {driver, target.xcvr ? 2 : 1};
     driver->requestReadback();
     // The first frame crosses the line and its echo comes back before the fuzzer speaks: what
     // comes before it answers no frame of the driver's.
@@ -121,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap(); // a command left unanswered for good
         }
     }
-    polled = nullptr;
+    Polling::current() = {};
     delete driver;
     return 0;
 }
