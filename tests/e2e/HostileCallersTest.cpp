@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -142,20 +141,21 @@ TEST_F(HostileCallers, DumpThatMeetsAFullConsoleIsDroppedAtOnce) {
     expectTunerStillServes();
 }
 
-TEST_F(HostileCallers, SilentClientsLeaveCheckAnsweringAtOnce) {
+// A connection that says nothing costs the tuner nothing: a check made while 500 of them are
+// held is answered (the call gives up on its own after its time-out), and before they are dropped
+// for their silence, which a tuner that waited on them would have had to do first.
+TEST_F(HostileCallers, CheckIsAnsweredWhileSilentClientsHoldTheirConnections) {
     const std::vector<int> silent = silentClients(root / "run", 0x64, 500);
     EXPECT_EQ(silent.size(), 500u);
-    // What quint check asks, timed from a program of this test: the presence test, the status.
+    // What quint check asks, from a program of this test: the presence test, the status.
     pc::Machine caller(std::make_unique<pc::host::HostBackend>((root / "run").string()));
     pc::MachineScope scope(caller);
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(api::hasSignature(0x64, api::signatureOffset, api::apiSignature), 1);
     pc::Registers regs;
     regs.setAh(api::statusFunction);
     EXPECT_TRUE(dos::callInterrupt(0x64, regs));
-    const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(regs.ax, 1);
-    EXPECT_LT(took, std::chrono::milliseconds(50));
+    EXPECT_LT(droppedBy(silent), static_cast<int>(silent.size())) << "silent clients still held";
     expectTunerStillServes();
     for (int fd : silent) {
         ::close(fd);

@@ -170,6 +170,16 @@ inline std::vector<int> silentClients(const fs::path& runtime, uint8_t n, int co
     return clients;
 }
 
+// How many of `clients` the owner has closed.
+inline int droppedBy(const std::vector<int>& clients) {
+    int dropped = 0;
+    for (const int fd : clients) {
+        char byte = 0;
+        dropped += ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0 ? 1 : 0;
+    }
+    return dropped;
+}
+
 // A test with a runtime directory (root/run) and a working directory (root/work) of its own,
 // with no interrupt numbers set; every resident it started is stopped at its end.
 class ProgramDirectories : public ::testing::Test {

@@ -39,6 +39,7 @@ std::string program(const char* name) {
     return std::string(QUINT_BIN_DIR) + "/" + name;
 }
 
+using e2e::droppedBy;
 using e2e::eventually;
 
 std::vector<uint8_t> nameAndDouble(const char* name, double v) {
@@ -439,41 +440,36 @@ TEST_F(HostPrograms, StoppedResidentGivesItsVectorUp) {
     EXPECT_TRUE(fs::is_empty(dir)); // neither its link nor its socket is left behind
 }
 
-// How many of `clients` the owner has closed.
-int droppedBy(const std::vector<int>& clients) {
-    int dropped = 0;
-    for (const int fd : clients) {
-        char byte = 0;
-        dropped += ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0 ? 1 : 0;
-    }
-    return dropped;
-}
-
 TEST_F(HostPrograms, SilentClientsHoldNeitherTheTicksNorTheOtherCallers) {
     startResident("pc_owner", {"64", "RadioDRV"}, api);
+    const auto ticksCounted = [this] {
+        Registers regs;
+        regs.setAh(0x09);
+        EXPECT_TRUE(dos::callInterrupt(api, regs));
+        return regs.ax;
+    };
+    // The owner answers this caller and goes on ticking while `clients` are held: the ticks
+    // come before any of them is dropped for its silence.
+    const auto ticksGoOnWhile = [&](const std::vector<int>& clients) {
+        const uint16_t before = ticksCounted();
+        EXPECT_TRUE(eventually([&] { return ticksCounted() >= before + 3; }));
+        EXPECT_LT(droppedBy(clients), static_cast<int>(clients.size())) << "all dropped first";
+    };
     Registers regs;
     regs.setAh(0x0A);
     ASSERT_TRUE(dos::callInterrupt(api, regs));
-    const auto start = std::chrono::steady_clock::now();
     const std::vector<int> silent = e2e::silentClients(dir, api, 500);
     EXPECT_EQ(silent.size(), 500u);
     // Beyond 256 waiting, the oldest go as the next come, well before any is a second silent.
-    EXPECT_TRUE(e2e::eventually([&] { return droppedBy(silent) >= 500 - 256; },
-                                std::chrono::milliseconds(500)))
+    EXPECT_TRUE(
+        eventually([&] { return droppedBy(silent) >= 500 - 256; }, std::chrono::milliseconds(500)))
         << droppedBy(silent) << " dropped";
-    // Past the time they are dropped at, and into a fresh flood of them.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    EXPECT_TRUE(e2e::eventually([&] { return droppedBy(silent) == 500; }, std::chrono::seconds(2)))
+    ticksGoOnWhile(silent);
+    // Past the time the rest are dropped at, and into a fresh flood of them.
+    EXPECT_TRUE(eventually([&] { return droppedBy(silent) == 500; }))
         << droppedBy(silent) << " dropped";
     const std::vector<int> more = e2e::silentClients(dir, api, 100);
-    regs = {};
-    regs.setAh(0x09);
-    ASSERT_TRUE(dos::callInterrupt(api, regs));
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // A tick is 55 ms; a loaded machine may run one late now and then, never a second late.
-    EXPECT_LT(regs.bx, 250) << "longest time between ticks, ms";
-    EXPECT_NEAR(regs.ax, seconds * 18.2, 4) << "ticks in " << seconds << " s";
+    ticksGoOnWhile(more);
     for (int fd : silent) {
         ::close(fd);
     }

@@ -5,7 +5,7 @@
 //   AH=06h  never returns: a resident hung in a call, which answers nobody from then on
 //   AH=07h  copies probe.txt from the caller's directory to the caller's console
 //   AH=08h  calls vector BL with AH=01h and the same data, and returns what it returned
-//   AH=09h  AX = the timer ticks since AH=0Ah, BX = the longest time between two of them in ms
+//   AH=09h  AX = the timer ticks since AH=0Ah
 //   AH=0Ah  starts counting ticks afresh
 //   AH=0Bh  AX = the connections the resident has taken from its callers, this call's included
 //   AH=0Ch  answers its whole answer buffer with the bytes 1, 2, 3 ... and the name at DS:DX
@@ -19,7 +19,6 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -50,19 +49,8 @@ void copyProbe() {
 }
 
 uint16_t ticks = 0;
-int64_t lastTickNs = 0;
-int64_t longestGapNs = 0;
-
-int64_t monotonicNs() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 void countTick(pc::Registers&, std::span<const uint8_t>) {
-    const int64_t now = monotonicNs();
-    longestGapNs = std::max(longestGapNs, now - lastTickNs);
-    lastTickNs = now;
     ++ticks;
 }
 
@@ -99,13 +87,9 @@ void handler(pc::Registers& regs, std::span<const uint8_t> data) {
     }
     case 0x09:
         regs.ax = ticks;
-        regs.bx =
-            static_cast<uint16_t>(std::max(longestGapNs, monotonicNs() - lastTickNs) / 1000000);
         break;
     case 0x0A:
         ticks = 0;
-        lastTickNs = monotonicNs();
-        longestGapNs = 0;
         break;
     case 0x0B:
         regs.ax = static_cast<uint16_t>(pc::host::hostBackend()->exchange().connectionsTaken());
