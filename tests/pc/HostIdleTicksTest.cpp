@@ -8,14 +8,16 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <poll.h>
 #include <sys/timerfd.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr long tickNs = 54925439;
 
 uint32_t ticks = 0;
 bool ticksMayWait = true;
@@ -35,11 +37,12 @@ protected:
         machine.setTickPolicy(policy);
         ticks = 0;
     }
-    // Idles for about `span`: how many times the machine woke, and the ticks it delivered.
-    int idleFor(Clock::duration span) {
-        const auto end = Clock::now() + span;
+    // Idles until `done`, for at most `limit`: how many times the machine woke.
+    int idleUntil(const std::function<bool()>& done,
+                  Clock::duration limit = std::chrono::seconds(30)) {
+        const auto end = Clock::now() + limit;
         int wakes = 0;
-        while (Clock::now() < end) {
+        while (!done() && Clock::now() < end) {
             machine.idle();
             ++wakes;
         }
@@ -47,7 +50,20 @@ protected:
     }
     static uint32_t ticksIn(Clock::duration span) {
         return static_cast<uint32_t>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(span).count() / 54925439);
+            std::chrono::duration_cast<std::chrono::nanoseconds>(span).count() / tickNs);
+    }
+    // The program stands still, as when it is stopped, until `count` ticks are owed to it.
+    static void standStillFor(uint64_t count) {
+        const int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+        ASSERT_GE(timer, 0);
+        const itimerspec period{{0, tickNs}, {0, tickNs}};
+        ASSERT_EQ(::timerfd_settime(timer, 0, &period, nullptr), 0);
+        for (uint64_t owed = 0; owed < count;) {
+            uint64_t expirations = 0;
+            ASSERT_EQ(::read(timer, &expirations, sizeof expirations), sizeof expirations);
+            owed += expirations;
+        }
+        ::close(timer);
     }
 
     // No runtime directory: nothing here is offered to other programs.
@@ -57,9 +73,9 @@ protected:
 
 TEST_F(HostIdleTicks, IdleProgramWakesSeldomAndKeepsItsTickCount) {
     const auto begun = Clock::now();
-    const int wakes = idleFor(std::chrono::milliseconds(3000));
+    const int wakes = idleUntil([] { return ticks >= 18; });
     const auto spent = Clock::now() - begun;
-    EXPECT_LE(wakes, 3);
+    EXPECT_LE(wakes, 3) << "for a second of ticks";
     // Every tick owed was delivered at the last wake, and none twice.
     EXPECT_GE(ticks + 1, ticksIn(spent) - ticksIn(std::chrono::milliseconds(200)));
     EXPECT_LE(ticks, ticksIn(spent) + 1);
@@ -67,31 +83,30 @@ TEST_F(HostIdleTicks, IdleProgramWakesSeldomAndKeepsItsTickCount) {
 
 TEST_F(HostIdleTicks, ProgramWithWorkGetsEveryTickOnTime) {
     ticksMayWait = false;
-    const int wakes = idleFor(std::chrono::milliseconds(500));
+    const int wakes = idleUntil([] { return ticks >= 9; });
     ticksMayWait = true;
+    EXPECT_GE(ticks, 9u);
     EXPECT_GE(wakes, static_cast<int>(ticks));
 }
 
 // The program did not run for a while: a loaded host's late ticks are all delivered, so that
 // time-outs keep their length; a suspension's seconds of them are skipped, not fired at once.
 TEST_F(HostIdleTicks, OwedTicksComeAfterADelayAndAreSkippedAfterASuspension) {
-    using std::chrono::milliseconds;
-    constexpr auto tick = std::chrono::nanoseconds(54925439);
     ticksMayWait = false;
     const struct {
         const char* what;
-        Clock::duration away;
+        uint64_t ticksAway;
         bool delivered;
     } cases[] = {
-        {"late by a second", milliseconds(1000), true},
-        {"suspended past the late limit", tick * (pc::host::HostBackend::maxLateTicks + 18), false},
+        {"late by a few ticks", 5, true},
+        {"suspended past the late limit", pc::host::HostBackend::maxLateTicks + 2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         machine.idle(); // what was owed before is taken
         const uint32_t before = ticks;
         const auto left = Clock::now();
-        std::this_thread::sleep_for(c.away); // the program stands still, as when stopped
+        standStillFor(c.ticksAway);
         machine.idle();
         const uint32_t taken = ticks - before;
         if (c.delivered) {
@@ -122,9 +137,8 @@ TEST_F(HostIdleTicks, DeviceThatWakesTheProgramSeesTheTicksOwed) {
         woken = true;
         backend->unwatch(device);
     });
-    while (!woken) {
-        machine.idle();
-    }
+    idleUntil([&] { return woken; });
+    ASSERT_TRUE(woken);
     const uint32_t owed = ticksIn(Clock::now() - begun);
     EXPECT_GE(seen + 1, owed);
     ::close(device);
