@@ -38,10 +38,8 @@ bool PpdevLine::openDevice() {
         lose(std::strerror(errno));
         return false;
     }
-    // Claimed, the port is this program's until it lets go. Asked for alone on the port, the
-    // claim is refused at once while another program or driver is on it, where it would wait
-    // for them to let go and stall the program meanwhile.
-    if (device_.control(fd_, PPEXCL, nullptr) != 0 || device_.control(fd_, PPCLAIM, nullptr) != 0) {
+    // Claimed, the port is this program's until it lets go; another program's claim fails.
+    if (device_.control(fd_, PPCLAIM, nullptr) != 0) {
         if (errno == ENOTTY) {
             lose("not a parallel port");
         } else {

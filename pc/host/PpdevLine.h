@@ -1,11 +1,10 @@
 // A printer port's connector on a host parallel port through ppdev (QVLPTn names it,
 // /dev/parport0 say). The device is opened when a program first uses the port, so programs that
-// never do leave it alone; it is then claimed for this program alone, never waiting for another,
-// and the data and control latches and the status lines are reached with ppdev's requests. When the
-// port cannot be had or fails (the adapter unplugged) that is said once in the event log, writes
-// are dropped, and the device is opened again at most once a second at the next access, which then
-// finds the lines as last written. A claim refused because another program or driver is on the
-// port is said at every try.
+// never do leave it alone; it is then claimed for this program, and the data and control latches
+// and the status lines are reached with ppdev's requests. When the port cannot be had or fails
+// (the adapter unplugged) that is said once in the event log, writes are dropped, and the device
+// is opened again at most once a second at the next access, which then finds the lines as last
+// written. A claim refused because another program has the port is said at every try.
 #pragma once
 
 #include "pc/EventQueue.h"

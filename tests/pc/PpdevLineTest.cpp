@@ -27,8 +27,7 @@ struct FakePort {
     std::vector<Request> requests;
     bool present = true;
     bool failing = false;
-    bool othersOnPort = false; // another program or driver is on the port
-    bool exclusive = false;    // asked for since the last open
+    int claimRefused = 0; // the errno of a refused claim, 0 while claims succeed
     int opens = 0;
     uint8_t status = 0x78;
 
@@ -36,7 +35,6 @@ struct FakePort {
         return {
             [this](const std::string&) {
                 ++opens;
-                exclusive = false;
                 errno = ENOENT;
                 return present ? 42 : -1;
             },
@@ -46,11 +44,8 @@ struct FakePort {
                     errno = ENODEV;
                     return -1;
                 }
-                exclusive = exclusive || code == PPEXCL;
-                if (code == PPCLAIM && othersOnPort) {
-                    // Only a claim alone on the port is refused; any other waits for the port.
-                    EXPECT_TRUE(exclusive) << "a claim that waits stalls the program";
-                    errno = ENXIO;
+                if (code == PPCLAIM && claimRefused != 0) {
+                    errno = claimRefused;
                     return -1;
                 }
                 if (code == PPRSTATUS) {
@@ -79,8 +74,7 @@ TEST_F(PpdevLineTest, OpenedAndClaimedAtFirstUseThenEveryWriteIsARequest) {
     line.writeData(0x05);
     line.writeData(0x01);
     EXPECT_EQ(line.readStatus(), 0x78);
-    EXPECT_EQ(fake.requests, (std::vector<Request>{{PPEXCL, -1},
-                                                   {PPCLAIM, -1},
+    EXPECT_EQ(fake.requests, (std::vector<Request>{{PPCLAIM, -1},
                                                    {PPWCONTROL, 0x04},
                                                    {PPWDATA, 0x00},
                                                    {PPWDATA, 0x05},
@@ -110,9 +104,8 @@ TEST_F(PpdevLineTest, MissingPortIsOneLineAndIsLookedForOnceASecond) {
     line.writeData(0x04);
     EXPECT_EQ(fake.opens, 3);
     // It starts as the program last left the lines.
-    EXPECT_EQ(
-        fake.requests,
-        (std::vector<Request>{{PPEXCL, -1}, {PPCLAIM, -1}, {PPWCONTROL, 0x00}, {PPWDATA, 0x04}}));
+    EXPECT_EQ(fake.requests,
+              (std::vector<Request>{{PPCLAIM, -1}, {PPWCONTROL, 0x00}, {PPWDATA, 0x04}}));
     EXPECT_EQ(machine.eventLog().lines().back(), "Printer port /dev/parport0 is back");
 }
 
@@ -131,15 +124,13 @@ TEST_F(PpdevLineTest, PortThatFailsDropsWritesAndComesBackWithTheLastLines) {
     machine.advance(PpdevLine::reopenInterval);
     line.writeControl(0x00);
     EXPECT_TRUE(line.isOpen());
-    EXPECT_EQ(
-        fake.requests,
-        (std::vector<Request>{{PPEXCL, -1}, {PPCLAIM, -1}, {PPWCONTROL, 0x00}, {PPWDATA, 0x07}}));
+    EXPECT_EQ(fake.requests,
+              (std::vector<Request>{{PPCLAIM, -1}, {PPWCONTROL, 0x00}, {PPWDATA, 0x07}}));
 }
 
-// Each selection that fails on the port hears why, as from a serial port another program holds,
-// and at once: the claim never waits for the port.
-TEST_F(PpdevLineTest, PortAnotherProgramIsOnIsRefusedAndToldAtEveryTryUntilItIsLetGo) {
-    fake.othersOnPort = true;
+// Each selection that fails on the port hears why, as from a serial port another program holds.
+TEST_F(PpdevLineTest, ClaimAnotherProgramHasIsToldAtEveryTryUntilItIsLetGo) {
+    fake.claimRefused = EBUSY;
     PpdevLine line(events, "/dev/parport0", fake.device());
     line.writeControl(0x04);
     line.writeData(0x00);
@@ -152,7 +143,7 @@ TEST_F(PpdevLineTest, PortAnotherProgramIsOnIsRefusedAndToldAtEveryTryUntilItIsL
     EXPECT_EQ(machine.eventLog().lines(),
               std::vector<std::string>(2, "/dev/parport0 is in use by another program"));
 
-    fake.othersOnPort = false;
+    fake.claimRefused = 0;
     machine.advance(PpdevLine::reopenInterval);
     line.writeData(0x01);
     EXPECT_TRUE(line.isOpen());
