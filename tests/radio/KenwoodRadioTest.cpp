@@ -253,6 +253,28 @@ TEST_F(KenwoodRadioTest, SilentRadioGetsTheStatusQueryAgainEveryTwoSecondsAndIsS
                                      "kenwood on COM1 answering again at tick 149"));
 }
 
+// Time-outs in which only noise came are no silence: nothing is logged, the radio is not set up
+// again, and the first answer ends the read-back.
+TEST_F(KenwoodRadioTest, TimeOutsInNoiseAreNoSilence) {
+    ASSERT_NE(make(0), nullptr);
+    driver->setRxFrequency(145900000.0);
+    taken();
+    radio.setSilent(true);
+    wire.clear();
+    driver->requestReadback();
+    for (uint32_t tick = 0; tick < 36 * 3 + 1; ++tick) {
+        connection.line().send("9?F");
+        machine.runTicks(1);
+    }
+    EXPECT_EQ(wire, "IF;IF;IF;IF;");
+    radio.setSilent(false);
+    wire.clear();
+    EXPECT_TRUE(readyWithin(80));
+    EXPECT_EQ(wire, "IF;FA;");
+    EXPECT_EQ(driver->readbackFrequency(), 145900000.0);
+    EXPECT_TRUE(machine.eventLog().lines().empty());
+}
+
 // A line the driver cannot use is as good as none: the read-back is retried, the value kept.
 TEST_F(KenwoodRadioTest, IgnoredAndCorruptRepliesLeaveTheTimeOutArmed) {
     const char* replies[] = {

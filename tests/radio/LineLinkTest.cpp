@@ -172,6 +172,31 @@ TEST_F(LineLinkTest, NoiseCostsACountedReplyNoBudget) {
     EXPECT_EQ(lineText(6), "FB123;");
     EXPECT_EQ(link.partialLength(), 0);
     EXPECT_EQ(link.deadline(), armed); // whether it answers is the caller's to say
+
+    // What was counted of a beginning that turned out noise does not count for the reply.
+    arrive("FB1");
+    budget = 3;
+    EXPECT_EQ(link.takeReply(budget), 0);
+    arrive("xFB234;");
+    int polls = 1;
+    for (budget = 1; link.takeReply(budget) == 0 && polls < 10; budget = 1) {
+        ++polls;
+    }
+    EXPECT_EQ(polls, 6);
+    EXPECT_EQ(lineText(6), "FB234;");
+}
+
+// Terminators in the noise behind a reply make it no older one.
+TEST_F(LineLinkTest, ReplyFollowedByNoiseIsNoOlderReply) {
+    link.expect("FA##;");
+    arrive("FA12;;;?;;F;;");
+    for (int poll = 0; poll < 4; ++poll) {
+        uint16_t budget = 1;
+        EXPECT_EQ(link.takeReply(budget), 0);
+    }
+    uint16_t budget = 1;
+    EXPECT_EQ(link.takeReply(budget), 1);
+    EXPECT_EQ(lineText(5), "FA12;");
 }
 
 // A time-out in which bytes came (taken or still waiting) is no silence of the radio.
