@@ -4,7 +4,7 @@
 
 namespace {
 // "?;", or any two bytes in its place.
-constexpr LineLink::CountedReply probeAnswer{2, 1, nullptr};
+constexpr char probeAnswer[] = "**";
 } // namespace
 
 KenwoodFamilyRadio::KenwoodFamilyRadio(const RadioConfig& config, const Line& line,
@@ -71,9 +71,17 @@ void KenwoodFamilyRadio::askStatus() {
 
 void KenwoodFamilyRadio::startOverAfterTimeout() {
     if (link.timedOut()) {
-        watch.timedOut();
+        noteMissedReply();
         link.reset();
         requestReadback();
+    }
+}
+
+void KenwoodFamilyRadio::noteMissedReply() {
+    if (link.heardSinceArmed()) {
+        watch.noise(); // the answer was lost in noise, or is still coming through it
+    } else {
+        watch.timedOut();
     }
 }
 

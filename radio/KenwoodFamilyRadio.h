@@ -60,6 +60,9 @@ protected:
     // did not come in time starts over, nothing of what came kept; there is no retry limit.
     void askStatus();
     void startOverAfterTimeout();
+    // A reply time-out: the radio's silence, unless bytes came meanwhile; then the line is noisy
+    // and the radio talks, which puts it in doubt without bringing it nearer to silent.
+    void noteMissedReply();
     // A receive dial of `units` steps read back, against the `known` one, which it replaces;
     // false when it must be read again before it counts.
     bool takeDial(int32_t units, int32_t& known, int32_t step);

@@ -20,16 +20,26 @@ void LineLink::sendCommand(const char* text, uint16_t length) {
     }
     write(text, length);
     putByte(terminator);
-    awaited = CountedReply{0, 0, nullptr};
+    awaitedShape = nullptr;
+    awaitedLength = 0;
 }
 
 void LineLink::armTimeout() {
     replyDeadline = resident::tickCount + static_cast<uint16_t>(timeoutSeconds * ticksPerSecond);
+    heard = 0;
+}
+
+int16_t LineLink::takeByte() {
+    const int16_t byte = getByte();
+    if (byte >= 0) {
+        heard = 1;
+    }
+    return byte;
 }
 
 uint16_t LineLink::readLine() {
     for (;;) {
-        const int16_t byte = getByte();
+        const int16_t byte = takeByte();
         if (byte < 0) {
             return 0; // the partial line stays for the next call
         }
@@ -90,6 +100,10 @@ uint16_t LineLink::timedOut() const {
     return replyDeadline != 0 && resident::tickCount >= replyDeadline ? 1 : 0;
 }
 
+uint16_t LineLink::heardSinceArmed() const {
+    return heard || waitingToRead() != 0 ? 1 : 0;
+}
+
 uint16_t LineLink::awaitLine() {
     for (;;) {
         if (timedOut()) {
@@ -116,6 +130,7 @@ void LineLink::dropReceived() {
 void LineLink::restartLine() {
     lineWrite = lineStart;
     count = 0;
+    counted = 0;
 }
 
 void LineLink::dropPartialLine() {
@@ -124,86 +139,132 @@ void LineLink::dropPartialLine() {
     begunBefore = false;
 }
 
-void LineLink::expect(const CountedReply& reply) {
-    awaited = reply;
-    if (awaited.length > capacity) {
-        awaited.length = capacity;
+void LineLink::expect(const char* shape) {
+    awaitedShape = shape;
+    awaitedLength = static_cast<uint16_t>(std::strlen(shape));
+    if (awaitedLength > capacity) {
+        awaitedLength = capacity;
     }
+    awaitedLines = 0;
+    for (uint16_t i = 0; i < awaitedLength; ++i) {
+        awaitedLines = static_cast<uint16_t>(awaitedLines + (shape[i] == terminator));
+    }
+    if (count > awaitedLength) {
+        restartLine(); // taken toward a longer reply: no beginning of this one
+    }
+    passOverWhatCannotBegin();
     armTimeout();
 }
 
 uint16_t LineLink::takeReply(uint16_t& budget) {
-    if (awaited.length == 0 || budget == 0) {
+    if (awaitedLength == 0 || budget == 0) {
         return 0;
     }
     passOverOlderReplies();
-    while (budget != 0) {
-        --budget;
-        const int16_t byte = getByte();
+    // The reply's bytes leave the ring as they come, so that noise behind them cannot overrun it
+    // and take them; they count at the poll's pace.
+    while (count < awaitedLength) {
+        const int16_t byte = takeByte();
         if (byte < 0) {
-            return 0;
+            break;
         }
-        if (countIn(static_cast<uint8_t>(byte))) {
-            return 1;
-        }
+        countIn(static_cast<uint8_t>(byte));
     }
-    return 0;
+    const uint16_t owed = static_cast<uint16_t>(count - counted);
+    const uint16_t now = owed < budget ? owed : budget;
+    counted = static_cast<uint16_t>(counted + now);
+    budget = static_cast<uint16_t>(budget - now);
+    if (counted < awaitedLength) {
+        return 0;
+    }
+    restartLine();
+    return 1;
 }
 
-uint16_t LineLink::awaitReply(const CountedReply& reply) {
-    expect(reply);
+uint16_t LineLink::awaitReply(const char* shape) {
+    expect(shape);
     restartLine();
-    for (;;) {
+    while (count < awaitedLength) {
         if (resident::tickCount >= replyDeadline) {
             return 0;
         }
         const int16_t byte = getByte();
         if (byte < 0) {
             pc::idle();
-        } else if (countIn(static_cast<uint8_t>(byte))) {
-            replyDeadline = 0;
-            return 1;
+        } else {
+            countIn(static_cast<uint8_t>(byte));
         }
+    }
+    restartLine();
+    replyDeadline = 0;
+    return 1;
+}
+
+// Anything that does not fit the reply (a "?;" to a command the radio refused, the rest of an
+// answer given up on, another query's answer, line noise) is passed over byte by byte until what
+// is left fits again, so that one stray byte does not shift every later reply.
+void LineLink::countIn(uint8_t byte) {
+    *lineWrite++ = byte;
+    ++count;
+    passOverWhatCannotBegin();
+}
+
+void LineLink::passOverWhatCannotBegin() {
+    while (count != 0 && !fitsShape()) {
+        dropFirstCounted();
+        strayLines = 1;
     }
 }
 
-// Anything before the reply's beginning (a "?;" to a command the radio refused, the rest of an
-// answer given up on, another query's answer) is passed over, so that one stray byte does not
-// shift every later reply.
-bool LineLink::countIn(uint8_t byte) {
-    if (awaited.start != nullptr) {
-        if (count == 1 && byte != static_cast<uint8_t>(awaited.start[1])) {
-            restartLine(); // a reply may still begin here
-        }
-        if (count == 0 && byte != static_cast<uint8_t>(awaited.start[0])) {
+bool LineLink::fitsShape() const {
+    for (uint16_t i = 0; i < count; ++i) {
+        if (!fits(awaitedShape[i], lineStart[i])) {
             return false;
         }
     }
-    if (count < capacity) {
-        *lineWrite++ = byte;
-        ++count;
-    }
-    if (count < awaited.length) {
-        return false;
-    }
-    restartLine();
     return true;
 }
 
+bool LineLink::fits(char want, uint8_t got) {
+    return want == anyByte || (want == anyDigit && got >= '0' && got <= '9') ||
+           got == static_cast<uint8_t>(want);
+}
+
+// What was counted of the bytes that stay still counts: noise costs no poll its byte.
+void LineLink::dropFirstCounted() {
+    std::memmove(lineStart, lineStart + 1, static_cast<std::size_t>(count - 1));
+    --count;
+    --lineWrite;
+    if (counted > count) {
+        counted = count;
+    }
+}
+
+// Of whole replies waiting beyond the one being counted, the newest tells the radio as it is now:
+// the older ones, and noise, are passed over up to it.
 void LineLink::passOverOlderReplies() {
-    const uint16_t lines = awaited.lines;
-    for (;;) {
-        uint16_t endsCounted = 0;
-        for (uint16_t i = 0; i < count; ++i) {
-            endsCounted = static_cast<uint16_t>(endsCounted + (lineStart[i] == terminator));
-        }
-        const uint16_t endsToCome = static_cast<uint16_t>(lines - endsCounted);
-        if (countReceived(terminator) < endsToCome + lines) {
+    if (countReceived(terminator) < awaitedLines) {
+        return; // no whole reply waits
+    }
+    const int32_t rest = awaitedLength - count;
+    for (int32_t at = waitingToRead() - awaitedLength; at >= rest; --at) {
+        if (waitsWhole(static_cast<uint16_t>(at))) {
+            restartLine();
+            for (int32_t passed = 0; passed < at; ++passed) {
+                takeByte();
+            }
+            strayLines = 1;
             return;
         }
-        for (uint16_t passed = 0; passed < endsToCome;) {
-            passed = static_cast<uint16_t>(passed + (getByte() == terminator));
-        }
-        restartLine();
     }
+}
+
+bool LineLink::waitsWhole(uint16_t at) const {
+    for (uint16_t i = 0; i < awaitedLength; ++i) {
+        const int16_t byte = peekReceived(static_cast<uint16_t>(at + i));
+        if (byte < 0 || !fits(awaitedShape[i], static_cast<uint8_t>(byte))) {
+            return false;
+        }
+    }
+    return true;
 }

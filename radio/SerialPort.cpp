@@ -78,6 +78,10 @@ uint16_t SerialPort::Ring::count(uint8_t byte) const {
     return n;
 }
 
+uint8_t SerialPort::Ring::at(uint16_t index) const {
+    return start[(read - start + index) % ringSize];
+}
+
 SerialPort::SerialPort() : transmitRing(&transmitBuffer[0]), receiveRing(&receiveBuffer[0]) {}
 
 SerialPort::~SerialPort() {
@@ -209,6 +213,13 @@ uint16_t SerialPort::countReceived(uint8_t byte) const {
     const uint16_t n = receiveRing.count(byte);
     pc::enableInterrupts();
     return n;
+}
+
+int16_t SerialPort::peekReceived(uint16_t index) const {
+    pc::disableInterrupts();
+    const int16_t byte = index < receiveRing.size() ? receiveRing.at(index) : -1;
+    pc::enableInterrupts();
+    return byte;
 }
 
 void SerialPort::noteModemStatus(uint8_t msr) {

@@ -48,6 +48,8 @@ public:
     uint16_t waitingToRead() const { return receiveRing.size(); }
     // Bytes equal to `byte` waiting in the receive ring.
     uint16_t countReceived(uint8_t byte) const;
+    // The received byte `index` places after the oldest, left waiting; -1 beyond the newest.
+    int16_t peekReceived(uint16_t index) const;
     // The far end as its handshake lines show it: present while any of CTS, DSR and DCD is on.
     // The counts (16-bit, wrapping) grow each time the line goes and each time it comes back.
     uint16_t linePresent() const { return lineUp; }
@@ -70,6 +72,7 @@ private:
         uint8_t take();
         uint16_t size() const;
         uint16_t count(uint8_t byte) const;
+        uint8_t at(uint16_t index) const;
     };
 
     friend bool serviceUart(SerialPort& port, pc::Registers& regs);

@@ -21,16 +21,16 @@ constexpr auto bothVfosQuery =
 constexpr uint16_t frequencyReplyLength = 14;
 constexpr uint16_t readbackLength = 18;
 constexpr uint16_t frequencyDigits = 11;
-constexpr uint16_t modeReplyAt = frequencyReplyLength;
-constexpr uint16_t modeDigitAt = modeReplyAt + 2;
+constexpr uint16_t modeDigitAt = frequencyReplyLength + 2;
 
-// Indexed by Pending: each begins with the frequency reply of a known VFO.
-constexpr LineLink::CountedReply answers[] = {
-    {0, 0, nullptr},
-    {readbackLength, 2, kenwood::vfoA},
-    {frequencyReplyLength, 1, kenwood::vfoB},
-    {2 * frequencyReplyLength, 2, kenwood::vfoA},
-    {readbackLength + frequencyReplyLength, 3, kenwood::vfoA},
+// Indexed by Pending: the shape of each answer, which begins with the frequency reply of a known
+// VFO.
+constexpr const char* answers[] = {
+    "",
+    "FA###########;MD#;",
+    "FB###########;",
+    "FA###########;FB###########;",
+    "FA###########;MD#;FB###########;",
 };
 
 constexpr double park70cm = 436000000.0;
@@ -95,17 +95,14 @@ void Ts2000Radio::ask(const char* text, Pending kind) {
     pendingReply = kind;
 }
 
-// The frequency reply of `vfo` ("FA", "FB") at `at`, in hertz; false when it is not one.
-bool Ts2000Radio::frequencyAt(uint16_t at, const char* vfo, int32_t& hz) const {
-    return reply[at] == static_cast<uint8_t>(vfo[0]) &&
-           reply[at + 1] == static_cast<uint8_t>(vfo[1]) &&
-           reply[at + frequencyReplyLength - 1] == kenwood::terminator &&
-           kenwood::decimalField(reply + at + 2, frequencyDigits, hz);
+// The hertz of the frequency reply at `at`, which the link found in its shape; false when they
+// do not fit a 32-bit long.
+bool Ts2000Radio::frequencyAt(uint16_t at, int32_t& hz) const {
+    return kenwood::decimalField(reply + at + 2, frequencyDigits, hz);
 }
 
 bool Ts2000Radio::readSetupReply(int32_t& vfoA, int32_t& vfoB) {
-    if (!frequencyAt(0, kenwood::vfoA, vfoA) ||
-        !frequencyAt(frequencyReplyLength, kenwood::vfoB, vfoB)) {
+    if (!frequencyAt(0, vfoA) || !frequencyAt(frequencyReplyLength, vfoB)) {
         return false;
     }
     rxBand = bandOf(static_cast<double>(vfoA));
@@ -118,8 +115,11 @@ void Ts2000Radio::takeReplies() {
     while (pendingReply != noReply && link.takeReply(budget)) {
         takeReply();
     }
+    if (link.strayLinesSeen()) {
+        watch.noise();
+    }
     if (link.timedOut()) {
-        watch.timedOut();
+        noteMissedReply();
         if (pendingReply == setupReply) {
             setUpAgain();
         } else {
@@ -139,7 +139,8 @@ void Ts2000Radio::takeReply() {
     uint16_t mode = 0;
     int32_t txHz = 0;
     if (!readReply(rxHz, mode, txHz)) {
-        return; // corrupt: as if it had not come, so the time-out asks again
+        watch.noise(); // shaped like the answer, but none: the answer may still come
+        return;
     }
     watch.answered();
     link.disarm();
@@ -168,18 +169,14 @@ bool Ts2000Radio::readReply(int32_t& rxHz, uint16_t& mode, int32_t& txHz) const 
     case readbackReply:
         return readbackAtStart(rxHz, mode);
     case transmitVfoReply:
-        return frequencyAt(0, kenwood::vfoB, txHz);
+        return frequencyAt(0, txHz);
     default:
-        return readbackAtStart(rxHz, mode) && frequencyAt(readbackLength, kenwood::vfoB, txHz);
+        return readbackAtStart(rxHz, mode) && frequencyAt(readbackLength, txHz);
     }
 }
 
-// A mode digit that is no digit makes the read-back corrupt.
 bool Ts2000Radio::readbackAtStart(int32_t& hz, uint16_t& mode) const {
-    return frequencyAt(0, kenwood::vfoA, hz) && reply[modeReplyAt] == kenwood::modeWord[0] &&
-           reply[modeReplyAt + 1] == kenwood::modeWord[1] &&
-           kenwood::statusModeCode(reply[modeDigitAt], mode) &&
-           reply[readbackLength - 1] == kenwood::terminator;
+    return frequencyAt(0, hz) && kenwood::statusModeCode(reply[modeDigitAt], mode);
 }
 
 // What the operator added on the transmit VFO since it was last set; false when the dial must
@@ -221,7 +218,8 @@ void Ts2000Radio::takeSetupReply() {
     int32_t vfoA = 0;
     int32_t vfoB = 0;
     if (!readSetupReply(vfoA, vfoB)) {
-        return; // corrupt: the time-out sets up again
+        watch.noise(); // the time-out sets up again
+        return;
     }
     watch.answered();
     link.disarm();

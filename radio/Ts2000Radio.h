@@ -68,7 +68,7 @@ private:
     bool readbackAtStart(int32_t& hz, uint16_t& mode) const;
     bool takeTransmitVfo(int32_t units);
     void takeSetupReply();
-    bool frequencyAt(uint16_t at, const char* vfo, int32_t& hz) const;
+    bool frequencyAt(uint16_t at, int32_t& hz) const;
     bool readSetupReply(int32_t& vfoA, int32_t& vfoB);
     // A frequency command for `units` of 10 Hz.
     void sendFrequency(const char* word, int32_t units);

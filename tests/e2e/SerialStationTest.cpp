@@ -574,11 +574,8 @@ TEST_P(NoiseBurstRadio, DialsAreRightWithinTwoSecondsOfTheBurst) {
 INSTANTIATE_TEST_SUITE_P(
     Radios, NoiseBurstRadio,
     testing::Values(
-        PacedRadio{"ts2000", false,
-                   "at a byte a poll the TS-2000 is right 2.7 s after the burst: two more "
-                   "read-backs time out while it works through the noise left in its receive "
-                   "ring, and the time-outs in a row then set it up again"},
-        PacedRadio{"ts2000", true, nullptr}, PacedRadio{"ft847", false, nullptr},
+        PacedRadio{"ts2000", false, nullptr}, PacedRadio{"ts2000", true, nullptr},
+        PacedRadio{"ft847", false, nullptr},
         PacedRadio{"ft847", true,
                    "on the fast line noise shifts the FT-847's unframed replies, and a shifted "
                    "transmit reply read twice alike is taken as the operator's offset (uplinks "

@@ -55,6 +55,22 @@ protected:
         }
         return driver->isReady() != 0;
     }
+    // A read-back the radio leaves unanswered for three time-outs and a tick, `noise` coming on
+    // every tick.
+    void unansweredForThreeTimeOuts(std::string_view noise) {
+        ASSERT_NE(make(0), nullptr);
+        driver->setRxFrequency(145900000.0);
+        taken();
+        radio.setSilent(true);
+        wire.clear();
+        driver->requestReadback();
+        for (uint32_t tick = 0; tick < 36 * 3 + 1; ++tick) {
+            connection.line().send(noise);
+            machine.runTicks(1);
+        }
+        EXPECT_EQ(wire, "IF;IF;IF;IF;");
+        EXPECT_EQ(driver->isReady(), 0);
+    }
     static Commands repeated(const char* command, int times) {
         return Commands(static_cast<std::size_t>(times), command);
     }
@@ -230,15 +246,7 @@ TEST_F(KenwoodRadioTest, StatusModeDigitsAndTheTransmitFlag) {
 // Silent for three time-outs, the radio may have been switched off meanwhile: once it answers
 // it is set up again, and the log tells when it went and came back.
 TEST_F(KenwoodRadioTest, SilentRadioGetsTheStatusQueryAgainEveryTwoSecondsAndIsSetUpWhenBack) {
-    ASSERT_NE(make(0), nullptr);
-    driver->setRxFrequency(145900000.0);
-    taken();
-    radio.setSilent(true);
-    wire.clear();
-    driver->requestReadback();
-    machine.runTicks(36 * 3 + 1);
-    EXPECT_EQ(wire, "IF;IF;IF;IF;");
-    EXPECT_EQ(driver->isReady(), 0);
+    unansweredForThreeTimeOuts("");
     radio.setSilent(false);
     radio.turnDial(500); // by the operator meanwhile: his once a second read finds it there
     wire.clear();
@@ -251,6 +259,18 @@ TEST_F(KenwoodRadioTest, SilentRadioGetsTheStatusQueryAgainEveryTwoSecondsAndIsS
     EXPECT_THAT(machine.eventLog().lines(),
                 testing::ElementsAre("kenwood on COM1 not answering since tick 111",
                                      "kenwood on COM1 answering again at tick 149"));
+}
+
+// Time-outs in which only noise came are no silence: nothing is logged, the radio is not set up
+// again, and the first answer ends the read-back.
+TEST_F(KenwoodRadioTest, TimeOutsInNoiseAreNoSilence) {
+    unansweredForThreeTimeOuts("9?F");
+    radio.setSilent(false);
+    wire.clear();
+    EXPECT_TRUE(readyWithin(80));
+    EXPECT_EQ(wire, "IF;FA;");
+    EXPECT_EQ(driver->readbackFrequency(), 145900000.0);
+    EXPECT_TRUE(machine.eventLog().lines().empty());
 }
 
 // A line the driver cannot use is as good as none: the read-back is retried, the value kept.

@@ -118,37 +118,114 @@ TEST_F(LineLinkTest, ResetDropsThePartialLineButKeepsTheTimeOut) {
     EXPECT_EQ(link.readLine(), 3);
 }
 
-// A reply of known length is counted in from its beginning, a bounded number of bytes a call,
-// whatever came before it.
-TEST_F(LineLinkTest, CountedReplyBeginsAtItsStartAndTakesNoMoreThanTheBudget) {
-    link.expect({6, 1, "FB"});
+// A reply of known shape is found wherever noise leaves it: bytes that do not fit where they fall
+// end what was counted, and the reply is looked for again from the byte after its first.
+TEST_F(LineLinkTest, CountedReplyIsFoundWhereverNoiseLeavesIt) {
+    struct Case {
+        const char* what;
+        const char* shape;
+        const char* bytes;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"noise before it", "FA##;", "x\xff?F9F;FA12;", "FA12;"},
+        {"a letter where a digit belongs", "FA##;", "FA1FA23;", "FA23;"},
+        {"a terminator too early", "FA###;", "FA1;FA234;", "FA234;"},
+        {"no terminator where one belongs", "FA#;", "FA12FA3;", "FA3;"},
+        {"a second line that is not the one awaited", "FA#;FB#;", "FA1;FA2;FB3;", "FA2;FB3;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        link.expect(c.shape);
+        arrive(c.bytes);
+        uint16_t budget = resident::everyByteWaiting;
+        ASSERT_EQ(link.takeReply(budget), 1);
+        EXPECT_EQ(lineText(static_cast<uint16_t>(std::string(c.shape).size())), c.reply);
+        EXPECT_EQ(link.strayLinesSeen(), 1);
+        EXPECT_EQ(link.waitingToRead(), 0);
+    }
+    link.expect("FA##;");
+    arrive("FA12;");
+    uint16_t budget = resident::everyByteWaiting;
+    EXPECT_EQ(link.takeReply(budget), 1);
+    EXPECT_EQ(link.strayLinesSeen(), 0);
+}
+
+// At a byte a poll the reply still comes in at a byte a poll, however much noise came before
+// it: noise is passed over without using the poll's byte, also where it began like the reply.
+TEST_F(LineLinkTest, NoiseCostsACountedReplyNoBudget) {
+    link.expect("FB###;");
     const uint32_t armed = link.deadline();
     EXPECT_EQ(armed, resident::tickCount + 36);
-    arrive("?;FA1;FB12");
+    arrive("?;FA1;F9FF;FB12");
     uint16_t budget = 5;
     EXPECT_EQ(link.takeReply(budget), 0);
-    EXPECT_EQ(budget, 0);
-    // "?;" is dropped as an older reply, "FA1;" is no beginning of "FB", and the "F" may be one.
-    EXPECT_EQ(link.partialLength(), 1);
-    budget = resident::everyByteWaiting;
-    EXPECT_EQ(link.takeReply(budget), 0);
     EXPECT_EQ(link.partialLength(), 4);
+    EXPECT_EQ(budget, 1);
+    EXPECT_EQ(link.waitingToRead(), 0);
     arrive("3;FB");
+    budget = 1;
+    EXPECT_EQ(link.takeReply(budget), 0);
+    EXPECT_EQ(budget, 0);
+    budget = 1;
     EXPECT_EQ(link.takeReply(budget), 1);
     EXPECT_EQ(lineText(6), "FB123;");
     EXPECT_EQ(link.partialLength(), 0);
     EXPECT_EQ(link.deadline(), armed); // whether it answers is the caller's to say
+
+    // What was counted of a beginning that turned out noise does not count for the reply.
+    arrive("FB1");
+    budget = 3;
+    EXPECT_EQ(link.takeReply(budget), 0);
+    arrive("xFB234;");
+    int polls = 1;
+    for (budget = 1; link.takeReply(budget) == 0 && polls < 10; budget = 1) {
+        ++polls;
+    }
+    EXPECT_EQ(polls, 6);
+    EXPECT_EQ(lineText(6), "FB234;");
+}
+
+// Terminators in the noise behind a reply make it no older one.
+TEST_F(LineLinkTest, ReplyFollowedByNoiseIsNoOlderReply) {
+    link.expect("FA##;");
+    arrive("FA12;;;?;;F;;");
+    for (int poll = 0; poll < 4; ++poll) {
+        uint16_t budget = 1;
+        EXPECT_EQ(link.takeReply(budget), 0);
+    }
+    uint16_t budget = 1;
+    EXPECT_EQ(link.takeReply(budget), 1);
+    EXPECT_EQ(lineText(5), "FA12;");
+}
+
+// A time-out in which bytes came (taken or still waiting) is no silence of the radio.
+TEST_F(LineLinkTest, BytesHeardSinceTheTimeOutWasArmed) {
+    link.sendLine("IF");
+    EXPECT_EQ(link.heardSinceArmed(), 0);
+    arrive("x");
+    EXPECT_EQ(link.heardSinceArmed(), 1);
+    EXPECT_EQ(link.readLine(), 0);
+    EXPECT_EQ(link.heardSinceArmed(), 1);
+    link.expect("FA#;");
+    EXPECT_EQ(link.heardSinceArmed(), 0);
+    arrive("F");
+    uint16_t budget = 1;
+    EXPECT_EQ(link.takeReply(budget), 0);
+    EXPECT_EQ(link.heardSinceArmed(), 1);
+    link.sendLine("FA");
+    EXPECT_EQ(link.heardSinceArmed(), 0);
 }
 
 // Of whole replies waiting only the newest counts; a query asked again keeps what was counted,
 // and a command that awaits nothing ends the waiting without touching the time-out.
 TEST_F(LineLinkTest, NewestCountedReplyWinsAndCountedBytesOutliveAQueryAskedAgain) {
-    const LineLink::CountedReply frequency{5, 1, "FA"};
+    const char* frequency = "FA##;";
     link.expect(frequency);
     arrive("FA11;FA22;FA33;");
     uint16_t budget = 1;
     EXPECT_EQ(link.takeReply(budget), 0);
-    EXPECT_EQ(link.waitingToRead(), 4);
+    EXPECT_EQ(link.partialLength(), 5);
     budget = resident::everyByteWaiting;
     EXPECT_EQ(link.takeReply(budget), 1);
     EXPECT_EQ(lineText(5), "FA33;");

@@ -3,6 +3,7 @@
 #include "KenwoodFamilyStation.h"
 
 #include "radio/Ts2000Radio.h"
+#include "sim/LineNoise.h"
 #include "sim/Ts2000Simulator.h"
 
 #include <gtest/gtest.h>
@@ -399,6 +400,54 @@ TEST_F(Ts2000RadioTest, StrayAndCorruptBytesNeverTuneAndNeverShiftLaterReplies) 
         EXPECT_EQ(radio.readbackChanged(), 0);
         EXPECT_EQ(radio.readbackFrequency(), 435640000.0);
         EXPECT_EQ(radio.txCorrection(), 0);
+        settle();
+    }
+}
+
+// At a byte a poll the read-back's answer takes 18 polls; noise right behind it overruns the
+// receive ring meanwhile, yet the answer is taken within the time-out, and the transmit VFO's
+// too, found in the noise that follows.
+TEST_F(Ts2000RadioTest, AnswerOutlivesTheNoiseBehindIt) {
+    Ts2000Radio& radio = tunedSatellite();
+    simulator.setSilent(true);
+    simulator.turnDial(-2000);
+    radio.requestReadback();
+    uint32_t seed = 5;
+    answer("FA00435638000;MD2;" + sim::lineNoise(600, seed));
+    machine.runTicks(replyTicks / 2 + 1);
+    EXPECT_EQ(sent(), "FA;MD;FB;");
+    answer(sim::lineNoise(200, seed) + "FB00145965000;");
+    EXPECT_LT(ticksUntilReady(radio), replyTicks);
+    EXPECT_EQ(radio.readbackChanged(), 1);
+    EXPECT_EQ(radio.readbackFrequency(), 435638000.0);
+    EXPECT_EQ(radio.txCorrection(), 0);
+}
+
+// Time-outs in which only noise came are no silence: the radio is not taken for gone nor set up
+// again, and its first answer ends the read-back. Time-outs in silence are.
+TEST_F(Ts2000RadioTest, TimeOutsInNoiseAreNoSilence) {
+    for (const bool noisy : {true, false}) {
+        SCOPED_TRACE(noisy ? "noise" : "silence");
+        Ts2000Radio& radio = tunedSatellite();
+        simulator.setSilent(true);
+        radio.requestReadback();
+        uint32_t seed = 3;
+        for (uint32_t tick = 0; tick < 4 * replyTicks; ++tick) {
+            if (noisy) {
+                answer(sim::lineNoise(8, seed));
+            }
+            machine.runTicks(1);
+        }
+        EXPECT_EQ(radio.radioWatch().silent(), noisy ? 0 : 1);
+        sent();
+        simulator.setSilent(false);
+        for (uint32_t tick = 0; tick < 3 * replyTicks && !radio.isReady(); ++tick) {
+            machine.runTicks(1);
+        }
+        ASSERT_EQ(radio.isReady(), 1);
+        EXPECT_EQ(sent().find("SA1010000;") == std::string::npos, noisy);
+        EXPECT_EQ(radio.readbackFrequency(), 435640000.0);
+        destroy();
         settle();
     }
 }
