@@ -79,7 +79,7 @@ void KenwoodFamilyRadio::startOverAfterTimeout() {
 
 void KenwoodFamilyRadio::noteMissedReply() {
     if (link.heardSinceArmed()) {
-        watch.noise(); // the answer was lost in noise, or is still coming through it
+        watch.timedOutInNoise();
     } else {
         watch.timedOut();
     }

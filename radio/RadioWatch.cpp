@@ -26,9 +26,19 @@ void RadioWatch::answered() {
         setupPending = 1;
     }
     timeoutsInRow = 0;
+    noisyTimeoutsInRow = 0;
     if (silentNow) {
         becomeAnswering("answering again at tick");
     }
+}
+
+void RadioWatch::timedOutInNoise() {
+    if (noisyTimeoutsInRow < noisyTimeouts) {
+        ++noisyTimeoutsInRow;
+        noise();
+        return;
+    }
+    timedOut();
 }
 
 void RadioWatch::noise() {

@@ -18,8 +18,16 @@ public:
     // `radioName` as the configuration names the radio ("ts2000"); the COM number is the port's.
     RadioWatch(const char* radioName, const SerialPort& port);
 
+    // Time-outs in a row, each with bytes coming, that still pass for a reply lost in noise: more
+    // than a burst of line noise lasts. A radio that sends only noise is not answering.
+    static constexpr uint16_t noisyTimeouts = 3 * silentTimeouts;
+
     // A reply time-out passed without an answer.
     void timedOut();
+    // A reply time-out passed while bytes came: the answer was lost in noise, or is still coming
+    // through it. It puts the radio in doubt; only noisyTimeouts of them in a row count as
+    // time-outs.
+    void timedOutInNoise();
     // An accepted reply arrived.
     void answered();
     // Bytes came that cannot be a reply: the line is noisy, so a reply of the right length may
@@ -49,6 +57,7 @@ private:
     const char* name;
     const SerialPort& port;
     uint16_t timeoutsInRow = 0;
+    uint16_t noisyTimeoutsInRow = 0;
     uint16_t silentNow = 0;
     uint32_t silentFrom = 0;
     uint16_t setupPending = 0;

@@ -55,22 +55,27 @@ protected:
         }
         return driver->isReady() != 0;
     }
-    // A read-back the radio leaves unanswered for three time-outs and a tick, `noise` coming on
-    // every tick.
-    void unansweredForThreeTimeOuts(std::string_view noise) {
+    // A read-back the radio leaves unanswered for `timeouts` time-outs and a tick, `noise` coming
+    // on every tick.
+    void unansweredFor(uint32_t timeouts, std::string_view noise) {
         ASSERT_NE(make(0), nullptr);
         driver->setRxFrequency(145900000.0);
         taken();
         radio.setSilent(true);
         wire.clear();
         driver->requestReadback();
-        for (uint32_t tick = 0; tick < 36 * 3 + 1; ++tick) {
+        for (uint32_t tick = 0; tick < 36 * timeouts + 1; ++tick) {
             connection.line().send(noise);
             machine.runTicks(1);
         }
-        EXPECT_EQ(wire, "IF;IF;IF;IF;");
+        std::string queries;
+        for (uint32_t i = 0; i <= timeouts; ++i) {
+            queries += "IF;";
+        }
+        EXPECT_EQ(wire, queries);
         EXPECT_EQ(driver->isReady(), 0);
     }
+    void unansweredForThreeTimeOuts(std::string_view noise) { unansweredFor(3, noise); }
     static Commands repeated(const char* command, int times) {
         return Commands(static_cast<std::size_t>(times), command);
     }
@@ -271,6 +276,18 @@ TEST_F(KenwoodRadioTest, TimeOutsInNoiseAreNoSilence) {
     EXPECT_EQ(wire, "IF;FA;");
     EXPECT_EQ(driver->readbackFrequency(), 145900000.0);
     EXPECT_TRUE(machine.eventLog().lines().empty());
+}
+
+// A radio that sends nothing but noise is not answering, once its time-outs in noise outlast any
+// burst: logged, and set up again when it answers.
+TEST_F(KenwoodRadioTest, RadioSendingOnlyNoiseIsNotAnswering) {
+    unansweredFor(RadioWatch::noisyTimeouts + RadioWatch::silentTimeouts, "9?F");
+    EXPECT_THAT(machine.eventLog().lines(),
+                testing::ElementsAre(testing::StartsWith("kenwood on COM1 not answering since")));
+    radio.setSilent(false);
+    wire.clear();
+    EXPECT_TRUE(readyWithin(80));
+    EXPECT_EQ(wire.substr(0, 18), "IF;FA;FR0;FT0;FS0;");
 }
 
 // A line the driver cannot use is as good as none: the read-back is retried, the value kept.
