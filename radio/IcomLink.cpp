@@ -165,10 +165,11 @@ void IcomLink::resend() {
 }
 
 void IcomLink::sendCopy() {
-    if (lastCopyDrowned() && drowned + 1 < copiesOwed) {
+    if (lastCopyLost() && drowned + 1 < copiesOwed) {
         ++drowned;
     }
     copyEchoed = 0;
+    lineCarried = 0;
     if (copies > 0) {
         copySpacing = resident::tickCount - lastCopyAt;
     } else {
@@ -267,6 +268,7 @@ void IcomLink::resendIfDrowned() {
 // starts a new frame wherever it comes, and the bytes before it are dropped.
 bool IcomLink::takeByte(uint8_t b) {
     lastByteAt = resident::tickCount;
+    lineCarried = 1;
     if (b == civ::collision) {
         discarded(static_cast<uint16_t>(replyCount + 1));
         replyCount = 0; // the frame it broke is lost; the sender repeats it
@@ -364,11 +366,17 @@ void IcomLink::discarded(uint16_t bytes) {
 // On the bus's one line the echo is what the radio heard: a copy sent into noise that never
 // came back was mangled for the radio too, and owes no answer.
 uint16_t IcomLink::copiesHeard() const {
-    return static_cast<uint16_t>(copies - drowned - (lastCopyDrowned() ? 1 : 0));
+    return static_cast<uint16_t>(copies - drowned - (lastCopyLost() ? 1 : 0));
 }
 
 bool IcomLink::lastCopyDrowned() const {
     return busEchoes && copies > 0 && !copyEchoed && credited > 0;
+}
+
+// Nothing at all came back, not even its echo: the line carried it to no radio, as with the
+// cable out or the bus jammed.
+bool IcomLink::lastCopyLost() const {
+    return lastCopyDrowned() || (busEchoes && copies > 0 && !copyEchoed && !lineCarried);
 }
 
 bool IcomLink::isEcho(uint16_t length) const {

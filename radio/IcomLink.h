@@ -128,6 +128,7 @@ private:
     void sendWhenQuiet();
     uint16_t copiesHeard() const;
     bool lastCopyDrowned() const;
+    bool lastCopyLost() const;
     bool isEcho(uint16_t length) const;
     bool answersFrame() const;
     bool frequencyIsSound(uint16_t length) const;
@@ -144,9 +145,10 @@ private:
     uint16_t busEchoes = 1;
     uint16_t answerWithoutEcho = 0; // to the last frame sent
     uint16_t timedOut = 0;
-    uint16_t copies = 0;     // of the last frame, sent and not yet answered
-    uint16_t drowned = 0;    // of those copies, sent into noise and never come back
-    uint16_t copyEchoed = 0; // the last copy came back
+    uint16_t copies = 0;      // of the last frame, sent and not yet answered
+    uint16_t drowned = 0;     // of those copies, lost on the line: heard by no radio
+    uint16_t copyEchoed = 0;  // the last copy came back
+    uint16_t lineCarried = 0; // a byte came since the last copy went
     uint32_t lastCopyAt = 0;
     uint32_t copySpacing = civ::replyTicks;
     uint16_t held = 0; // the last frame waits for the answers owed
