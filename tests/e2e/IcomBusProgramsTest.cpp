@@ -212,6 +212,39 @@ TEST_F(IcomBusPrograms, RetuneSoonAfterASilenceIsFollowed) {
     }
 }
 
+// The IC-910 learns no transmit offset: its sub band is sent the uplink whenever that moves. The
+// operator's turn of the sub band stays through a 5 s silence, long enough to take the radio for
+// gone, in which a tracker gave the same velocity each second: the radio came back holding its
+// dials, and there is nothing new to send it.
+TEST_F(IcomBusPrograms, TransmitDialOutlivesAFiveSecondSilence) {
+    selectAndWait();
+    const Dials tuned = expected(1e-5, downlink, beaconAt(1e-5));
+    ASSERT_EQ(tuneUntil(1e-5, tuned), tuned);
+    ASSERT_TRUE(atRest());
+    radio->control("subdial 700");
+    const Dials turned{tuned.main, tuned.sub + 700, tuned.second};
+    ASSERT_EQ(dialsBecome(turned), turned);
+
+    radio->control("@60 silent on");
+    for (int second = 0; second < 5; ++second) {
+        tune(1e-5);
+        std::this_thread::sleep_for(std::chrono::seconds(1)); // the silence itself
+    }
+    ASSERT_NE(quint("debug").find("ic910 COM1 silent since tick"), std::string::npos);
+    radio->control("@60 silent off");
+    EXPECT_TRUE(eventually(
+        [&] {
+            return quint("watch --once").find("waiting for a velocity") != std::string::npos &&
+                   quint("debug").find("ic910 COM1 answering") != std::string::npos;
+        },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(dials(), turned) << quint("debug");
+
+    // A new velocity sends the uplink as the plan has it.
+    const Dials next = expected(-2e-6, downlink, beaconAt(-2e-6));
+    EXPECT_EQ(tuneUntil(-2e-6, next), next);
+}
+
 // The IC-910 silent for long enough to be taken for gone, velocities coming all the while: once
 // it answers again both radios are on the latest velocity's dials, and the operator's dial is
 // followed after it.
