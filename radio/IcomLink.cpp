@@ -190,16 +190,20 @@ void IcomLink::giveUp() {
 }
 
 bool IcomLink::passOverWaiting() {
-    for (uint16_t i = 0; i < SerialPort::ringSize; ++i) {
+    return takeBytes(SerialPort::ringSize) == Taken::reply;
+}
+
+IcomLink::Taken IcomLink::takeBytes(uint16_t most) {
+    for (uint16_t n = 0; n < most; ++n) {
         const int16_t got = civPort.getByte();
         if (got < 0) {
-            return false;
+            return Taken::allThereWas;
         }
         if (takeByte(static_cast<uint8_t>(got))) {
-            return true;
+            return Taken::reply;
         }
     }
-    return false;
+    return Taken::asManyAsAllowed;
 }
 
 // The radio the bus held may be gone, and another in its place: nothing it was sent is owed.
@@ -217,13 +221,7 @@ void IcomLink::reset() {
 
 uint16_t IcomLink::receiveReply() {
     if (held) {
-        for (uint16_t n = 0; n < resident::bytesPerPoll; ++n) {
-            const int16_t got = civPort.getByte();
-            if (got < 0) {
-                break;
-            }
-            takeByte(static_cast<uint8_t>(got));
-        }
+        takeBytes(resident::bytesPerPoll); // no reply while the frame waits: it has no deadline
         sendWhenQuiet();
         return 0;
     }
@@ -243,15 +241,14 @@ uint16_t IcomLink::receiveReply() {
         sendCopy();
         return 0;
     }
-    for (uint16_t n = 0; n < resident::bytesPerPoll; ++n) {
-        const int16_t got = civPort.getByte();
-        if (got < 0) {
-            resendIfDrowned();
-            return 0;
-        }
-        if (takeByte(static_cast<uint8_t>(got))) {
-            return 1;
-        }
+    switch (takeBytes(resident::bytesPerPoll)) {
+    case Taken::reply:
+        return 1;
+    case Taken::allThereWas:
+        resendIfDrowned();
+        return 0;
+    case Taken::asManyAsAllowed:
+        break;
     }
     return 0;
 }

@@ -119,6 +119,9 @@ private:
     // Runs what waits on the bus through the frames: answers owed are used up, and a reply to
     // the last frame that came in time is taken. True when one was.
     bool passOverWaiting();
+    enum class Taken { reply, allThereWas, asManyAsAllowed };
+    // Bytes from the bus, `most` at most, up to one that completes a reply to the last frame.
+    Taken takeBytes(uint16_t most);
     // One byte from the bus: true when it completed a reply to the last frame.
     bool takeByte(uint8_t b);
     bool takeFrame(uint16_t length);
