@@ -104,8 +104,22 @@ void Ic821Radio::goIdle() {
 
 // Switched off and on, the radio has its main band selected again.
 void Ic821Radio::forgetSent() {
+    keptTxUnits = txUnits;
+    keptTxMode = txMode;
     IcomRadio::forgetSent();
     band = 0;
+}
+
+// Only what nothing was sent in place of since: a refused or newer command still goes.
+void Ic821Radio::dialsKept() {
+    if (!txUnits.known && keptTxUnits.known) {
+        txUnits = keptTxUnits;
+    }
+    if (!txMode.known && keptTxMode.known) {
+        txMode = keptTxMode;
+    }
+    keptTxUnits.forget();
+    keptTxMode.forget();
 }
 
 // From the band's selection: the radio may have another band selected, or the bands exchanged.

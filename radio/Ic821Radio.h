@@ -44,6 +44,7 @@ public:
 protected:
     void restart() override;
     void forgetSent() override;
+    void dialsKept() override;
 
 private:
     uint8_t receiveBand() const;
@@ -68,4 +69,8 @@ private:
     uint8_t txBand = civ::mainBand;
     // Refusals of the frequency being sent; a second one ends the attempt.
     uint16_t refusals = 0;
+    // What the transmit band was sent before the radio was set up again: its own band, which no
+    // read shows, holds it still once the receive band is found as it was left.
+    Remembered<int32_t> keptTxUnits{0, false};
+    Remembered<uint16_t> keptTxMode{0, false};
 };

@@ -165,10 +165,11 @@ void IcomLink::resend() {
 }
 
 void IcomLink::sendCopy() {
-    if (lastCopyDrowned() && drowned + 1 < copiesOwed) {
+    if (lastCopyLost() && drowned + 1 < copiesOwed) {
         ++drowned;
     }
     copyEchoed = 0;
+    lineCarried = 0;
     if (copies > 0) {
         copySpacing = resident::tickCount - lastCopyAt;
     } else {
@@ -189,16 +190,20 @@ void IcomLink::giveUp() {
 }
 
 bool IcomLink::passOverWaiting() {
-    for (uint16_t i = 0; i < SerialPort::ringSize; ++i) {
+    return takeBytes(SerialPort::ringSize) == Taken::reply;
+}
+
+IcomLink::Taken IcomLink::takeBytes(uint16_t most) {
+    for (uint16_t n = 0; n < most; ++n) {
         const int16_t got = civPort.getByte();
         if (got < 0) {
-            return false;
+            return Taken::allThereWas;
         }
         if (takeByte(static_cast<uint8_t>(got))) {
-            return true;
+            return Taken::reply;
         }
     }
-    return false;
+    return Taken::asManyAsAllowed;
 }
 
 // The radio the bus held may be gone, and another in its place: nothing it was sent is owed.
@@ -216,13 +221,7 @@ void IcomLink::reset() {
 
 uint16_t IcomLink::receiveReply() {
     if (held) {
-        for (uint16_t n = 0; n < resident::bytesPerPoll; ++n) {
-            const int16_t got = civPort.getByte();
-            if (got < 0) {
-                break;
-            }
-            takeByte(static_cast<uint8_t>(got));
-        }
+        takeBytes(resident::bytesPerPoll); // no reply while the frame waits: it has no deadline
         sendWhenQuiet();
         return 0;
     }
@@ -242,15 +241,14 @@ uint16_t IcomLink::receiveReply() {
         sendCopy();
         return 0;
     }
-    for (uint16_t n = 0; n < resident::bytesPerPoll; ++n) {
-        const int16_t got = civPort.getByte();
-        if (got < 0) {
-            resendIfDrowned();
-            return 0;
-        }
-        if (takeByte(static_cast<uint8_t>(got))) {
-            return 1;
-        }
+    switch (takeBytes(resident::bytesPerPoll)) {
+    case Taken::reply:
+        return 1;
+    case Taken::allThereWas:
+        resendIfDrowned();
+        return 0;
+    case Taken::asManyAsAllowed:
+        break;
     }
     return 0;
 }
@@ -267,6 +265,7 @@ void IcomLink::resendIfDrowned() {
 // starts a new frame wherever it comes, and the bytes before it are dropped.
 bool IcomLink::takeByte(uint8_t b) {
     lastByteAt = resident::tickCount;
+    lineCarried = 1;
     if (b == civ::collision) {
         discarded(static_cast<uint16_t>(replyCount + 1));
         replyCount = 0; // the frame it broke is lost; the sender repeats it
@@ -364,11 +363,17 @@ void IcomLink::discarded(uint16_t bytes) {
 // On the bus's one line the echo is what the radio heard: a copy sent into noise that never
 // came back was mangled for the radio too, and owes no answer.
 uint16_t IcomLink::copiesHeard() const {
-    return static_cast<uint16_t>(copies - drowned - (lastCopyDrowned() ? 1 : 0));
+    return static_cast<uint16_t>(copies - drowned - (lastCopyLost() ? 1 : 0));
 }
 
 bool IcomLink::lastCopyDrowned() const {
     return busEchoes && copies > 0 && !copyEchoed && credited > 0;
+}
+
+// Nothing at all came back, not even its echo: the line carried it to no radio, as with the
+// cable out or the bus jammed.
+bool IcomLink::lastCopyLost() const {
+    return lastCopyDrowned() || (busEchoes && copies > 0 && !copyEchoed && !lineCarried);
 }
 
 bool IcomLink::isEcho(uint16_t length) const {

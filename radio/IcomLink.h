@@ -119,6 +119,9 @@ private:
     // Runs what waits on the bus through the frames: answers owed are used up, and a reply to
     // the last frame that came in time is taken. True when one was.
     bool passOverWaiting();
+    enum class Taken { reply, allThereWas, asManyAsAllowed };
+    // Bytes from the bus, `most` at most, up to one that completes a reply to the last frame.
+    Taken takeBytes(uint16_t most);
     // One byte from the bus: true when it completed a reply to the last frame.
     bool takeByte(uint8_t b);
     bool takeFrame(uint16_t length);
@@ -128,6 +131,7 @@ private:
     void sendWhenQuiet();
     uint16_t copiesHeard() const;
     bool lastCopyDrowned() const;
+    bool lastCopyLost() const;
     bool isEcho(uint16_t length) const;
     bool answersFrame() const;
     bool frequencyIsSound(uint16_t length) const;
@@ -144,9 +148,10 @@ private:
     uint16_t busEchoes = 1;
     uint16_t answerWithoutEcho = 0; // to the last frame sent
     uint16_t timedOut = 0;
-    uint16_t copies = 0;     // of the last frame, sent and not yet answered
-    uint16_t drowned = 0;    // of those copies, sent into noise and never come back
-    uint16_t copyEchoed = 0; // the last copy came back
+    uint16_t copies = 0;      // of the last frame, sent and not yet answered
+    uint16_t drowned = 0;     // of those copies, lost on the line: heard by no radio
+    uint16_t copyEchoed = 0;  // the last copy came back
+    uint16_t lineCarried = 0; // a byte came since the last copy went
     uint32_t lastCopyAt = 0;
     uint32_t copySpacing = civ::replyTicks;
     uint16_t held = 0; // the last frame waits for the answers owed

@@ -149,7 +149,9 @@ bool IcomRadio::takeFrequencyReply() {
     const int32_t step = stepFor(rxMode.value);
     const int32_t units = nearestSteps(link.replyFrequency(), step);
     // Never yet seen holding a dial, a radio set up again shows its own, as it came on.
-    int32_t known = rxUnits.known || rxCheck.found() ? rxUnits.value : units;
+    const bool seen = rxUnits.known || rxCheck.found();
+    int32_t known = seen ? rxUnits.value : units;
+    const bool where = seen && units == known;
     uint16_t sendDue = 0;
     if (!rxCheck.takeDial(units, known, step, !rxUnits.known, changed, sendDue)) {
         requestReadback();
@@ -158,6 +160,8 @@ bool IcomRadio::takeFrequencyReply() {
     rxUnits.set(known);
     if (sendDue) {
         rxUnits.forget();
+    } else if (where) {
+        dialsKept();
     }
     return true;
 }

@@ -76,6 +76,8 @@ protected:
     bool takeFrequencyReply();
     // The mode of a mode reply; then asks for the frequency.
     void takeModeReply();
+    // A read found the receive dial where the driver had put it: the radio kept what it was sent.
+    virtual void dialsKept() {}
 
     IcomLink link;
     uint16_t ready = 0;

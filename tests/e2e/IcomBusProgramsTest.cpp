@@ -10,7 +10,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -79,6 +82,19 @@ protected:
                 second};
     }
     static int64_t beaconAt(double v) { return onDial((1.0 - v) * beacon); }
+    // Every main-band dial the display's complete lines showed from `from` on.
+    std::vector<int64_t> mainDialsFrom(std::size_t from) {
+        std::vector<int64_t> found;
+        const std::string& text = radio->shown();
+        std::istringstream lines(text.substr(from, text.rfind('\n') + 1 - from));
+        unsigned mhz, hz;
+        for (std::string line; std::getline(lines, line);) {
+            if (std::sscanf(line.c_str(), "60 main %u.%u", &mhz, &hz) == 2) {
+                found.push_back(hertz(mhz, hz));
+            }
+        }
+        return found;
+    }
     // The tuner takes a velocity only once its last commands are answered, which the dials do
     // not show; so the velocity is given again every second, as a tracking program would, until
     // the dials show `want` (half a minute at most).
@@ -91,6 +107,14 @@ protected:
     }
     Dials tuneUntil(double v, const Dials& want) {
         return tuneUntil(v, [&](const Dials& d) { return d == want; });
+    }
+    // The update's last command, the beacon's mode, has reached the second receiver: the tuner
+    // waits for a velocity.
+    bool atRest() {
+        return eventually([&] {
+            const std::string line = radio->lastLineStarting("60 main ");
+            return line.size() > 3 && line.compare(line.size() - 3, 3, " CW") == 0;
+        });
     }
     void selectAndWait() {
         ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
@@ -142,14 +166,83 @@ TEST_F(IcomBusPrograms, StationSurvivesTheBusBeingUnpluggedAndResumes) {
     EXPECT_EQ(adoptedChildren("quinttsr").size(), 1u);
 }
 
-// The README's example: the velocity comes while the selection still sets the radios up, and is
-// applied once it is done, with no other given.
+// The README's example, `quint select FO-29 && quint tune 1e-5`: the velocity comes while the
+// selection still sets the radios up, and is applied once it is done, with no other given.
 TEST_F(IcomBusPrograms, SelectThenTuneReachesTheDialsWithoutAnotherVelocity) {
     ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
-    ASSERT_EQ(quint("select FO-29"), "Satellite Set to FO-29\n");
-    tune(1e-5);
+    const std::string selectThenTune =
+        commandLine("quint", "select FO-29", root / "out", root / "err") + " && " +
+        commandLine("quint", "tune 1e-5", root / "tuned", root / "err");
+    ASSERT_EQ(runCommand(selectThenTune), 0) << readAll(root / "err");
+    ASSERT_EQ(readAll(root / "out"), "Satellite Set to FO-29\n");
+    ASSERT_EQ(readAll(root / "tuned"), "tune using velocity = 1.000000e-005\n");
     const Dials want = expected(1e-5, downlink, beaconAt(1e-5));
     EXPECT_EQ(dialsBecome(want), want);
+}
+
+// A second's silence with a velocity in it, and the operator turning the main band 1.5 s after
+// the radio answers again, while the tuner still recovers: the dial stays where he put it, no
+// receive command ever takes it back, and the uplink follows it.
+TEST_F(IcomBusPrograms, RetuneSoonAfterASilenceIsFollowed) {
+    selectAndWait();
+    ASSERT_EQ(tuneUntil(1e-5, expected(1e-5, downlink, beaconAt(1e-5))),
+              expected(1e-5, downlink, beaconAt(1e-5)));
+    ASSERT_TRUE(atRest());
+    radio->control("@60 silent on");
+    tune(9e-6);
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // the silence itself
+    radio->control("@60 silent off");
+    const auto answering = std::chrono::steady_clock::now();
+
+    std::this_thread::sleep_until(answering + std::chrono::milliseconds(1500));
+    const std::size_t turnedAt = radio->shown().size();
+    const int64_t turned = dials().main + 1000;
+    radio->control("dial 1000");
+    ASSERT_EQ(dialsBecome([&](const Dials& d) { return d.main == turned; }).main, turned);
+    // Found by the update that brought the radio back or by the next, the turn is followed at
+    // the same velocity: the receive dial stays, and the uplink moves with it.
+    const double v = 9e-6;
+    const double satelliteDownlink = static_cast<double>(turned) / (1.0 - v);
+    const auto followed = [&](const Dials& d) {
+        return d.main == turned && d.sub == expected(v, satelliteDownlink, 0).sub;
+    };
+    EXPECT_TRUE(followed(tuneUntil(v, followed))) << dials() << quint("debug");
+    for (const int64_t dial : mainDialsFrom(turnedAt)) {
+        EXPECT_EQ(dial, turned) << "a receive command undid the operator";
+    }
+}
+
+// The IC-910 learns no transmit offset: its sub band is sent the uplink whenever that moves. The
+// operator's turn of the sub band stays through a 5 s silence, long enough to take the radio for
+// gone, in which a tracker gave the same velocity each second: the radio came back holding its
+// dials, and there is nothing new to send it.
+TEST_F(IcomBusPrograms, TransmitDialOutlivesAFiveSecondSilence) {
+    selectAndWait();
+    const Dials tuned = expected(1e-5, downlink, beaconAt(1e-5));
+    ASSERT_EQ(tuneUntil(1e-5, tuned), tuned);
+    ASSERT_TRUE(atRest());
+    radio->control("subdial 700");
+    const Dials turned{tuned.main, tuned.sub + 700, tuned.second};
+    ASSERT_EQ(dialsBecome(turned), turned);
+
+    radio->control("@60 silent on");
+    for (int second = 0; second < 5; ++second) {
+        tune(1e-5);
+        std::this_thread::sleep_for(std::chrono::seconds(1)); // the silence itself
+    }
+    ASSERT_NE(quint("debug").find("ic910 COM1 silent since tick"), std::string::npos);
+    radio->control("@60 silent off");
+    EXPECT_TRUE(eventually(
+        [&] {
+            return quint("watch --once").find("waiting for a velocity") != std::string::npos &&
+                   quint("debug").find("ic910 COM1 answering") != std::string::npos;
+        },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(dials(), turned) << quint("debug");
+
+    // A new velocity sends the uplink as the plan has it.
+    const Dials next = expected(-2e-6, downlink, beaconAt(-2e-6));
+    EXPECT_EQ(tuneUntil(-2e-6, next), next);
 }
 
 // The IC-910 silent for long enough to be taken for gone, velocities coming all the while: once
@@ -180,7 +273,7 @@ TEST_F(IcomBusPrograms, StationKeepsGoingThroughASilenceAndFollowsTheDialAfterIt
 }
 
 // 4,000 bytes of noise on the bus at its 9600 bit/s, a velocity given as it starts: both radios
-// are on that velocity's dials within 3 s of its end. The noise is what is tried here, not the
+// are on that velocity's dials within 2 s of its end. The noise is what is tried here, not the
 // pace: the tuner takes every byte waiting.
 TEST_F(IcomBusPrograms, RadiosAreOnTheDialsSoonAfterANoiseBurst) {
     ::setenv("QVFAST", "1", 1);
@@ -194,7 +287,7 @@ TEST_F(IcomBusPrograms, RadiosAreOnTheDialsSoonAfterANoiseBurst) {
     const Dials want = expected(-5e-6, downlink, beaconAt(-5e-6));
     EXPECT_TRUE(eventually(
         [&] { return dials() == want; },
-        std::chrono::duration_cast<std::chrono::milliseconds>(burst + std::chrono::seconds(3))))
+        std::chrono::duration_cast<std::chrono::milliseconds>(burst + std::chrono::seconds(2))))
         << dials();
     EXPECT_GE(std::chrono::steady_clock::now() - start, burst);
 }

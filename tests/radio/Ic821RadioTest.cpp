@@ -255,6 +255,42 @@ TEST_F(Ic821RadioTest, RadioBackAfterSilenceHasItsBandSelectedAgain) {
     EXPECT_EQ(run(ic), (std::vector<Bytes>{band(0xD1), frequency(145950000)}));
 }
 
+// Silent long enough to be set up again during a read-back: once the read finds the main band
+// where it was left, the radio kept its dials, and the sub band, which no read shows, is not sent
+// the same uplink again over what the operator may have turned it to. A main band found
+// elsewhere leaves nothing trusted.
+TEST_F(Ic821RadioTest, TransmitBandIsTrustedAgainOnlyWhenTheReceiveBandWasKept) {
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "main band kept" : "main band moved");
+        radio.mainBand().hz = 435900000;
+        Ic821Radio& ic = driver(radioIc910, 1);
+        ic.setRxFrequency(435850000.0);
+        run(ic);
+        ic.setTxFrequency(145950000.0);
+        run(ic);
+        ic.requestReadback();
+        run(ic);
+        radio.subBand().hz = 145950700; // the operator's turn
+        radio.setSilent(true);
+        ic.requestReadback();
+        machine.runTicks(4 * civ::replyTicks);
+        radio.setSilent(false);
+        if (!kept) {
+            radio.mainBand().hz = 435860000;
+        }
+        run(ic);
+        ic.setTxFrequency(145950000.0);
+        if (kept) {
+            EXPECT_EQ(ic.isReady(), 1);
+            EXPECT_EQ(radio.subBand().hz, 145950700u);
+        } else {
+            EXPECT_EQ(run(ic), (std::vector<Bytes>{band(0xD1), frequency(145950000)}));
+        }
+        drivers.clear();
+        sent();
+    }
+}
+
 // Unplugged while a frequency goes out, the bus may hold the radio switched off and on: once the
 // line is back the command goes again from its band's selection, and counts as sent.
 TEST_F(Ic821RadioTest, CommandUnderWayWhenTheLineReturnsGoesAgainFromItsBand) {

@@ -296,6 +296,22 @@ TEST_F(IcomLinkTest, CopiesNeverHeardHoldTheNextFrameOnlyBriefly) {
     EXPECT_EQ(civ.replyCommand(), 0x04);
 }
 
+// Copies that brought nothing back, not even their echo, went to no radio: a jammed bus, or
+// the bus's cable out with the port's lines up. Once one is answered the next frame goes at
+// once, with no answer owed.
+TEST_F(IcomLinkTest, CopiesTheLineNeverCarriedOweNoAnswer) {
+    cablePulled = false;
+    IcomLink& civ = link(0x60);
+    cut(true);
+    civ.sendMode(modeFm);
+    machine.runTicks(2 * civ::replyTicks + 1);
+    cut(false);
+    EXPECT_LE(ticksToReply(), civ::replyTicks);
+    EXPECT_EQ(civ.answersOwed(), 0);
+    civ.sendCommand(0x04);
+    EXPECT_EQ(civ.holdsFrame(), 0);
+}
+
 TEST_F(IcomLinkTest, SilentRadioGetsTheFrameAgainEveryEighteenTicks) {
     IcomLink& civ = link(0x60);
     radio.setSilent(true);
