@@ -579,10 +579,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "read-backs time out while it works through the noise left in its receive "
                    "ring, and the time-outs in a row then set it up again"},
         PacedRadio{"ts2000", true, nullptr}, PacedRadio{"ft847", false, nullptr},
-        PacedRadio{"ft847", true,
-                   "on the fast line noise shifts the FT-847's unframed replies, and a shifted "
-                   "transmit reply read twice alike is taken as the operator's offset (uplinks "
-                   "of 460.14358 and 493.13487 MHz seen)"}),
+        PacedRadio{"ft847", true, nullptr}),
     [](const testing::TestParamInfo<PacedRadio>& info) {
         return std::string(info.param.model) + (info.param.fast ? "_fast" : "");
     });
