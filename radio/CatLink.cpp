@@ -28,10 +28,38 @@ void CatLink::send(uint8_t opcode) {
 void CatLink::ask(uint8_t opcode, uint16_t length) {
     if (waitingToRead() != 0) {
         straySeen = 1;
+        resyncDue = 1;
     }
     reset();
-    send(opcode);
+    commandBytes[yaesu::parameterCount] = opcode;
+    for (uint16_t i = 0; i < yaesu::frameLength; ++i) {
+        heldFrame[i] = commandBytes[i];
+    }
+    held = 1;
     expect(length);
+    sendWhenQuiet();
+}
+
+void CatLink::sendWhenQuiet() {
+    if (waitingToRead() != 0) {
+        straySeen = 1;
+        drain();
+    }
+    if (resyncDue && resident::tickCount - lLastByteAt < quietTicks) {
+        return;
+    }
+    resyncDue = 0;
+    held = 0;
+    write(heldFrame, yaesu::frameLength);
+    lDeadline = resident::tickCount + yaesu::replyTicks;
+}
+
+int16_t CatLink::nextByte() {
+    const int16_t byte = getByte();
+    if (byte >= 0) {
+        lLastByteAt = resident::tickCount;
+    }
+    return byte;
 }
 
 void CatLink::expect(uint16_t length) {
@@ -40,15 +68,20 @@ void CatLink::expect(uint16_t length) {
 }
 
 CatLink::Take CatLink::takeByte() {
+    if (held) {
+        sendWhenQuiet();
+        return Take::nothing;
+    }
     // A whole reply waiting behind the one being collected: the collected one is older.
     while (awaitedLength != 0 && count + waitingToRead() >= 2 * awaitedLength) {
         straySeen = 1;
+        resyncDue = 1;
         for (; count < awaitedLength; ++count) {
-            getByte();
+            nextByte();
         }
         count = 0;
     }
-    const int16_t byte = getByte();
+    const int16_t byte = nextByte();
     if (byte < 0) {
         return timedOut() ? Take::timedOut : Take::nothing;
     }
@@ -61,6 +94,7 @@ CatLink::Take CatLink::takeByte() {
     count = 0;
     if (waitingToRead() != 0) {
         straySeen = 1;
+        resyncDue = 1;
     }
     return Take::complete;
 }
@@ -83,13 +117,15 @@ CatLink::Take CatLink::takeWaiting() {
     return taken;
 }
 
+// A command still held has not reached the radio, which cannot be late with its answer.
 uint16_t CatLink::timedOut() const {
-    return lDeadline != 0 && resident::tickCount >= lDeadline ? 1 : 0;
+    return !held && lDeadline != 0 && resident::tickCount >= lDeadline ? 1 : 0;
 }
 
 void CatLink::reset() {
     drain();
     count = 0;
+    held = 0;
 }
 
 uint16_t CatLink::awaitReply(uint16_t length) {
@@ -115,6 +151,6 @@ void CatLink::awaitTimeout() {
 }
 
 void CatLink::drain() {
-    while (getByte() >= 0) {
+    while (nextByte() >= 0) {
     }
 }

@@ -29,8 +29,15 @@ public:
     void send(uint8_t opcode);
     // Sends a command whose `length`-byte reply is awaited. What waits unread answers earlier
     // commands, given up on or answered twice, or is noise, and is dropped: the reply counted in
-    // is this one's.
+    // is this one's. After such bytes, or once resynchronise was called, the command waits until
+    // the line has been quiet for quietTicks, everything that comes meanwhile dropped at once, so
+    // that its reply starts where the radio's answer starts; its time-out runs from the send.
     void ask(uint8_t opcode, uint16_t length);
+    // The next reply may not start where its command's answer starts (a time-out, noise, a reply
+    // the radio cannot have sent): the next ask waits for a quiet line.
+    void resynchronise() { resyncDue = 1; }
+    // 1 while an asked command waits for the line to be quiet.
+    uint16_t holding() const { return held; }
     // 1 once after bytes came that cannot be the awaited reply: waiting when a query went out, a
     // whole reply behind the one being collected, or more behind a reply just completed.
     uint16_t strayBytesSeen();
@@ -64,7 +71,15 @@ public:
     uint16_t collected() const { return count; }
     uint16_t awaited() const { return awaitedLength; }
 
+    // Ticks without a byte after which the line is quiet: at the family's rates a reply's bytes,
+    // and a radio's answer to its command, follow closer than that.
+    static constexpr uint32_t quietTicks = 2;
+
 private:
+    // The oldest byte received, noting when the line last carried one.
+    int16_t nextByte();
+    // Sends the held command once the line is quiet; what came meanwhile is dropped.
+    void sendWhenQuiet();
     uint8_t commandBytes[yaesu::frameLength] = {};
     uint8_t* replyBytes;
     uint16_t capacity;
@@ -72,4 +87,8 @@ private:
     uint16_t count = 0;
     uint32_t lDeadline = 0;
     uint16_t straySeen = 0;
+    uint16_t resyncDue = 0;
+    uint16_t held = 0;
+    uint8_t heldFrame[yaesu::frameLength] = {};
+    uint32_t lLastByteAt = 0;
 };

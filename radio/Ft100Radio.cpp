@@ -94,7 +94,7 @@ void Ft100Radio::sendMode(uint16_t mode) {
 }
 
 void Ft100Radio::read(uint8_t opcode, uint16_t length, uint16_t next) {
-    serial.ask(opcode, length);
+    ask(opcode, length);
     phase = next;
 }
 

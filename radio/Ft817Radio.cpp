@@ -56,7 +56,7 @@ Ft817Radio::~Ft817Radio() {
 }
 
 void Ft817Radio::send(uint8_t opcode, uint16_t next, uint16_t length) {
-    serial.ask(opcode, length); // every command is answered
+    ask(opcode, length); // every command is answered
     phase = next;
 }
 
@@ -179,7 +179,7 @@ bool Ft817Radio::sentToTransmitVfo() const {
 void Ft817Radio::takeFrequency() {
     int32_t f = 0;
     if (!yaesu::readFrequency(reply, f)) {
-        watch.noise(); // corrupt: as if it had not come, so the time-out asks again
+        noise(); // as if it had not come, so the time-out asks again
         return;
     }
     answered();

@@ -10,19 +10,21 @@ constexpr uint8_t readMain = 0x03;
 constexpr uint8_t readSatelliteTransmit = 0x23;
 
 constexpr yaesu::ModeBytes modeBytes = {0x01, 0x00, 0x01, 0x02, 0x08, 0x04, 0x01};
-// By the reply's mode byte without its narrow-filter bit 7; 0x05 to 0x07 and anything above
-// 0x08 are modes the tuner has no code for.
+// By the reply's mode byte without its narrow-filter bit 7; 0x05 to 0x07 are modes the tuner has
+// no code for.
 constexpr uint16_t replyModes[9] = {modeLsb,  modeUsb,  modeCw,   modeCw, modeAm,
                                     modeNone, modeNone, modeNone, modeFm};
 constexpr uint16_t modeByteAt = 4;
 constexpr int32_t tenHertz = 10;
 
-uint16_t replyMode(uint8_t byte) {
+// False for a byte above 0x08 without bit 7, which the radio never sends: the reply is noise.
+bool replyMode(uint8_t byte, uint16_t& mode) {
     const uint8_t index = byte & 0x7F;
     if (index >= sizeof replyModes / sizeof replyModes[0]) {
-        return modeNone;
+        return false;
     }
-    return replyModes[index];
+    mode = replyModes[index];
+    return true;
 }
 
 } // namespace
@@ -77,7 +79,7 @@ bool Ft847Radio::sendMode(uint16_t mode, uint8_t opcode) {
 }
 
 void Ft847Radio::awaitRead(uint8_t opcode, uint16_t kind) {
-    serial.ask(opcode, yaesu::frameLength);
+    ask(opcode, yaesu::frameLength);
     pendingReply = kind;
 }
 
@@ -125,13 +127,19 @@ void Ft847Radio::takeReply() {
     if (pendingReply == noReply) {
         return; // not asked for: as if it had not come
     }
-    if (!yaesu::readFrequency(reply, f)) {
-        watch.noise(); // corrupt: as if it had not come, so the time-out asks again
+    uint16_t mode = modeNone;
+    if (!yaesu::readFrequency(reply, f) || !replyMode(reply[modeByteAt], mode)) {
+        noise(); // as if it had not come, so the time-out asks again
+        return;
+    }
+    if (trusted() && looksShifted(f, reply[modeByteAt])) {
+        noise();
+        requestReadback(); // once the line is quiet, a read the radio's answer fills from its start
         return;
     }
     answered();
     if (pendingReply == receiveReply) {
-        if (!takeReceive(f)) {
+        if (!takeReceive(f, mode)) {
             return;
         }
         if (satellite) {
@@ -147,13 +155,25 @@ void Ft847Radio::takeReply() {
     ready = 1;
 }
 
+// The operator turns the dial or switches the mode, one at a time; a reply that finds both
+// changed is noise that took part of a reply's place, the rest of which may still come.
+bool Ft847Radio::looksShifted(int32_t f, uint8_t modeByte) const {
+    const bool receive = pendingReply == receiveReply;
+    const int32_t known = receive ? lRxFreq : lTxFreq;
+    const uint16_t knownMode = receive ? rxMode : txMode;
+    if (known == 0 || knownMode == modeNone || f == known) {
+        return false;
+    }
+    return (modeByte & 0x7F) != modeBytes[knownMode];
+}
+
 // False when the dial must be read again before it counts.
-bool Ft847Radio::takeReceive(int32_t f) {
+bool Ft847Radio::takeReceive(int32_t f, uint16_t mode) {
     if (!rxCheck.takeDial(f, lRxFreq, tenHertz, !trusted(), changed, rxSendDue)) {
         requestReadback();
         return false;
     }
-    rxMode = replyMode(reply[modeByteAt]);
+    rxMode = mode;
     return true;
 }
 

@@ -41,7 +41,8 @@ private:
     bool sendMode(uint16_t mode, uint8_t opcode);
     void awaitRead(uint8_t opcode, uint16_t kind);
     void takeReply();
-    bool takeReceive(int32_t f);
+    bool looksShifted(int32_t f, uint8_t modeByte) const;
+    bool takeReceive(int32_t f, uint16_t mode);
     bool takeTransmit(int32_t f);
     // As at selection, without waiting: CAT and satellite mode set, the modes sent again.
     void setUp();

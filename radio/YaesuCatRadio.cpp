@@ -25,6 +25,13 @@ void YaesuCatRadio::signOff() {
     serial.close();
 }
 
+void YaesuCatRadio::ask(uint8_t opcode, uint16_t length) {
+    if (watch.inDoubt()) {
+        serial.resynchronise();
+    }
+    serial.ask(opcode, length);
+}
+
 CatLink::Take YaesuCatRadio::takeWaiting() {
     const CatLink::Take taken = serial.takeWaiting();
     if (serial.strayBytesSeen()) {
@@ -38,14 +45,21 @@ void YaesuCatRadio::answered() {
     watch.answered();
 }
 
+void YaesuCatRadio::noise() {
+    watch.noise();
+    serial.resynchronise();
+}
+
 void YaesuCatRadio::giveUp() {
     watch.timedOut();
     untrusted = 1;
     serial.reset();
+    serial.resynchronise();
 }
 
 void YaesuCatRadio::startOver() {
     serial.reset();
+    serial.resynchronise();
     untrusted = 1;
 }
 

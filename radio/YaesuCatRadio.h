@@ -32,11 +32,18 @@ protected:
     // For the destructor, after the last commands: gives them time to leave, closes the port.
     void signOff();
 
+    // Sends a command whose `length`-byte reply is awaited. While the radio is in doubt the
+    // line may still carry noise or the tail of a reply taken short: the command waits for a
+    // quiet line, so that its reply starts with the radio's first byte.
+    void ask(uint8_t opcode, uint16_t length);
     // The poll's look at the port. Bytes that cannot be the awaited reply put the radio in
     // doubt, so the reply just completed may be noise as well.
     CatLink::Take takeWaiting();
     // An awaited reply came.
     void answered();
+    // The reply just completed cannot be the radio's: the line is noisy, and the next read
+    // waits for it to be quiet, so that its reply is the radio's answer from its first byte.
+    void noise();
     // An awaited reply did not come: what was collected and what waits is dropped, and the
     // answers to what was given up on may still come.
     void giveUp();

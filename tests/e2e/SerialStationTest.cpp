@@ -522,7 +522,6 @@ INSTANTIATE_TEST_SUITE_P(Radios, SatelliteModeRadio, testing::Values("ts2000", "
 struct PacedRadio {
     const char* model;
     bool fast;
-    const char* limit; // why the case cannot hold yet; null when it must
 };
 
 std::ostream& operator<<(std::ostream& out, const PacedRadio& r) {
@@ -549,9 +548,6 @@ protected:
 // each second: the driver finds its replies again, and the dials are right within 2 s of the
 // burst's last byte.
 TEST_P(NoiseBurstRadio, DialsAreRightWithinTwoSecondsOfTheBurst) {
-    if (GetParam().limit != nullptr) {
-        GTEST_SKIP() << GetParam().limit;
-    }
     const fs::path trace = root / "trace";
     ::setenv("QVTRACE", trace.c_str(), 1);
     tunedAfterSelection(1e-5);
@@ -571,18 +567,13 @@ TEST_P(NoiseBurstRadio, DialsAreRightWithinTwoSecondsOfTheBurst) {
     EXPECT_EQ(dialBecomes(want, std::chrono::seconds(2)), want) << quint("debug");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Radios, NoiseBurstRadio,
-    testing::Values(
-        PacedRadio{"ts2000", false, nullptr}, PacedRadio{"ts2000", true, nullptr},
-        PacedRadio{"ft847", false, nullptr},
-        PacedRadio{"ft847", true,
-                   "on the fast line noise shifts the FT-847's unframed replies, and a shifted "
-                   "transmit reply read twice alike is taken as the operator's offset (uplinks "
-                   "of 460.14358 and 493.13487 MHz seen)"}),
-    [](const testing::TestParamInfo<PacedRadio>& info) {
-        return std::string(info.param.model) + (info.param.fast ? "_fast" : "");
-    });
+INSTANTIATE_TEST_SUITE_P(Radios, NoiseBurstRadio,
+                         testing::Values(PacedRadio{"ts2000", false}, PacedRadio{"ts2000", true},
+                                         PacedRadio{"ft847", false}, PacedRadio{"ft847", true}),
+                         [](const testing::TestParamInfo<PacedRadio>& info) {
+                             return std::string(info.param.model) +
+                                    (info.param.fast ? "_fast" : "");
+                         });
 
 // An FM satellite worked with two radios: an FT-817 on COM1 receives the 70 cm downlink to the
 // nearest 10 Hz, an FT-100 on COM2 sends the fixed 2 m uplink to the nearest 100 Hz. Each shows

@@ -5,6 +5,7 @@
 
 #include "radio/Ft100Radio.h"
 #include "sim/Ft100Simulator.h"
+#include "sim/LineNoise.h"
 
 #include <gtest/gtest.h>
 
@@ -404,6 +405,35 @@ TEST_F(Ft100RadioTest, BacklogOfStatusesDrainsAndTheNewestWins) {
     machine.runTicks(Ft100Radio::statusLength + 2);
     EXPECT_EQ(radio.currentPhase(), Ft100Radio::statusRecord);
     EXPECT_EQ(radio.transmitting(), 0);
+}
+
+// Noise in the ring when a read-back starts, and more while the line stays noisy: at one byte a
+// poll the driver does not read its way through it. The ring is emptied at every poll, the read
+// goes out only once the line has been quiet, and its reply is the radio's from the first byte.
+TEST_F(Ft100RadioTest, NoiseIsDroppedAtOnceAndTheReadWaitsForAQuietLine) {
+    Ft100Radio& radio = tuned(0);
+    uint32_t seed = 5;
+    answer(sim::lineNoise(100, seed));
+    settle();
+    radio.requestReadback();
+    constexpr uint16_t perTick = 20;
+    for (uint32_t t = 0; t < replyTicks + 4; ++t) {
+        answer(sim::lineNoise(perTick, seed));
+        machine.runTicks(1);
+        ASSERT_LT(radio.port().waitingToRead(), perTick) << t;
+    }
+    EXPECT_EQ(sent(), "") << "asked into the noise";
+    machine.runTicks(1);
+    EXPECT_EQ(sent(), "");
+    machine.runTicks(CatLink::quietTicks);
+    EXPECT_EQ(opcodes(sent()), "F7");
+    simulator.turnDial(1000);
+    untilReady(radio, 2 * readBackTicks);
+    ASSERT_EQ(radio.isReady(), 1);
+    // In doubt after the noise, the moved dial is read a second time before it counts.
+    EXPECT_EQ(opcodes(sent()), "10 F7 F7 10 F7");
+    EXPECT_EQ(radio.readbackChanged(), 1);
+    EXPECT_EQ(radio.readbackFrequency(), 145901000.0);
 }
 
 } // namespace

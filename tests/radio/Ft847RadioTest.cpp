@@ -128,10 +128,10 @@ TEST_F(Ft847RadioTest, ModesGoOutAndReadBackThroughTheirTables) {
         uint8_t modeByte;
         uint16_t mode;
     };
-    const Reply replies[] = {{0x00, modeLsb}, {0x01, modeUsb},  {0x02, modeCw},   {0x03, modeCw},
-                             {0x04, modeAm},  {0x05, modeNone}, {0x06, modeNone}, {0x07, modeNone},
-                             {0x08, modeFm},  {0x88, modeFm},   {0x82, modeCw},   {0x83, modeCw},
-                             {0x80, modeLsb}, {0x09, modeNone}, {0xFF, modeNone}};
+    const Reply replies[] = {{0x00, modeLsb}, {0x01, modeUsb}, {0x02, modeCw},   {0x03, modeCw},
+                             {0x04, modeAm},  {0x08, modeFm},  {0x88, modeFm},   {0x82, modeCw},
+                             {0x83, modeCw},  {0x80, modeLsb}, {0x05, modeNone}, {0x06, modeNone},
+                             {0x07, modeNone}};
     Ft847Radio& radio = tunedSatellite();
     for (const Reply& r : replies) {
         SCOPED_TRACE(static_cast<int>(r.modeByte));
@@ -275,7 +275,8 @@ TEST_F(Ft847RadioTest, TimeoutDropsWhatCameAndStartsOverFromTheReceiveRead) {
     }
 }
 
-TEST_F(Ft847RadioTest, ReplyWithDigitsThatAreNotDigitsIsDroppedAndAskedAgain) {
+// Digits that are not digits, or a mode byte the radio never sends: noise of a reply's length.
+TEST_F(Ft847RadioTest, ReplyTheRadioCannotHaveSentIsDroppedAndAskedAgain) {
     struct Case {
         const char* what;
         const char* reply;
@@ -284,6 +285,8 @@ TEST_F(Ft847RadioTest, ReplyWithDigitsThatAreNotDigitsIsDroppedAndAskedAgain) {
         {"a high nibble above 9", "A3 58 50 00 01"},
         {"a low nibble above 9", "43 58 5F 00 01"},
         {"the last digit", "43 58 50 0A 01"},
+        {"a mode byte past FM", "43 58 50 00 09"},
+        {"a narrow mode byte past FM", "43 58 50 00 FF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -418,6 +421,58 @@ TEST_F(Ft847RadioTest, BacklogOfRepliesDrainsAndTheRadioAsItIsNowCounts) {
     EXPECT_EQ(radio.readbackChanged(), 1);
     EXPECT_EQ(radio.readbackFrequency(), 145900000.0);
     EXPECT_EQ(radio.readbackMode(), modeUsb);
+}
+
+} // namespace
+
+namespace {
+
+// On the fast line a reply is taken the moment its fifth byte is in. Noise just ahead of it
+// makes those five bytes noise and the reply's start, its rest still on the line: such a reply
+// finds the dial and the mode both changed. It is noise, not the operator's retune or transmit
+// offset, and the read is made again once the line is quiet, its reply the radio's from the
+// first byte.
+TEST_F(Ft847RadioTest, ReplyShiftedByNoiseIsNeitherARetuneNorAnOffset) {
+    struct Case {
+        const char* what;
+        const char* before;  // the radio's answers before the shifted one
+        const char* shifted; // two bytes of noise, then the radio's answer
+    };
+    // The receive VFO on 435.804 MHz usb, the transmit VFO on 145.904 MHz lsb: the third byte of
+    // each reads as the AM mode byte when two bytes of noise come first.
+    const Case cases[] = {
+        {"receive reply", "", "43 51 | 43 58 04 00 01"},
+        {"transmit reply", "43 58 04 00 01", "14 58 | 14 59 04 00 00"},
+    };
+    const pc::Time byteTime = device.characterTime();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resident::bytesPerPoll = resident::everyByteWaiting;
+        Ft847Radio& radio = made(1);
+        radio.setRxMode(modeUsb);
+        radio.setTxMode(modeLsb);
+        radio.setRxFrequency(435804000.0);
+        radio.setTxFrequency(145904000.0);
+        settle();
+        readBack(radio);
+        ASSERT_EQ(radio.readbackChanged(), 0);
+        simulator.setSilent(true);
+        radio.requestReadback();
+        answerBytes(c.before);
+        machine.runTicks(2);
+        // Five of the seven bytes are in when the next poll looks.
+        machine.advance(pc::Machine::tickPeriod - machine.events().now() % pc::Machine::tickPeriod -
+                        byteTime * 11 / 2);
+        answerBytes(c.shifted);
+        simulator.setSilent(false); // what is asked from now on is answered as the radio stands
+        untilReady(radio, 3 * replyTicks);
+        ASSERT_EQ(radio.isReady(), 1);
+        EXPECT_EQ(radio.readbackChanged(), 0);
+        EXPECT_EQ(radio.readbackFrequency(), 435804000.0);
+        EXPECT_EQ(radio.txCorrection(), 0);
+        destroy();
+        sent();
+    }
 }
 
 } // namespace

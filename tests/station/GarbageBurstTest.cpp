@@ -85,8 +85,8 @@ std::vector<Cell> serialDrivers() {
             continue; // the CI-V bus finds its frames by their preamble
         }
         for (const bool fast : {false, true}) {
-            // The FT-100 at a byte a poll still takes 2.8 s to work through the noise its ring
-            // holds after the burst.
+            // The FT-100 at a byte a poll needs 2.8 s for an update without any fault (its
+            // read-back alone is 50 reply bytes); after the burst it is right one update later.
             if (type == radioFt100 && stationRadios[radio].xcvr == 0 && !fast) {
                 continue;
             }
