@@ -37,6 +37,7 @@ void CatLink::ask(uint8_t opcode, uint16_t length) {
     }
     held = 1;
     expect(length);
+    lDeadline = resident::tickCount + yaesu::replyTicks; // a line that never quiets is given up on
     sendWhenQuiet();
 }
 
@@ -70,7 +71,7 @@ void CatLink::expect(uint16_t length) {
 CatLink::Take CatLink::takeByte() {
     if (held) {
         sendWhenQuiet();
-        return Take::nothing;
+        return held && timedOut() ? Take::timedOut : Take::nothing;
     }
     // A whole reply waiting behind the one being collected: the collected one is older.
     while (awaitedLength != 0 && count + waitingToRead() >= 2 * awaitedLength) {
@@ -117,9 +118,8 @@ CatLink::Take CatLink::takeWaiting() {
     return taken;
 }
 
-// A command still held has not reached the radio, which cannot be late with its answer.
 uint16_t CatLink::timedOut() const {
-    return !held && lDeadline != 0 && resident::tickCount >= lDeadline ? 1 : 0;
+    return lDeadline != 0 && resident::tickCount >= lDeadline ? 1 : 0;
 }
 
 void CatLink::reset() {

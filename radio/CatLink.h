@@ -31,7 +31,8 @@ public:
     // commands, given up on or answered twice, or is noise, and is dropped: the reply counted in
     // is this one's. After such bytes, or once resynchronise was called, the command waits until
     // the line has been quiet for quietTicks, everything that comes meanwhile dropped at once, so
-    // that its reply starts where the radio's answer starts; its time-out runs from the send.
+    // that its reply starts where the radio's answer starts; its time-out runs from the send, or
+    // from now while it is held.
     void ask(uint8_t opcode, uint16_t length);
     // The next reply may not start where its command's answer starts (a time-out, noise, a reply
     // the radio cannot have sent): the next ask waits for a quiet line.

@@ -20,7 +20,7 @@ public:
 
     // Time-outs in a row, each with bytes coming, that still pass for a reply lost in noise: more
     // than a burst of line noise lasts. A radio that sends only noise is not answering.
-    static constexpr uint16_t noisyTimeouts = 3 * silentTimeouts;
+    static constexpr uint16_t noisyTimeouts = 5 * silentTimeouts;
 
     // A reply time-out passed without an answer.
     void timedOut();

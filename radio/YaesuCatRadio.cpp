@@ -51,7 +51,11 @@ void YaesuCatRadio::noise() {
 }
 
 void YaesuCatRadio::giveUp() {
-    watch.timedOut();
+    if (serial.holding()) {
+        watch.timedOutInNoise(); // never sent: the line did not quiet
+    } else {
+        watch.timedOut();
+    }
     untrusted = 1;
     serial.reset();
     serial.resynchronise();

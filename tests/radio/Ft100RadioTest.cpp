@@ -7,6 +7,7 @@
 #include "sim/Ft100Simulator.h"
 #include "sim/LineNoise.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -434,6 +435,25 @@ TEST_F(Ft100RadioTest, NoiseIsDroppedAtOnceAndTheReadWaitsForAQuietLine) {
     EXPECT_EQ(opcodes(sent()), "10 F7 F7 10 F7");
     EXPECT_EQ(radio.readbackChanged(), 1);
     EXPECT_EQ(radio.readbackFrequency(), 145901000.0);
+}
+
+// Noise that never stops holds the read-back for good: the radio is not answering once that
+// outlasts any burst, and the log says so.
+TEST_F(Ft100RadioTest, LineThatNeverQuietsIsNotAnswering) {
+    Ft100Radio& radio = tuned(0);
+    uint32_t seed = 5;
+    answer(sim::lineNoise(100, seed));
+    settle();
+    sent();
+    radio.requestReadback();
+    const uint32_t timeouts = RadioWatch::noisyTimeouts + RadioWatch::silentTimeouts + 1;
+    for (uint32_t t = 0; t < timeouts * replyTicks; ++t) {
+        answer(sim::lineNoise(20, seed));
+        machine.runTicks(1);
+    }
+    EXPECT_EQ(sent(), "") << "asked into the noise";
+    EXPECT_THAT(machine.eventLog().lines(),
+                testing::ElementsAre(testing::StartsWith("ft100 on COM1 not answering since")));
 }
 
 } // namespace

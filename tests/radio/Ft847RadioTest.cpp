@@ -5,6 +5,7 @@
 #include "radio/Ft847Radio.h"
 #include "sim/Ft847Simulator.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -473,6 +474,24 @@ TEST_F(Ft847RadioTest, ReplyShiftedByNoiseIsNeitherARetuneNorAnOffset) {
         destroy();
         sent();
     }
+}
+
+// A line that never quiets holds the read-back for good: the radio is not answering once that
+// outlasts any burst, and the log says so.
+TEST_F(Ft847RadioTest, LineThatNeverQuietsIsNotAnswering) {
+    Ft847Radio& radio = made(1);
+    radio.setRxFrequency(435804000.0);
+    settle();
+    readBack(radio);
+    simulator.setSilent(true);
+    radio.requestReadback();
+    const uint32_t timeouts = RadioWatch::noisyTimeouts + RadioWatch::silentTimeouts + 1;
+    for (uint32_t tick = 0; tick < timeouts * replyTicks; ++tick) {
+        answerBytes("55");
+        machine.runTicks(1);
+    }
+    EXPECT_THAT(machine.eventLog().lines(),
+                testing::ElementsAre(testing::StartsWith("ft847 on COM1 not answering since")));
 }
 
 } // namespace
