@@ -129,7 +129,7 @@ void Ft847Radio::takeReply() {
         watch.noise(); // corrupt: as if it had not come, so the time-out asks again
         return;
     }
-    answered();
+    watch.answered();
     if (pendingReply == receiveReply) {
         if (!takeReceive(f)) {
             return;
@@ -142,15 +142,26 @@ void Ft847Radio::takeReply() {
         // Before anything was set on the transmit VFO, what it shows is no offset.
         return;
     }
+    serial.disarm();
     untrusted = 0;
     pendingReply = noReply;
     ready = 1;
 }
 
+// Amid noise a read asked again would only add to the answers owed: the next frame is taken as
+// it comes, within the deadline already running.
+void Ft847Radio::readAgain(uint8_t opcode, uint16_t kind) {
+    if (watch.noisyNow()) {
+        serial.expect(yaesu::frameLength);
+        return;
+    }
+    awaitRead(opcode, kind);
+}
+
 // False when the dial must be read again before it counts.
 bool Ft847Radio::takeReceive(int32_t f) {
     if (!rxCheck.takeDial(f, lRxFreq, tenHertz, !trusted(), changed, rxSendDue)) {
-        requestReadback();
+        readAgain(opRead, receiveReply);
         return false;
     }
     rxMode = replyMode(reply[modeByteAt]);
@@ -161,7 +172,8 @@ bool Ft847Radio::takeReceive(int32_t f) {
 // uplink.
 bool Ft847Radio::takeTransmit(int32_t f) {
     if (!txCheck.takeOffset(f, lTxFreq, lTxCorrection, tenHertz, !trusted(), txSendDue)) {
-        requestReadback();
+        // The receive dial has counted: only the transmit VFO is asked again.
+        readAgain(readSatelliteTransmit, transmitReply);
         return false;
     }
     return true;
