@@ -146,7 +146,8 @@ TEST_F(IcomRadioTest, ReadbackAsksModeThenFrequencyAndSeesTheDialMoved) {
 
 // After a time-out the driver no longer knows what the radio holds: no read counts until a second
 // finds the dial in the same place, and a moved dial is followed then, however soon after the
-// fault. Fault-free, one read is enough. A radio never yet read shows its own.
+// fault. Fault-free, one read is enough. A radio never yet read is judged by the dial it took
+// when it was set.
 TEST_F(IcomRadioTest, DialMovedAfterATimeOutIsTheOperatorsOnceReadTwice) {
     const Bytes readMode = plainFrame(0x04);
     const Bytes readFrequency = plainFrame(0x03);
@@ -172,12 +173,13 @@ TEST_F(IcomRadioTest, DialMovedAfterATimeOutIsTheOperatorsOnceReadTwice) {
          {readMode, readFrequency, readMode, readFrequency},
          0},
         {"turned, fault-free", true, false, 1230, {readMode, readFrequency}, 1},
+        // The radio took a dial it was sent: the same radio, whose dial the operator turned.
         {"never read, after a time-out",
          false,
          true,
          1230,
          {readMode, readFrequency, readMode, readFrequency},
-         0},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
