@@ -2,6 +2,9 @@
 
 #include "radio/Hertz.h"
 
+#include <cstddef>
+#include <iterator>
+
 namespace {
 constexpr double band1Start = 100000000.0;
 constexpr double band2Start = 300000000.0;
@@ -20,10 +23,22 @@ uint16_t DialCheck::bandOf(double hz) {
 
 DialCheck::Finding DialCheck::judge(int32_t readHz, int32_t knownHz, bool inDoubt) {
     const Finding finding = findingFor(readHz, knownHz, inDoubt);
-    if (finding == Finding::unmoved || finding == Finding::retuned) {
-        lFoundHz = readHz;
+    if ((finding == Finding::unmoved || finding == Finding::retuned) && readHz != lFoundHz[0]) {
+        for (std::size_t i = std::size(lFoundHz) - 1; i > 0; --i) {
+            lFoundHz[i] = lFoundHz[i - 1];
+        }
+        lFoundHz[0] = readHz;
     }
     return finding;
+}
+
+bool DialCheck::foundBefore(int32_t hz) const {
+    for (const int32_t found : lFoundHz) {
+        if (found != 0 && found == hz) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool DialCheck::takeDial(int32_t readUnits, int32_t& knownUnits, int32_t hzPerUnit, bool inDoubt,
@@ -62,23 +77,25 @@ bool DialCheck::takeOffset(int32_t readUnits, int32_t& sentUnits, int32_t& corre
 DialCheck::Finding DialCheck::findingFor(int32_t readHz, int32_t knownHz, bool inDoubt) {
     const uint16_t confirmed = candidateDue && readHz == lCandidateHz;
     candidateDue = 0;
+    if (!inDoubt) {
+        return readHz == knownHz ? Finding::unmoved : Finding::retuned;
+    }
+    // A late answer shows the dial as it was, even the one last sent: no single read counts.
+    if (!confirmed) {
+        lCandidateHz = readHz;
+        candidateDue = 1;
+        return Finding::readAgain;
+    }
     if (readHz == knownHz) {
         return Finding::unmoved;
     }
-    if (!inDoubt) {
-        return Finding::retuned;
-    }
-    // Still where a read found it before: what was sent since never reached the radio.
-    if (lFoundHz != 0 && readHz == lFoundHz) {
+    // Where a read found it before: what was sent since never reached the radio, or the answers
+    // are the radio's from before it.
+    if (foundBefore(readHz)) {
         return Finding::lost;
     }
     if (knownHz != 0 && bandOf(readHz) != bandOf(knownHz)) {
         return Finding::lost;
     }
-    if (confirmed) {
-        return Finding::retuned;
-    }
-    lCandidateHz = readHz;
-    candidateDue = 1;
-    return Finding::readAgain;
+    return Finding::retuned;
 }

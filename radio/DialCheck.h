@@ -1,9 +1,10 @@
 // Whether a receive dial read back is the operator's retune. Read fault-free, a dial that moved
-// is his at once. After a time-out or noise a reply may be an old answer or noise that looks like
-// one: a moved dial then counts once a second read finds it in the same place, and until then
-// the driver neither follows it nor tunes over it. In doubt, a dial still where the last read
-// found it, or in another band than the one the driver put it in, was not moved by hand: the
-// radio lost what it was sent since, or is another.
+// is his at once. After a time-out or noise a reply may be an old answer, showing the dial as it
+// was before he turned it, or noise that looks like one: any reading then counts once a second
+// read finds the dial in the same place, and until then the driver neither follows it nor tunes
+// over it. A dial found twice where one of the last reads found it, or in another band than the
+// one the driver put it in, was not moved by hand: the radio lost what it was sent since, its
+// answers are late, or it is another.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,7 @@ public:
     enum class Finding {
         unmoved,   // where the driver put it
         retuned,   // the operator's: followed
-        readAgain, // moved, in doubt: the next read decides
+        readAgain, // in doubt: the next read decides
         lost,      // the radio does not hold what it was sent: it is sent again
     };
 
@@ -28,7 +29,7 @@ public:
     bool takeDial(int32_t readUnits, int32_t& knownUnits, int32_t hzPerUnit, bool inDoubt,
                   uint16_t& changed, uint16_t& sendDue);
     // Whether a read has counted yet: before one, the driver never saw the radio hold a dial.
-    bool found() const { return lFoundHz != 0; }
+    bool found() const { return lFoundHz[0] != 0; }
     // The transmit dial read as `readUnits`, against `sentUnits`: what the operator added goes
     // into `correction`, and the dial stands where he put it; that and a dial the radio lost make
     // the next transmit frequency go out whatever it is (`sendDue`). False as for takeDial.
@@ -38,8 +39,11 @@ public:
 private:
     Finding findingFor(int32_t readHz, int32_t knownHz, bool inDoubt);
 
-    // Where the last read that counted found the dial.
-    int32_t lFoundHz = 0;
+    bool foundBefore(int32_t hz) const;
+
+    // Where the last reads that counted found the dial, the latest first: an answer late by a
+    // few reads shows one of them.
+    int32_t lFoundHz[4] = {};
     int32_t lCandidateHz = 0;
     uint16_t candidateDue = 0;
 };

@@ -137,7 +137,7 @@ void Ft847Radio::takeReply() {
         requestReadback(); // once the line is quiet, a read the radio's answer fills from its start
         return;
     }
-    answered();
+    watch.answered();
     if (pendingReply == receiveReply) {
         if (!takeReceive(f, mode)) {
             return;
@@ -150,6 +150,7 @@ void Ft847Radio::takeReply() {
         // Before anything was set on the transmit VFO, what it shows is no offset.
         return;
     }
+    serial.disarm();
     untrusted = 0;
     pendingReply = noReply;
     ready = 1;
@@ -167,10 +168,20 @@ bool Ft847Radio::looksShifted(int32_t f, uint8_t modeByte) const {
     return (modeByte & 0x7F) != modeBytes[knownMode];
 }
 
+// Amid noise a read asked again would only add to the answers owed: the next frame is taken as
+// it comes, within the deadline already running.
+void Ft847Radio::readAgain(uint8_t opcode, uint16_t kind) {
+    if (watch.noisyNow()) {
+        serial.expect(yaesu::frameLength);
+        return;
+    }
+    awaitRead(opcode, kind);
+}
+
 // False when the dial must be read again before it counts.
 bool Ft847Radio::takeReceive(int32_t f, uint16_t mode) {
     if (!rxCheck.takeDial(f, lRxFreq, tenHertz, !trusted(), changed, rxSendDue)) {
-        requestReadback();
+        readAgain(opRead, receiveReply);
         return false;
     }
     rxMode = mode;
@@ -181,7 +192,8 @@ bool Ft847Radio::takeReceive(int32_t f, uint16_t mode) {
 // uplink.
 bool Ft847Radio::takeTransmit(int32_t f) {
     if (!txCheck.takeOffset(f, lTxFreq, lTxCorrection, tenHertz, !trusted(), txSendDue)) {
-        requestReadback();
+        // The receive dial has counted: only the transmit VFO is asked again.
+        readAgain(readSatelliteTransmit, transmitReply);
         return false;
     }
     return true;

@@ -54,6 +54,10 @@ uint16_t RadioWatch::inDoubt() const {
     return doubted && resident::tickCount - lastDoubt < lateAnswerTicks ? 1 : 0;
 }
 
+uint16_t RadioWatch::noisyNow() const {
+    return doubted && lastDoubt == resident::tickCount ? 1 : 0;
+}
+
 uint16_t RadioWatch::setupDue() {
     lookAtLine();
     const uint16_t due = setupPending;

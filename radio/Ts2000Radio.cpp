@@ -156,7 +156,12 @@ void Ts2000Radio::takeReply() {
         return;
     }
     if (kind != readbackReply && !takeTransmitVfo((txHz + 5) / 10)) {
-        requestReadback();
+        // The receive dial has counted: only the transmit VFO is asked again.
+        if (kind == transmitVfoReply) {
+            ask(kenwood::vfoB, transmitVfoReply);
+        } else {
+            requestReadback();
+        }
         return;
     }
     untrusted = 0;

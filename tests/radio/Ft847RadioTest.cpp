@@ -190,6 +190,24 @@ TEST_F(Ft847RadioTest, ReadBackReportsTheReceiveDialOnlyWhenItMoved) {
     }
 }
 
+// The operator turns the dial while the radio is silent, and the first answer after it is a late
+// one showing the dial as it was sent: that answer decides nothing, and his dial is followed.
+TEST_F(Ft847RadioTest, TurnDuringASilenceIsFollowedThoughALateAnswerShowsTheOldDial) {
+    Ft847Radio& radio = tunedSatellite();
+    simulator.setSilent(true);
+    radio.requestReadback();
+    machine.runTicks(replyTicks + 1);
+    EXPECT_EQ(sentFrames(), "14 59 50 00 13 | 14 59 50 00 13");
+    simulator.turnDial(5000);
+    answerBytes("43 58 50 00 01"); // the dial as it stood when the first read went out
+    simulator.setSilent(false);
+    untilReady(radio);
+    ASSERT_EQ(radio.isReady(), 1);
+    EXPECT_EQ(radio.readbackChanged(), 1);
+    EXPECT_EQ(radio.readbackFrequency(), 435855000.0);
+    EXPECT_EQ(opcodes(sent()), "13 13 23 23"); // reads only: nothing sent over his dial
+}
+
 TEST_F(Ft847RadioTest, ReplyWaitingFromBeforeAnswersAnEarlierReadAndIsDropped) {
     Ft847Radio& radio = made(0);
     radio.setRxFrequency(145900000.0);
@@ -235,13 +253,14 @@ TEST_F(Ft847RadioTest, TimeoutDropsWhatCameAndStartsOverFromTheReceiveRead) {
     struct Case {
         const char* what;
         const char* before; // what the radio answers before it falls silent
+        const char* then;   // and once the reads for it went out
         const char* asked;  // the reads that went out for it
     };
     const Case cases[] = {
-        {"silent at once", "", "14 59 50 00 13"},
-        {"half the receive reply", "43 58", "14 59 50 00 13"},
-        {"the receive reply, then silent", "43 58 50 00 01", "14 59 50 00 13 | 14 59 50 00 23"},
-        {"the receive reply and half the transmit reply", "43 58 50 00 01 14 59",
+        {"silent at once", "", "", "14 59 50 00 13"},
+        {"half the receive reply", "43 58", "", "14 59 50 00 13"},
+        {"the receive reply, then silent", "43 58 50 00 01", "", "14 59 50 00 13 | 14 59 50 00 23"},
+        {"the receive reply and half the transmit reply", "43 58 50 00 01", "14 59",
          "14 59 50 00 13 | 14 59 50 00 23"},
     };
     for (const Case& c : cases) {
@@ -250,6 +269,8 @@ TEST_F(Ft847RadioTest, TimeoutDropsWhatCameAndStartsOverFromTheReceiveRead) {
         simulator.setSilent(true);
         radio.requestReadback();
         answerBytes(c.before);
+        settle();
+        answerBytes(c.then);
         settle();
         EXPECT_EQ(sentFrames(), c.asked);
         // 18 ticks after the last read, the receive VFO is asked again, with nothing kept.

@@ -316,7 +316,7 @@ TEST_F(KenwoodRadioTest, IgnoredAndCorruptRepliesLeaveTheTimeOutArmed) {
         EXPECT_EQ(wire, "IF;");
         EXPECT_EQ(driver->isReady(), 0);
         radio.setSilent(false);
-        ASSERT_TRUE(readyWithin(40));
+        ASSERT_TRUE(readyWithin(80)); // read twice: the first after a fault counts for nothing
         EXPECT_EQ(driver->readbackChanged(), 0);
         EXPECT_EQ(driver->readbackFrequency(), 145900000.0);
     }
@@ -405,8 +405,8 @@ TEST_F(KenwoodRadioTest, AfterNoiseAReadBackIsNoRetune) {
         {"a frequency before its query", "", "FA79;", "", "FA00145900080;", 0, none},
         {"a line that is no reply", "", "", "B55;", "FA00145900080;", 0, none},
         {"a corrupt frequency", "", "", "FA0014590x000;", "FA00145900080;", 0, none},
-        // A dial in another band is none the driver put there: sent again, whole.
-        {"noise passing for a frequency", "", "", "", "5?I;FA79;", 0, {"FA00145900000"}},
+        // A dial in another band read once decides nothing: read again, it is where it was.
+        {"noise passing for a frequency", "", "", "", "5?I;FA79;", 0, none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

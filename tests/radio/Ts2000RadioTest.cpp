@@ -340,10 +340,12 @@ TEST_F(Ts2000RadioTest, BacklogOfAnswersDrainsAndTheNewestWins) {
     EXPECT_EQ(sent(), "FA;MD;FA;MD;FA;MD;");
     answer("FA00435600000;MD2;FA00435610000;MD2;FA00435640000;MD2;");
     simulator.setSilent(false);
-    for (uint32_t tick = 0; tick < 2 * replyTicks && !radio.isReady(); ++tick) {
+    for (uint32_t tick = 0; tick < 4 * replyTicks && !radio.isReady(); ++tick) {
         machine.runTicks(1);
     }
     ASSERT_EQ(radio.isReady(), 1);
+    // The newest answer counts once the radio, asked again, agrees; then each VFO is read twice.
+    EXPECT_EQ(sent(), "FA;MD;FB;FB;");
     EXPECT_EQ(radio.readbackFrequency(), 435640000.0); // the radio as it is now
     EXPECT_EQ(radio.readbackChanged(), 0);
     EXPECT_EQ(radio.txCorrection(), 0);
@@ -364,10 +366,12 @@ TEST_F(Ts2000RadioTest, RadioPluggedBackInIsSetUpAsAtSelection) {
     machine.runTicks(3);
     EXPECT_EQ(sent(), "FA;MD;SA1010000;XT0;RT0;FA;FB;");
     EXPECT_EQ(radio.isReady(), 0); // busy until the VFOs are read
-    for (uint32_t tick = 0; tick < replyTicks && !radio.isReady(); ++tick) {
+    for (uint32_t tick = 0; tick < 3 * replyTicks && !radio.isReady(); ++tick) {
         machine.runTicks(1);
     }
     ASSERT_EQ(radio.isReady(), 1);
+    // As set up the dials count for nothing until each is read again and agrees.
+    EXPECT_EQ(sent(), "FA;MD;FB;FB;");
     EXPECT_EQ(radio.readbackChanged(), 0);
     radio.setRxFrequency(435640000.0);
     radio.setTxFrequency(145965000.0);

@@ -288,6 +288,11 @@ TEST_F(Ts790RadioTest, RepliesThatAreNotAValidRecordLeaveTheReadBackToItsTimeout
         EXPECT_EQ(sent(), "IF;");
         settle();
         EXPECT_EQ(sent(), "IF;") << "asked again " << resident::tickCount - asked << " ticks on";
+        // After the fault one answer counts for nothing: a second must agree.
+        answer(good);
+        settle();
+        EXPECT_EQ(radio.isReady(), 0);
+        EXPECT_EQ(sent(), "IF;");
         answer(good);
         settle();
         EXPECT_EQ(radio.isReady(), 1);

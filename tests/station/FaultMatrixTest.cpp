@@ -3,7 +3,8 @@
 // time-out), slower than its driver's deadline, or twice, or its cable is pulled and put back. In
 // every cell the tuner answers each call at once, the heap holds no more than before the fault, and
 // within a few updates after the fault the dials stand where a station that never had the fault has
-// them.
+// them. Each cell again with the operator turning the dials during the fault and after it: the
+// dials end where he put them.
 #include "StationRadios.h"
 
 #include "pc/Machine.h"
@@ -18,10 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -60,6 +65,21 @@ constexpr uint32_t noiseSeeds[] = {1, 7, 14, 306, 957};
 // A slow radio answers every copy of a command this long after its driver gave up on it: the
 // answer to one copy comes while the copy sent after it waits for its own.
 constexpr uint32_t slowerThanDeadline = 3;
+
+// The operator's turns: the receive dial by far more than a pass's Doppler, so that a command
+// that undoes one shows; the transmit dial as an offset of his own.
+constexpr int32_t rxTurnHz = 40000;
+constexpr int32_t txTurnHz = 5000;
+// How long he keeps transmitting after a turn of the transmit dial, counted from the fault's end.
+constexpr uint32_t keyTicks = 2 * ticksPerSecond;
+// The update's steps up to the one after its receive command: read-back, wait, command, wait.
+constexpr uint16_t lastReceiveStep = 3;
+// Seconds the tuner has after the last turn before the dials are compared.
+constexpr uint32_t followTicks = 6 * ticksPerSecond;
+// A receive dial this near the downlink was set by the tuner: a pass's Doppler is far less.
+constexpr double nearDownlinkHz = 20000.0;
+// Where the dial is turned rounds the Doppler of the plan he moved by a dial step.
+constexpr double dialToleranceHz = 100.0;
 
 // Ticks a driver waits for an answer before it sends again.
 uint32_t deadlineOf(const StationRadio& radio) {
@@ -160,9 +180,36 @@ public:
         current = nullptr;
     }
 
+    // The operator turns the dials halfway through the fault, or once the selection's dials are
+    // all set if that is later (what he dials before is the selection's to set), and
+    // `afterTicks` after the fault's end; with no fault, twice once the tuner waits and the
+    // knob tunes the receiver.
+    FaultBench& withHand(uint32_t afterTicks) {
+        hand = true;
+        handAfterTicks = afterTicks;
+        return *this;
+    }
+
     // A station that never had the fault: dials after two last updates.
     std::vector<uint32_t> reference() {
         EXPECT_EQ(tuner.selectMode(stationOf(radio)), 1);
+        if (hand) {
+            selected = true;
+            second(handVelocity(0));
+            waitForTuner();
+            for (uint32_t t = 0; turns < 2; ++t) {
+                if (t == settleSeconds * ticksPerSecond) {
+                    ADD_FAILURE() << "the knob never tuned the receiver";
+                    return {};
+                }
+                if (!tunedOnce || !turnDials()) {
+                    machine.runTicks(1);
+                }
+            }
+            for (uint32_t s = 0; s < 2 * keyTicks / ticksPerSecond; ++s) {
+                second(handVelocity(0));
+            }
+        }
         return finalDials();
     }
 
@@ -177,15 +224,20 @@ public:
             waitForTuner();
         }
         heapBefore = resident::heap.used();
-        for (uint32_t s = 0; !(started && resident::tickCount >= faultEnd); ++s) {
+        uint32_t s = 0;
+        for (; !(started && resident::tickCount >= faultEnd); ++s) {
             if (s > settleSeconds + 2 * fault->ticks / ticksPerSecond) {
                 ADD_FAILURE() << "the fault never started";
                 return {};
             }
-            second(1.0e-5 + 2.0e-7 * s);
+            second(hand ? handVelocity(s) : 1.0e-5 + 2.0e-7 * s);
         }
-        for (uint32_t s = 0; s < recoverySeconds; ++s) {
-            second(-1.0e-5 - 2.0e-7 * s);
+        for (uint32_t r = 0; r < recoverySeconds || !handDone(); ++r) {
+            if (r == 3 * recoverySeconds) {
+                ADD_FAILURE() << "the operator found no moment to turn the dials";
+                return {};
+            }
+            second(hand ? handVelocity(s + r) : -1.0e-5 - 2.0e-7 * r);
         }
         std::vector<uint32_t> dials = finalDials();
         EXPECT_LE(resident::heap.used(), heapBefore) << "the heap grew";
@@ -200,16 +252,35 @@ private:
     static void onBytes() { current->tuner.bytesArrived(); }
 
     void tick() {
+        watchReceiveDial();
         beginIfDue();
         if (started && active && resident::tickCount >= faultEnd) {
             end();
         }
+        operatorHand();
         while (!held.empty() && held.front().first <= resident::tickCount) {
-            connection.line().send(held.front().second);
+            deliver(held.front().second);
             held.pop_front();
         }
+        const Tuner::State stateBefore = tuner.currentState();
+        const uint16_t stepBefore = tuner.stepIndex();
         tuner.tick();
+        noteUpdateStart(stateBefore, stepBefore);
         noteUpdateDone();
+        noteDialsSet();
+    }
+
+    // The selection's receive dial has reached the radio: what the operator dials before that
+    // is the tuner's to set.
+    void noteDialsSet() {
+        const double downlink = stationOf(radio).mainPlanConfig.downlinkFrequency;
+        const std::vector<uint32_t> panel = device.panel();
+        for (std::size_t i = 0; i < panel.size() && !tunedOnce; ++i) {
+            if (selected && std::abs(panel[i] - downlink) < nearDownlinkHz) {
+                tunedOnce = true;
+                rxIndex = i;
+            }
+        }
     }
 
     // A velocity that came while an update ran starts the next at once: the table is done when
@@ -254,6 +325,79 @@ private:
         }
     }
 
+    void operatorHand() {
+        const uint32_t now = resident::tickCount;
+        if (keyUntil != 0 && now >= keyUntil) {
+            device.key(false);
+            keyUntil = 0;
+        }
+        if (!hand || !started) {
+            return;
+        }
+        const bool halfway = now >= faultEnd - fault->ticks / 2;
+        const bool due = (turns == 0 && halfway && tunedOnce) ||
+                         (turns == 1 && !active && now >= faultEnd + handAfterTicks);
+        if (due && noAnswerUnderWay()) {
+            turnDials();
+        }
+    }
+
+    // Both turns made, and the tuner given the seconds to follow the last.
+    bool handDone() const {
+        return !hand || (turns == 2 && resident::tickCount >= lastTurn + followTicks);
+    }
+
+    // A turn between the radio's answer to a read-back and the receive command the tuner sends
+    // after it is lost on any radio that is read before it is set: the operator turns outside
+    // that stretch of an update.
+    bool noAnswerUnderWay() {
+        const bool beforeReceiveSent = tuner.currentState() == Tuner::Running &&
+                                       !tuner.inInitialTable() &&
+                                       tuner.stepIndex() <= lastReceiveStep;
+        return cutOff() || !beforeReceiveSent || !answeredThisUpdate;
+    }
+
+    void noteUpdateStart(Tuner::State before, uint16_t stepBefore) {
+        const bool inUpdate = tuner.currentState() == Tuner::Running && !tuner.inInitialTable();
+        if (inUpdate && (before != Tuner::Running || tuner.stepIndex() < stepBefore)) {
+            answeredThisUpdate = false;
+        }
+    }
+
+    // The receive dial by `rxTurnHz`, and the transmit dial too where the driver learns it, on
+    // the air until a while after the fault. False, the knob turned back at once, while it tunes
+    // another frequency than the receiver's: a split radio shows its transmit VFO while it is set.
+    bool turnDials() {
+        const std::vector<uint32_t> before = device.panel();
+        device.turnDial(rxTurnHz);
+        if (device.panel()[rxIndex] == before[rxIndex]) {
+            device.turnDial(-rxTurnHz);
+            return false;
+        }
+        lastTurn = resident::tickCount;
+        ++turns;
+        rxBeforeTurn = before[rxIndex];
+        if (radio.xcvr != 0 && device.turnTransmitDial) {
+            device.key(true);
+            device.turnTransmitDial(txTurnHz);
+            keyUntil = std::max(resident::tickCount, faultEnd) + keyTicks;
+        }
+        return true;
+    }
+
+    // Once turned, the receive dial never goes back to where it was: only the Doppler moves it.
+    void watchReceiveDial() {
+        if (turns == 0 || undone) {
+            return;
+        }
+        const int64_t moved = int64_t{device.panel()[rxIndex]} - rxBeforeTurn;
+        if (moved < rxTurnHz / 2) {
+            undone = true;
+            ADD_FAILURE() << "a receive command undid the operator's turn: the dial is " << moved
+                          << " Hz from where he turned it from";
+        }
+    }
+
     void end() {
         active = false;
         if (fault->fault == Fault::unplugged) {
@@ -271,9 +415,15 @@ private:
         }
     }
 
+    // What the radio says, as it reaches the tuner's line: a reply the driver may take.
+    void deliver(std::string_view bytes) {
+        answeredThisUpdate = true;
+        connection.line().send(bytes);
+    }
+
     void fromDevice(std::string_view reply) {
         if (!active) {
-            connection.line().send(reply);
+            deliver(reply);
             return;
         }
         switch (fault->fault) {
@@ -281,10 +431,10 @@ private:
         case Fault::unplugged:
             break;
         case Fault::garbage:
-            connection.line().send(sim::lineNoise(reply.size(), seed));
+            deliver(sim::lineNoise(reply.size(), seed));
             break;
         case Fault::halfReply:
-            connection.line().send(reply.substr(0, reply.size() / 2));
+            deliver(reply.substr(0, reply.size() / 2));
             break;
         case Fault::late:
             held.emplace_back(resident::tickCount + lateTicks, std::string(reply));
@@ -294,8 +444,8 @@ private:
                               std::string(reply));
             break;
         case Fault::twice:
-            connection.line().send(reply);
-            connection.line().send(reply);
+            deliver(reply);
+            deliver(reply);
             break;
         }
     }
@@ -314,6 +464,11 @@ private:
         EXPECT_EQ(resident::tickCount, before) << "the tuner kept a caller waiting";
         machine.runTicks(ticksPerSecond);
     }
+
+    // A pass drifting slowly from the selection's dials: the Doppler moves the receive dial a
+    // step every few seconds, and one the operator turned to a signal is still on it when the
+    // tuner reads it seconds later.
+    static double handVelocity(uint32_t second) { return 1.0e-8 * second; }
 
     void waitForTuner() {
         for (uint32_t t = 0; t < settleSeconds * ticksPerSecond; ++t) {
@@ -360,7 +515,27 @@ private:
     uint32_t faultEnd = 0;
     std::size_t heapBefore = 0;
     std::deque<std::pair<uint32_t, std::string>> held;
+
+    static constexpr std::size_t noDial = SIZE_MAX;
+    bool hand = false;
+    bool tunedOnce = false;
+    bool answeredThisUpdate = false;
+    uint32_t lastTurn = 0;
+    uint32_t handAfterTicks = 0;
+    uint16_t turns = 0;
+    std::size_t rxIndex = noDial;
+    uint32_t rxBeforeTurn = 0;
+    bool undone = false;
+    uint32_t keyUntil = 0;
 };
+
+// The dials as `expected` has them, each within the step a turn's rounding can move it by.
+void expectDials(const std::vector<uint32_t>& dials, const std::vector<uint32_t>& expected) {
+    ASSERT_EQ(dials.size(), expected.size());
+    for (std::size_t i = 0; i < dials.size(); ++i) {
+        EXPECT_NEAR(dials[i], expected[i], dialToleranceHz) << "panel frequency " << i;
+    }
+}
 
 struct Cell {
     std::size_t radio;
@@ -407,6 +582,101 @@ TEST_P(FaultMatrix, DialsComeBackAfterTheFaultAtEveryStep) {
                       expected);
             if (HasFailure()) {
                 return; // one failing cell says enough
+            }
+        }
+    }
+}
+
+// Cells of the operator's column whose driver still undoes him, each with what does it.
+struct HandGap {
+    const char* radio;
+    std::vector<Fault> faults; // empty: every fault
+    bool fastOnly;
+    const char* why;
+};
+
+constexpr const char* onlyCommanded =
+    "only commanded: the tuner never reads its dial, so cannot follow a turn";
+constexpr const char* frameSentAgain =
+    "the link sends the receive frequency frame of the selection again once its answer was lost, "
+    "cut, late or doubled, over a turn made since the radio took it";
+constexpr const char* zeroDialTwice =
+    "the doubled status reply reads twice as a dial at 0 Hz, taken for a command the radio lost: "
+    "the dial goes again over the turn";
+constexpr const char* undoneInBurst = "a receive command undoes a turn made during the burst";
+
+const HandGap handGaps[] = {
+    {"ft736", {}, false, onlyCommanded},
+    {"ft736 xcvr", {}, false, onlyCommanded},
+    {"icom",
+     {Fault::garbage, Fault::halfReply, Fault::late, Fault::slow, Fault::twice, Fault::unplugged},
+     false,
+     frameSentAgain},
+    {"ic821 xcvr",
+     {Fault::garbage, Fault::halfReply, Fault::late, Fault::twice, Fault::unplugged},
+     false,
+     frameSentAgain},
+    {"ft847",
+     {Fault::late},
+     false,
+     "two answers in a row late by two reads show a dial read before, taken for a command the "
+     "radio lost: the dial goes again over the later turn"},
+    {"ft847 xcvr",
+     {Fault::silent, Fault::unplugged},
+     true,
+     "set up again after silence, the driver sends the transmit VFO before reading it, over a "
+     "transmit turn made meanwhile"},
+    {"ft817", {Fault::late}, false, "a receive command undoes a turn made after the fault"},
+    {"ft817 xcvr",
+     {Fault::halfReply, Fault::late},
+     false,
+     "a receive command undoes a turn made in the initial table or after the fault"},
+    {"ft100", {Fault::twice}, true, zeroDialTwice},
+    {"ft100 xcvr", {Fault::twice}, true, zeroDialTwice},
+    {"ft100", {Fault::garbage}, true, undoneInBurst},
+    {"ft100 xcvr", {Fault::garbage}, true, undoneInBurst},
+};
+
+const HandGap* handGapOf(const Cell& cell) {
+    const Fault fault = faultCases[cell.fault].fault;
+    for (const HandGap& gap : handGaps) {
+        const bool faultIn = gap.faults.empty() || std::find(gap.faults.begin(), gap.faults.end(),
+                                                             fault) != gap.faults.end();
+        if (std::string_view(gap.radio) == stationRadios[cell.radio].name && faultIn &&
+            (cell.fast || !gap.fastOnly)) {
+            return &gap;
+        }
+    }
+    return nullptr;
+}
+
+// The operator turns the receive dial (and the transmit dial where the driver learns what he adds)
+// halfway through the fault and 1 to 3 s after it: the tuner follows him, no receive command
+// undoes a turn, and his transmit offset stays on the uplink.
+TEST_P(FaultMatrix, OperatorsDialsStandThroughTheFaultAtEveryStep) {
+    const Cell& cell = GetParam();
+    if (const HandGap* gap = handGapOf(cell)) {
+        GTEST_SKIP() << gap->why;
+    }
+    const StationRadio& radio = stationRadios[cell.radio];
+    const FaultCase& fault = faultCases[cell.fault];
+    const uint16_t bytesPerPoll = cell.fast ? resident::everyByteWaiting : 1;
+    const std::vector<uint32_t> expected =
+        FaultBench(radio, nullptr, {true, 0}, bytesPerPoll).withHand(0).reference();
+    for (const bool initialTable : {true, false}) {
+        for (uint16_t step = 0; step <= Tuner::stepCount(initialTable); ++step) {
+            const uint32_t afterTicks = ticksPerSecond + (7u * step + (initialTable ? 0 : 19)) % 37;
+            SCOPED_TRACE(testing::Message()
+                         << radio.name << ", " << fault.name << " from "
+                         << (initialTable ? "initial" : "update") << " step " << step
+                         << ", turned again " << afterTicks << " ticks after");
+            expectDials(
+                FaultBench(radio, &fault, {initialTable, step}, bytesPerPoll, cell.noiseSeed)
+                    .withHand(afterTicks)
+                    .withFault(),
+                expected);
+            if (HasFailure()) {
+                return;
             }
         }
     }

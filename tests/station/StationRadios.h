@@ -27,12 +27,15 @@
 #include <vector>
 
 // A simulated radio as the station tests work it: bytes from the PC in, the receive dial's knob,
-// and every frequency its front panel shows.
+// and every frequency its front panel shows; for a radio whose driver learns what the operator
+// adds on the transmit dial, that knob and the key (empty for the others).
 struct Device {
     std::function<void(uint8_t)> receive;
     std::function<void(int32_t)> turnDial;
     std::function<std::vector<uint32_t>()> panel;
     std::shared_ptr<void> owner;
+    std::function<void(int32_t)> turnTransmitDial = {};
+    std::function<void(bool)> key = {};
 };
 using Transmit = std::function<void(std::string_view)>;
 // The line's time, for a radio that tells a pause between the bytes of a command.
@@ -87,6 +90,25 @@ template <typename S> Device catRadio(Transmit transmit, const Clock& clock) {
     return device;
 }
 
+// A radio whose transmit dial the operator can turn; the key is held down only where the radio
+// shows the transmit side just while it transmits.
+template <typename S, Device (*make)(Transmit, const Clock&)>
+Device withTransmitDial(Transmit transmit, const Clock& clock) {
+    Device device = make(std::move(transmit), clock);
+    auto radio = std::static_pointer_cast<S>(device.owner);
+    device.turnTransmitDial = [radio](int32_t hz) { radio->turnTransmitDial(hz); };
+    device.key = [](bool) {};
+    return device;
+}
+
+inline Device ts790(Transmit transmit, const Clock& clock) {
+    Device device = withTransmitDial<sim::Ts790Simulator, kenwoodFamily<sim::Ts790Simulator>>(
+        std::move(transmit), clock);
+    auto radio = std::static_pointer_cast<sim::Ts790Simulator>(device.owner);
+    device.key = [radio](bool down) { radio->key(down); };
+    return device;
+}
+
 // A command-only radio: it has no dial the tuner could see turned.
 inline Device ft736(Transmit, const Clock&) {
     auto radio = std::make_shared<sim::Ft736Simulator>();
@@ -121,14 +143,18 @@ template <typename S> Device icomBus(Transmit transmit, const Clock&) {
 inline const std::vector<StationRadio> stationRadios = {
     {"kenwood", radioKenwood, 0, kenwood::lineBaud, kenwoodFamily<sim::KenwoodSimulator>},
     {"kenwood xcvr", radioKenwood, 1, kenwood::lineBaud, kenwoodFamily<sim::KenwoodSimulator>},
-    {"ts790", radioTs790, 0, kenwood::lineBaud, kenwoodFamily<sim::Ts790Simulator>},
-    {"ts790 xcvr", radioTs790, 1, kenwood::lineBaud, kenwoodFamily<sim::Ts790Simulator>},
-    {"ts2000", radioTs2000, 0, Ts2000Radio::defaultBaud, kenwoodFamily<sim::Ts2000Simulator>},
-    {"ts2000 xcvr", radioTs2000, 1, Ts2000Radio::defaultBaud, kenwoodFamily<sim::Ts2000Simulator>},
+    {"ts790", radioTs790, 0, kenwood::lineBaud, ts790},
+    {"ts790 xcvr", radioTs790, 1, kenwood::lineBaud, ts790},
+    {"ts2000", radioTs2000, 0, Ts2000Radio::defaultBaud,
+     withTransmitDial<sim::Ts2000Simulator, kenwoodFamily<sim::Ts2000Simulator>>},
+    {"ts2000 xcvr", radioTs2000, 1, Ts2000Radio::defaultBaud,
+     withTransmitDial<sim::Ts2000Simulator, kenwoodFamily<sim::Ts2000Simulator>>},
     {"ft736", radioFt736, 0, Ft736Radio::lineBaud, ft736},
     {"ft736 xcvr", radioFt736, 1, Ft736Radio::lineBaud, ft736},
-    {"ft847", radioFt847, 0, yaesu::defaultBaud, catRadio<sim::Ft847Simulator>},
-    {"ft847 xcvr", radioFt847, 1, yaesu::defaultBaud, catRadio<sim::Ft847Simulator>},
+    {"ft847", radioFt847, 0, yaesu::defaultBaud,
+     withTransmitDial<sim::Ft847Simulator, catRadio<sim::Ft847Simulator>>},
+    {"ft847 xcvr", radioFt847, 1, yaesu::defaultBaud,
+     withTransmitDial<sim::Ft847Simulator, catRadio<sim::Ft847Simulator>>},
     {"ft817", radioFt817, 0, yaesu::defaultBaud, catRadio<sim::Ft817Simulator>},
     {"ft817 xcvr", radioFt817, 1, yaesu::defaultBaud, catRadio<sim::Ft817Simulator>},
     {"ft100", radioFt100, 0, yaesu::defaultBaud, catRadio<sim::Ft100Simulator>},
