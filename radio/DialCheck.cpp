@@ -21,8 +21,8 @@ uint16_t DialCheck::bandOf(double hz) {
     return hz < band3Start ? 2 : 3;
 }
 
-DialCheck::Finding DialCheck::judge(int32_t readHz, int32_t knownHz, bool inDoubt) {
-    const Finding finding = findingFor(readHz, knownHz, inDoubt);
+DialCheck::Finding DialCheck::judge(int32_t readHz, int32_t knownHz, Doubt doubt) {
+    const Finding finding = findingFor(readHz, knownHz, doubt);
     if ((finding == Finding::unmoved || finding == Finding::retuned) && readHz != lFoundHz[0]) {
         for (std::size_t i = std::size(lFoundHz) - 1; i > 0; --i) {
             lFoundHz[i] = lFoundHz[i - 1];
@@ -41,10 +41,9 @@ bool DialCheck::foundBefore(int32_t hz) const {
     return false;
 }
 
-bool DialCheck::takeDial(int32_t readUnits, int32_t& knownUnits, int32_t hzPerUnit, bool inDoubt,
+bool DialCheck::takeDial(int32_t readUnits, int32_t& knownUnits, int32_t hzPerUnit, Doubt doubt,
                          uint16_t& changed, uint16_t& sendDue) {
-    switch (
-        judge(stepsToHertz(readUnits, hzPerUnit), stepsToHertz(knownUnits, hzPerUnit), inDoubt)) {
+    switch (judge(stepsToHertz(readUnits, hzPerUnit), stepsToHertz(knownUnits, hzPerUnit), doubt)) {
     case Finding::readAgain:
         return false;
     case Finding::retuned:
@@ -61,10 +60,10 @@ bool DialCheck::takeDial(int32_t readUnits, int32_t& knownUnits, int32_t hzPerUn
 }
 
 bool DialCheck::takeOffset(int32_t readUnits, int32_t& sentUnits, int32_t& correction,
-                           int32_t hzPerUnit, bool inDoubt, uint16_t& sendDue) {
+                           int32_t hzPerUnit, Doubt doubt, uint16_t& sendDue) {
     const int32_t sent = sentUnits;
     uint16_t moved = 0;
-    if (!takeDial(readUnits, sentUnits, hzPerUnit, inDoubt, moved, sendDue)) {
+    if (!takeDial(readUnits, sentUnits, hzPerUnit, doubt, moved, sendDue)) {
         return false;
     }
     if (moved) {
@@ -74,13 +73,17 @@ bool DialCheck::takeOffset(int32_t readUnits, int32_t& sentUnits, int32_t& corre
     return true;
 }
 
-DialCheck::Finding DialCheck::findingFor(int32_t readHz, int32_t knownHz, bool inDoubt) {
+DialCheck::Finding DialCheck::findingFor(int32_t readHz, int32_t knownHz, Doubt doubt) {
     const uint16_t confirmed = candidateDue && readHz == lCandidateHz;
     candidateDue = 0;
-    if (!inDoubt) {
+    if (doubt == Doubt::none) {
         return readHz == knownHz ? Finding::unmoved : Finding::retuned;
     }
-    // A late answer shows the dial as it was, even the one last sent: no single read counts.
+    // Noise never fakes the exact dial sent; a late answer shows the dial as it was, even the one
+    // last sent: then no single read counts.
+    if (doubt == Doubt::noise && readHz == knownHz) {
+        return Finding::unmoved;
+    }
     if (!confirmed) {
         lCandidateHz = readHz;
         candidateDue = 1;

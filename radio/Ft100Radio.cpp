@@ -116,7 +116,7 @@ void Ft100Radio::takeStatus(uint16_t afterRead) {
     } else if (!afterRead) {
         state.txActive = 0;
         read(readRecord, recordLength, statusRecord);
-    } else if (!state.accept(tenHertzOf(lReadFreq), replyModes[readModeByte & 0x07], trusted())) {
+    } else if (!state.accept(tenHertzOf(lReadFreq), replyModes[readModeByte & 0x07], doubt())) {
         requestReadback();
     } else {
         untrusted = 0;

@@ -142,7 +142,7 @@ void Ft817Radio::takeStatus(uint16_t afterRead) {
     } else if (vfoUnknown) {
         state.txActive = 0;
         findVfo();
-    } else if (!state.accept(lReadFreq, replyModes[readModeByte & 0x0F], trusted())) {
+    } else if (!state.accept(lReadFreq, replyModes[readModeByte & 0x0F], doubt())) {
         requestReadback();
     } else {
         lReceiveVfoHolds = state.lRxFreq;

@@ -180,7 +180,7 @@ void Ft847Radio::readAgain(uint8_t opcode, uint16_t kind) {
 
 // False when the dial must be read again before it counts.
 bool Ft847Radio::takeReceive(int32_t f, uint16_t mode) {
-    if (!rxCheck.takeDial(f, lRxFreq, tenHertz, !trusted(), changed, rxSendDue)) {
+    if (!rxCheck.takeDial(f, lRxFreq, tenHertz, doubt(), changed, rxSendDue)) {
         readAgain(opRead, receiveReply);
         return false;
     }
@@ -191,7 +191,7 @@ bool Ft847Radio::takeReceive(int32_t f, uint16_t mode) {
 // What the operator added on the transmit VFO since it was last set goes on top of every later
 // uplink.
 bool Ft847Radio::takeTransmit(int32_t f) {
-    if (!txCheck.takeOffset(f, lTxFreq, lTxCorrection, tenHertz, !trusted(), txSendDue)) {
+    if (!txCheck.takeOffset(f, lTxFreq, lTxCorrection, tenHertz, doubt(), txSendDue)) {
         // The receive dial has counted: only the transmit VFO is asked again.
         readAgain(readSatelliteTransmit, transmitReply);
         return false;

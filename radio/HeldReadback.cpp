@@ -46,12 +46,12 @@ void HeldReadback::transmitting() {
     hold = 1;
 }
 
-bool HeldReadback::accept(int32_t tenHz, uint16_t mode, bool trusted) {
+bool HeldReadback::accept(int32_t tenHz, uint16_t mode, DialCheck::Doubt doubt) {
     txActive = 0;
     rxMode = mode;
     const uint16_t before = changed;
     changed = 0;
-    if (!check.takeDial(tenHz, lRxFreq, 10, !trusted, changed, rxSendDue)) {
+    if (!check.takeDial(tenHz, lRxFreq, 10, doubt, changed, rxSendDue)) {
         changed = before;
         return false;
     }

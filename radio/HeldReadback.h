@@ -22,11 +22,11 @@ public:
 
     // The radio transmits: the read-back ends here and transmit commands wait.
     void transmitting();
-    // A read between two receiving statuses gave `tenHz` and `mode`. Unless `trusted` (the
-    // reads after a time-out or a new set-up, which may be an old answer or another radio), a
-    // new frequency counts only once a second read finds it: false when the read is to be
-    // made again. A dial the radio lost is sent again whatever it is.
-    bool accept(int32_t tenHz, uint16_t mode, bool trusted);
+    // A read between two receiving statuses gave `tenHz` and `mode`. In `doubt` (noise, or the
+    // reads after a time-out or a new set-up, which may be an old answer or another radio), it
+    // counts as DialCheck says: false when the read is to be made again. A dial the radio lost
+    // is sent again whatever it is.
+    bool accept(int32_t tenHz, uint16_t mode, DialCheck::Doubt doubt);
     // False for a reply from another band than the first `trusted` one: every remembered value
     // is forgotten then, so that the next commands send again whatever they are given.
     bool sameBand(uint8_t band, bool trusted = true);

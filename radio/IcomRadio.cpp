@@ -154,7 +154,7 @@ bool IcomRadio::takeFrequencyReply() {
     int32_t known = set ? rxUnits.value : units;
     const bool where = set && units == known;
     uint16_t sendDue = 0;
-    if (!rxCheck.takeDial(units, known, step, !rxUnits.known, changed, sendDue)) {
+    if (!rxCheck.takeDial(units, known, step, rxDoubt(), changed, sendDue)) {
         requestReadback();
         return false;
     }
@@ -165,6 +165,12 @@ bool IcomRadio::takeFrequencyReply() {
         dialsKept();
     }
     return true;
+}
+
+// A receive dial forgotten after a time-out, a refusal or a new set-up may be read from an
+// old answer.
+DialCheck::Doubt IcomRadio::rxDoubt() const {
+    return rxUnits.known ? DialCheck::Doubt::none : DialCheck::Doubt::timedOut;
 }
 
 void IcomRadio::takeModeReply() {

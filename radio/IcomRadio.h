@@ -74,6 +74,7 @@ protected:
     // The dial of a frequency reply, in the steps of the receive mode; false when it is to be
     // read again before it counts.
     bool takeFrequencyReply();
+    DialCheck::Doubt rxDoubt() const;
     // The mode of a mode reply; then asks for the frequency.
     void takeModeReply();
     // A read found the receive dial where the driver had put it: the radio kept what it was sent.

@@ -98,5 +98,9 @@ uint16_t KenwoodFamilyRadio::readbackMode() {
 }
 
 bool KenwoodFamilyRadio::takeDial(int32_t units, int32_t& known, int32_t step) {
-    return rxCheck.takeDial(units, known, step, untrusted || watch.inDoubt(), changed, rxWholeDue);
+    return rxCheck.takeDial(units, known, step, doubt(), changed, rxWholeDue);
+}
+
+DialCheck::Doubt KenwoodFamilyRadio::doubt() const {
+    return untrusted ? DialCheck::Doubt::timedOut : watch.doubt();
 }

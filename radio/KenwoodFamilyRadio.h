@@ -66,6 +66,8 @@ protected:
     // A receive dial of `units` steps read back, against the `known` one, which it replaces;
     // false when it must be read again before it counts.
     bool takeDial(int32_t units, int32_t& known, int32_t step);
+    // What a reply may be besides the answer: a new radio's is as doubtful as a late answer.
+    DialCheck::Doubt doubt() const;
 
     // 0 from a read-back's query until its answer has been taken.
     uint16_t ready = 1;

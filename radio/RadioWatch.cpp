@@ -10,7 +10,9 @@ RadioWatch::RadioWatch(const char* radioName, const SerialPort& port)
 
 void RadioWatch::timedOut() {
     lookAtLine();
-    doubt();
+    beginDoubt();
+    gaveUp = 1;
+    lastGiveUp = resident::tickCount;
     if (timeoutsInRow < silentTimeouts) {
         ++timeoutsInRow;
     }
@@ -42,16 +44,26 @@ void RadioWatch::timedOutInNoise() {
 }
 
 void RadioWatch::noise() {
-    doubt();
+    beginDoubt();
 }
 
-void RadioWatch::doubt() {
+void RadioWatch::beginDoubt() {
     doubted = 1;
     lastDoubt = resident::tickCount;
 }
 
+DialCheck::Doubt RadioWatch::doubt() const {
+    if (!doubted || resident::tickCount - lastDoubt >= lateAnswerTicks) {
+        return DialCheck::Doubt::none;
+    }
+    if (gaveUp && resident::tickCount - lastGiveUp < lateAnswerTicks) {
+        return DialCheck::Doubt::timedOut;
+    }
+    return DialCheck::Doubt::noise;
+}
+
 uint16_t RadioWatch::inDoubt() const {
-    return doubted && resident::tickCount - lastDoubt < lateAnswerTicks ? 1 : 0;
+    return doubt() != DialCheck::Doubt::none ? 1 : 0;
 }
 
 uint16_t RadioWatch::noisyNow() const {

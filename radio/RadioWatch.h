@@ -3,6 +3,7 @@
 // operator can tell later which radio dropped out of a pass and for how long.
 #pragma once
 
+#include "radio/DialCheck.h"
 #include "radio/SerialPort.h"
 
 #include <cstdint>
@@ -25,8 +26,8 @@ public:
     // A reply time-out passed without an answer.
     void timedOut();
     // A reply time-out passed while bytes came: the answer was lost in noise, or is still coming
-    // through it. It puts the radio in doubt; only noisyTimeouts of them in a row count as
-    // time-outs.
+    // through it, not late. It puts the radio in doubt as noise does; only noisyTimeouts of them
+    // in a row count as time-outs.
     void timedOutInNoise();
     // An accepted reply arrived.
     void answered();
@@ -39,6 +40,9 @@ public:
     uint16_t setupDue();
     // One debug-console line: answering, or silent since tick N.
     void dump() const;
+    // What a reply may be besides the answer: the late answer to a query given up on within
+    // lateAnswerTicks, else noise within lateAnswerTicks of the last bytes that were no reply.
+    DialCheck::Doubt doubt() const;
     // 1 while a reply may answer a query given up on or be noise: it shows where the dial was, not
     // that the operator moved it.
     uint16_t inDoubt() const;
@@ -50,7 +54,7 @@ public:
 
 private:
     void lookAtLine();
-    void doubt();
+    void beginDoubt();
     void becomeSilent(const char* what);
     void becomeAnswering(const char* what);
     // "<name> on COM<n> <what> <tick>".
@@ -65,6 +69,8 @@ private:
     uint16_t setupPending = 0;
     uint16_t doubted = 0;
     uint32_t lastDoubt = 0;
+    uint16_t gaveUp = 0;
+    uint32_t lastGiveUp = 0;
     uint16_t dropsSeen = 0;
     uint16_t returnsSeen = 0;
 };

@@ -190,8 +190,7 @@ bool Ts2000Radio::takeTransmitVfo(int32_t units) {
     if (lTxFreq == 0) {
         return true; // before anything was set there, what it shows is no offset
     }
-    return txCheck.takeOffset(units, lTxFreq, lTxCorrection, stepHz, untrusted || watch.inDoubt(),
-                              txSendDue);
+    return txCheck.takeOffset(units, lTxFreq, lTxCorrection, stepHz, doubt(), txSendDue);
 }
 
 void Ts2000Radio::setUpAgain() {
@@ -229,8 +228,12 @@ void Ts2000Radio::takeSetupReply() {
     watch.answered();
     link.disarm();
     pendingReply = noReply;
-    if (!takeDial((vfoA + 5) / 10, lRxFreq, stepHz) || !takeTransmitVfo((vfoB + 5) / 10)) {
+    if (!takeDial((vfoA + 5) / 10, lRxFreq, stepHz)) {
         requestReadback();
+        return;
+    }
+    if (!takeTransmitVfo((vfoB + 5) / 10)) {
+        ask(kenwood::vfoB, transmitVfoReply); // the receive dial has counted
         return;
     }
     ready = 1;

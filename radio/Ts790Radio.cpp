@@ -103,8 +103,7 @@ bool Ts790Radio::takeStatus(uint16_t length) {
 // The offset the operator dialled on the transmit side, on top of the nominal uplink; false
 // when the dial must be read again before it counts.
 bool Ts790Radio::takeTransmitDial(int32_t units) {
-    switch (txCheck.judge(stepsToHertz(units, lTxStep), stepsToHertz(lTxUnits, lTxStep),
-                          untrusted || watch.inDoubt())) {
+    switch (txCheck.judge(stepsToHertz(units, lTxStep), stepsToHertz(lTxUnits, lTxStep), doubt())) {
     case DialCheck::Finding::readAgain:
         return false;
     case DialCheck::Finding::retuned:

@@ -70,3 +70,7 @@ void YaesuCatRadio::startOver() {
 bool YaesuCatRadio::trusted() const {
     return !untrusted && !watch.inDoubt();
 }
+
+DialCheck::Doubt YaesuCatRadio::doubt() const {
+    return untrusted ? DialCheck::Doubt::timedOut : watch.doubt();
+}

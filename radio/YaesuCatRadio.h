@@ -52,6 +52,9 @@ protected:
     void startOver();
     // Neither an old answer nor noise: a new frequency is the operator's, a band byte the radio's.
     bool trusted() const;
+    // What a reply may be besides the answer: after a time-out or a new set-up, until a read-back
+    // ends, an old answer or another radio's.
+    DialCheck::Doubt doubt() const;
 
     CatLink serial;
     RadioWatch watch;

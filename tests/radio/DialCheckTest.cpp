@@ -1,5 +1,6 @@
-// Whether a dial read back is the operator's: at once without a fault; while in doubt no read
-// counts until a second one agrees, and never when the radio only lost what it was sent.
+// Whether a dial read back is the operator's: at once without a fault; after noise the dial as
+// sent at once and a moved one once a second read agrees; after a time-out no read counts until a
+// second one agrees; never when the radio only lost what it was sent.
 #include "radio/DialCheck.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,15 @@
 namespace {
 
 using Finding = DialCheck::Finding;
+using Doubt = DialCheck::Doubt;
+
+constexpr Doubt none = Doubt::none;
+constexpr Doubt noise = Doubt::noise;
+constexpr Doubt late = Doubt::timedOut;
 
 struct Read {
     int32_t hz;
-    bool inDoubt;
+    Doubt doubt;
     Finding finding;
 };
 
@@ -25,40 +31,51 @@ constexpr int32_t sent = 145900000;
 
 TEST(DialCheckTest, FaultFreeReadCountsAtOnceAndInDoubtOnceASecondReadAgrees) {
     const Case cases[] = {
-        {"fault-free, moved", {{145901000, false, Finding::retuned}}},
-        {"fault-free, another band", {{435000000, false, Finding::retuned}}},
-        {"fault-free, where it was sent", {{sent, false, Finding::unmoved}}},
-        {"in doubt, found twice",
-         {{145901000, true, Finding::readAgain}, {145901000, true, Finding::retuned}}},
-        {"in doubt, where it was sent, twice",
-         {{sent, true, Finding::readAgain}, {sent, true, Finding::unmoved}}},
-        {"in doubt, an old answer, then the dial as sent",
-         {{145901000, true, Finding::readAgain},
-          {sent, true, Finding::readAgain},
-          {sent, true, Finding::unmoved}}},
+        {"fault-free, moved", {{145901000, none, Finding::retuned}}},
+        {"fault-free, another band", {{435000000, none, Finding::retuned}}},
+        {"fault-free, where it was sent", {{sent, none, Finding::unmoved}}},
+        {"after noise, where it was sent", {{sent, noise, Finding::unmoved}}},
+        {"after noise, moved, found twice",
+         {{145901000, noise, Finding::readAgain}, {145901000, noise, Finding::retuned}}},
+        {"after noise, moved, then the dial as sent",
+         {{145901000, noise, Finding::readAgain}, {sent, noise, Finding::unmoved}}},
+        {"after noise, another band, twice",
+         {{29000000, noise, Finding::readAgain}, {29000000, noise, Finding::lost}}},
+        {"after a time-out, found twice",
+         {{145901000, late, Finding::readAgain}, {145901000, late, Finding::retuned}}},
+        {"after a time-out, where it was sent, twice",
+         {{sent, late, Finding::readAgain}, {sent, late, Finding::unmoved}}},
+        {"after a time-out, an old answer, then the dial as sent",
+         {{145901000, late, Finding::readAgain},
+          {sent, late, Finding::readAgain},
+          {sent, late, Finding::unmoved}}},
         // A late answer still shows the dial as sent before the operator turned it.
-        {"in doubt, a stale answer as sent, then the operator's dial",
-         {{sent, true, Finding::readAgain},
-          {145901000, true, Finding::readAgain},
-          {145901000, true, Finding::retuned}}},
-        {"in doubt, two reads that differ",
-         {{145901000, true, Finding::readAgain},
-          {145902000, true, Finding::readAgain},
-          {145902000, true, Finding::retuned}}},
-        {"in doubt, then a read without a fault",
-         {{145901000, true, Finding::readAgain}, {145903000, false, Finding::retuned}}},
-        {"a read without a fault between two in doubt",
-         {{145901000, true, Finding::readAgain},
-          {145901000, false, Finding::retuned},
-          {145901000, true, Finding::readAgain}}},
-        {"in doubt, another band, twice",
-         {{29000000, true, Finding::readAgain}, {29000000, true, Finding::lost}}},
+        {"after a time-out, a stale answer as sent, then the operator's dial",
+         {{sent, late, Finding::readAgain},
+          {145901000, late, Finding::readAgain},
+          {145901000, late, Finding::retuned}}},
+        {"a stale answer as sent, then the operator's dial after noise alone",
+         {{sent, late, Finding::readAgain},
+          {145901000, noise, Finding::readAgain},
+          {145901000, noise, Finding::retuned}}},
+        {"after a time-out, two reads that differ",
+         {{145901000, late, Finding::readAgain},
+          {145902000, late, Finding::readAgain},
+          {145902000, late, Finding::retuned}}},
+        {"after a time-out, then a read without a fault",
+         {{145901000, late, Finding::readAgain}, {145903000, none, Finding::retuned}}},
+        {"a read without a fault between two after a time-out",
+         {{145901000, late, Finding::readAgain},
+          {145901000, none, Finding::retuned},
+          {145901000, late, Finding::readAgain}}},
+        {"after a time-out, another band, twice",
+         {{29000000, late, Finding::readAgain}, {29000000, late, Finding::lost}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DialCheck check;
         for (const Read& read : c.reads) {
-            EXPECT_EQ(check.judge(read.hz, sent, read.inDoubt), read.finding) << read.hz;
+            EXPECT_EQ(check.judge(read.hz, sent, read.doubt), read.finding) << read.hz;
         }
     }
 }
@@ -68,20 +85,20 @@ TEST(DialCheckTest, FaultFreeReadCountsAtOnceAndInDoubtOnceASecondReadAgrees) {
 // nothing.
 TEST(DialCheckTest, DialFoundTwiceWhereTheLastReadFoundItIsACommandLost) {
     DialCheck check;
-    ASSERT_EQ(check.judge(sent, sent, false), Finding::unmoved);
-    EXPECT_EQ(check.judge(sent, 145900500, true), Finding::readAgain);
-    EXPECT_EQ(check.judge(sent, 145900500, true), Finding::lost);
-    EXPECT_EQ(check.judge(sent, 145900500, false), Finding::retuned);
+    ASSERT_EQ(check.judge(sent, sent, none), Finding::unmoved);
+    EXPECT_EQ(check.judge(sent, 145900500, late), Finding::readAgain);
+    EXPECT_EQ(check.judge(sent, 145900500, late), Finding::lost);
+    EXPECT_EQ(check.judge(sent, 145900500, none), Finding::retuned);
 }
 
 // Answers late by a few reads show a dial found before the latest: no retune either.
 TEST(DialCheckTest, DialFoundTwiceWhereAnEarlierReadFoundItIsNoRetune) {
     DialCheck check;
     for (const int32_t hz : {sent, 145900090, 145900180}) {
-        ASSERT_EQ(check.judge(hz, hz, false), Finding::unmoved);
+        ASSERT_EQ(check.judge(hz, hz, none), Finding::unmoved);
     }
-    EXPECT_EQ(check.judge(sent, 145900270, true), Finding::readAgain);
-    EXPECT_EQ(check.judge(sent, 145900270, true), Finding::lost);
+    EXPECT_EQ(check.judge(sent, 145900270, late), Finding::readAgain);
+    EXPECT_EQ(check.judge(sent, 145900270, late), Finding::lost);
 }
 
 TEST(DialCheckTest, BandsOfTheDials) {

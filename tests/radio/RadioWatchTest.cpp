@@ -133,6 +133,27 @@ TEST_F(RadioWatchTest, NoiseLeavesTheRadioInDoubtAsATimeOutWithoutCountingAsOne)
     EXPECT_EQ(watch.inDoubt(), 0);
 }
 
+// Noise, and a time-out while bytes came, may make a reply look like one; only a time-out in
+// silence may be followed by its late answer, and only within lateAnswerTicks of it.
+TEST_F(RadioWatchTest, OnlyATimeOutInSilenceLeavesRoomForALateAnswer) {
+    using Doubt = DialCheck::Doubt;
+    resident::tickCount = 1000;
+    EXPECT_EQ(watch.doubt(), Doubt::none);
+    watch.noise();
+    EXPECT_EQ(watch.doubt(), Doubt::noise);
+    watch.timedOutInNoise();
+    EXPECT_EQ(watch.doubt(), Doubt::noise);
+    watch.timedOut();
+    watch.answered(); // the late answer may come after one in time
+    EXPECT_EQ(watch.doubt(), Doubt::timedOut);
+    resident::tickCount += RadioWatch::lateAnswerTicks - 10;
+    watch.noise();
+    resident::tickCount += 10;
+    EXPECT_EQ(watch.doubt(), Doubt::noise);
+    resident::tickCount += RadioWatch::lateAnswerTicks;
+    EXPECT_EQ(watch.doubt(), Doubt::none);
+}
+
 TEST_F(RadioWatchTest, DumpSaysWhetherTheRadioAnswers) {
     pc::host::ScratchContext caller;
     watch.dump();
