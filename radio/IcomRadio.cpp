@@ -167,10 +167,10 @@ bool IcomRadio::takeFrequencyReply() {
     return true;
 }
 
-// A receive dial forgotten after a time-out, a refusal or a new set-up may be read from an
-// old answer.
+// A receive dial forgotten after a time-out, a refusal or a new set-up may not hold what it was
+// sent; the link takes no answer owed to a copy for a read's, so a reply is no late one.
 DialCheck::Doubt IcomRadio::rxDoubt() const {
-    return rxUnits.known ? DialCheck::Doubt::none : DialCheck::Doubt::timedOut;
+    return rxUnits.known ? DialCheck::Doubt::none : DialCheck::Doubt::noise;
 }
 
 void IcomRadio::takeModeReply() {

@@ -144,10 +144,11 @@ TEST_F(IcomRadioTest, ReadbackAsksModeThenFrequencyAndSeesTheDialMoved) {
     EXPECT_EQ(icom.readbackChanged(), 0);
 }
 
-// After a time-out the driver no longer knows what the radio holds: no read counts until a second
-// finds the dial in the same place, and a moved dial is followed then, however soon after the
-// fault. Fault-free, one read is enough. A radio never yet read is judged by the dial it took
-// when it was set.
+// After a time-out the driver no longer knows what the radio holds: a moved dial counts once a
+// second read finds it in the same place, and is followed then, however soon after the fault;
+// the dial as sent counts at once, the link having used up any answer owed to a copy before it
+// takes the read's. Fault-free, one read is enough. A radio never yet read is judged by the dial it
+// took when it was set.
 TEST_F(IcomRadioTest, DialMovedAfterATimeOutIsTheOperatorsOnceReadTwice) {
     const Bytes readMode = plainFrame(0x04);
     const Bytes readFrequency = plainFrame(0x03);
@@ -166,12 +167,7 @@ TEST_F(IcomRadioTest, DialMovedAfterATimeOutIsTheOperatorsOnceReadTwice) {
          1230,
          {readMode, readFrequency, readMode, readFrequency},
          1},
-        {"untouched after a time-out",
-         true,
-         true,
-         0,
-         {readMode, readFrequency, readMode, readFrequency},
-         0},
+        {"untouched after a time-out", true, true, 0, {readMode, readFrequency}, 0},
         {"turned, fault-free", true, false, 1230, {readMode, readFrequency}, 1},
         // The radio took a dial it was sent: the same radio, whose dial the operator turned.
         {"never read, after a time-out",
@@ -291,10 +287,9 @@ TEST_F(IcomRadioTest, RadioBackAfterSilenceIsSentEverythingAgain) {
     machine.runTicks(1);
     sent();
 
-    icom.requestReadback(); // in doubt: read twice before it counts
-    EXPECT_LE(ticksUntilReady(icom), 4 * civ::replyTicks + 60);
-    EXPECT_EQ(sent(), (std::vector<Bytes>{plainFrame(0x04), plainFrame(0x03), plainFrame(0x04),
-                                          plainFrame(0x03)}));
+    icom.requestReadback(); // the dial as sent: one read is enough
+    EXPECT_LE(ticksUntilReady(icom), 2 * civ::replyTicks + 30);
+    EXPECT_EQ(sent(), (std::vector<Bytes>{plainFrame(0x04), plainFrame(0x03)}));
     EXPECT_EQ(icom.readbackChanged(), 0);
     EXPECT_EQ(icom.readbackMode(), modeLsb);
     EXPECT_EQ(icom.readbackFrequency(), 145960000.0);
