@@ -168,20 +168,10 @@ bool Ft847Radio::looksShifted(int32_t f, uint8_t modeByte) const {
     return (modeByte & 0x7F) != modeBytes[knownMode];
 }
 
-// Amid noise a read asked again would only add to the answers owed: the next frame is taken as
-// it comes, within the deadline already running.
-void Ft847Radio::readAgain(uint8_t opcode, uint16_t kind) {
-    if (watch.noisyNow()) {
-        serial.expect(yaesu::frameLength);
-        return;
-    }
-    awaitRead(opcode, kind);
-}
-
 // False when the dial must be read again before it counts.
 bool Ft847Radio::takeReceive(int32_t f, uint16_t mode) {
     if (!rxCheck.takeDial(f, lRxFreq, tenHertz, doubt(), changed, rxSendDue)) {
-        readAgain(opRead, receiveReply);
+        awaitRead(opRead, receiveReply);
         return false;
     }
     rxMode = mode;
@@ -193,7 +183,7 @@ bool Ft847Radio::takeReceive(int32_t f, uint16_t mode) {
 bool Ft847Radio::takeTransmit(int32_t f) {
     if (!txCheck.takeOffset(f, lTxFreq, lTxCorrection, tenHertz, doubt(), txSendDue)) {
         // The receive dial has counted: only the transmit VFO is asked again.
-        readAgain(readSatelliteTransmit, transmitReply);
+        awaitRead(readSatelliteTransmit, transmitReply);
         return false;
     }
     return true;

@@ -40,7 +40,6 @@ private:
     // False for a mode the radio has no byte for.
     bool sendMode(uint16_t mode, uint8_t opcode);
     void awaitRead(uint8_t opcode, uint16_t kind);
-    void readAgain(uint8_t opcode, uint16_t kind);
     void takeReply();
     bool looksShifted(int32_t f, uint8_t modeByte) const;
     bool takeReceive(int32_t f, uint16_t mode);

@@ -66,10 +66,6 @@ uint16_t RadioWatch::inDoubt() const {
     return doubt() != DialCheck::Doubt::none ? 1 : 0;
 }
 
-uint16_t RadioWatch::noisyNow() const {
-    return doubted && lastDoubt == resident::tickCount ? 1 : 0;
-}
-
 uint16_t RadioWatch::setupDue() {
     lookAtLine();
     const uint16_t due = setupPending;

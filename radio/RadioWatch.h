@@ -46,8 +46,6 @@ public:
     // 1 while a reply may answer a query given up on or be noise: it shows where the dial was, not
     // that the operator moved it.
     uint16_t inDoubt() const;
-    // 1 while the line is noisy this very tick: a read asked for now may only add an answer owed.
-    uint16_t noisyNow() const;
 
     uint16_t silent() const { return silentNow; }
     uint32_t silentSince() const { return silentFrom; }
