@@ -119,7 +119,7 @@ void Ft100Radio::takeStatus(uint16_t afterRead) {
     } else if (!state.accept(tenHertzOf(lReadFreq), replyModes[readModeByte & 0x07], doubt())) {
         requestReadback();
     } else {
-        untrusted = 0;
+        trustAgain();
         phase = idle;
     }
 }

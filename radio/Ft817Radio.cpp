@@ -146,7 +146,7 @@ void Ft817Radio::takeStatus(uint16_t afterRead) {
         requestReadback();
     } else {
         lReceiveVfoHolds = state.lRxFreq;
-        untrusted = 0;
+        trustAgain();
         phase = idle;
     }
 }

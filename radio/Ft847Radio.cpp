@@ -151,7 +151,7 @@ void Ft847Radio::takeReply() {
         return;
     }
     serial.disarm();
-    untrusted = 0;
+    trustAgain();
     pendingReply = noReply;
     ready = 1;
 }

@@ -65,6 +65,12 @@ void YaesuCatRadio::startOver() {
     serial.reset();
     serial.resynchronise();
     untrusted = 1;
+    setUpAgain = 1;
+}
+
+void YaesuCatRadio::trustAgain() {
+    untrusted = 0;
+    setUpAgain = 0;
 }
 
 bool YaesuCatRadio::trusted() const {
@@ -72,5 +78,5 @@ bool YaesuCatRadio::trusted() const {
 }
 
 DialCheck::Doubt YaesuCatRadio::doubt() const {
-    return untrusted ? DialCheck::Doubt::timedOut : watch.doubt();
+    return setUpAgain ? DialCheck::Doubt::timedOut : watch.doubt();
 }

@@ -52,12 +52,15 @@ protected:
     void startOver();
     // Neither an old answer nor noise: a new frequency is the operator's, a band byte the radio's.
     bool trusted() const;
-    // What a reply may be besides the answer: after a time-out or a new set-up, until a read-back
-    // ends, an old answer or another radio's.
+    // A read-back ended: what it found stands.
+    void trustAgain();
+    // What a reply may be besides the answer: as the watch says, and from a set-up again until a
+    // read-back ends, another radio's.
     DialCheck::Doubt doubt() const;
 
     CatLink serial;
     RadioWatch watch;
     // The read-back after a time-out or a new set-up may take an old answer or another radio.
     uint16_t untrusted = 0;
+    uint16_t setUpAgain = 0;
 };
