@@ -23,6 +23,8 @@ extern uint16_t bytesPerPoll;
 inline bool fastLine() {
     return bytesPerPoll == everyByteWaiting;
 }
+// The quiet ticks (see Radio::quietTicks) of a part that only new input can make act.
+inline constexpr uint32_t quietForever = 0xFFFFFFFF;
 // Resident handlers now active (API, orbit hook, timer); changed only with interrupts disabled.
 extern uint16_t handlerDepth;
 

@@ -18,14 +18,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 uint32_t ticks = 0;
-bool ticksMayWait = true;
+constexpr uint32_t forever = 0xFFFFFFFF;
+uint32_t quiet = forever;
+// Nonzero: the program acts on every tick count that is a multiple of it, and is quiet between.
+uint32_t actsEvery = 0;
 
 void countTick(pc::Registers&, std::span<const uint8_t>) {
     ++ticks;
 }
 
-bool policy() {
-    return ticksMayWait;
+uint32_t policy() {
+    return actsEvery != 0 ? actsEvery - 1 - ticks % actsEvery : quiet;
 }
 
 class HostIdleTicks : public ::testing::Test {
@@ -66,10 +69,23 @@ TEST_F(HostIdleTicks, IdleProgramWakesSeldomAndKeepsItsTickCount) {
 }
 
 TEST_F(HostIdleTicks, ProgramWithWorkGetsEveryTickOnTime) {
-    ticksMayWait = false;
+    quiet = 0;
     const int wakes = idleFor(std::chrono::milliseconds(500));
-    ticksMayWait = true;
+    quiet = forever;
     EXPECT_GE(wakes, static_cast<int>(ticks));
+}
+
+// Between the ticks it acts on the program sleeps; it wakes about once for each, and is given
+// every tick it slept through.
+TEST_F(HostIdleTicks, ProgramQuietBetweenTicksWakesOnceForEach) {
+    actsEvery = 6;
+    const auto begun = Clock::now();
+    const int wakes = idleFor(std::chrono::milliseconds(1500));
+    const auto spent = Clock::now() - begun;
+    actsEvery = 0;
+    EXPECT_LE(wakes, static_cast<int>(ticks / 6) + 2);
+    EXPECT_GE(ticks + 1, ticksIn(spent) - ticksIn(std::chrono::milliseconds(400)));
+    EXPECT_LE(ticks, ticksIn(spent) + 1);
 }
 
 // The program did not run for a while: a loaded host's late ticks are all delivered, so that
@@ -77,14 +93,14 @@ TEST_F(HostIdleTicks, ProgramWithWorkGetsEveryTickOnTime) {
 TEST_F(HostIdleTicks, OwedTicksComeAfterADelayAndAreSkippedAfterASuspension) {
     using std::chrono::milliseconds;
     constexpr auto tick = std::chrono::nanoseconds(54925439);
-    ticksMayWait = false;
+    quiet = 0;
     const struct {
         const char* what;
         Clock::duration away;
         bool delivered;
     } cases[] = {
         {"late by a second", milliseconds(1000), true},
-        {"suspended past the late limit", tick * (pc::host::HostBackend::maxLateTicks + 18), false},
+        {"suspended past the late limit", tick * (pc::TickSleep::maxLateTicks + 18), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,7 +119,7 @@ TEST_F(HostIdleTicks, OwedTicksComeAfterADelayAndAreSkippedAfterASuspension) {
             EXPECT_LE(taken, 2u) << "the clock goes on from now";
         }
     }
-    ticksMayWait = true;
+    quiet = forever;
 }
 
 TEST_F(HostIdleTicks, DeviceThatWakesTheProgramSeesTheTicksOwed) {
