@@ -83,6 +83,11 @@ CatLink::Take CatLink::takeWaiting() {
     return taken;
 }
 
+uint32_t CatLink::quietTicks(uint32_t bytesPerTick) const {
+    const uint16_t toCome = awaitedLength > count ? awaitedLength - count : 0;
+    return ticksBeforeReply(toCome, bytesPerTick, lDeadline);
+}
+
 uint16_t CatLink::timedOut() const {
     return lDeadline != 0 && resident::tickCount >= lDeadline ? 1 : 0;
 }

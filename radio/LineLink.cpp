@@ -3,7 +3,6 @@
 #include "pc/Cpu.h"
 #include "resident/Runtime.h"
 
-#include <algorithm>
 #include <cstring>
 
 LineLink::LineLink(uint8_t* buffer, uint16_t capacity, uint8_t terminator, uint16_t timeoutSeconds)
@@ -103,23 +102,11 @@ uint16_t LineLink::awaitLine() {
     }
 }
 
+// Read as lines, any byte waiting may end one, and the next poll takes it whole.
 uint32_t LineLink::quietTicks(uint32_t bytesPerTick) const {
-    uint32_t quiet = resident::quietForever;
-    if (replyDeadline != 0) {
-        quiet = replyDeadline > resident::tickCount ? replyDeadline - resident::tickCount - 1 : 0;
-    }
-    if (awaited.length == 0) {
-        // Read as lines: any byte waiting may end one, taken whole by the next poll.
-        return waitingToRead() != 0 ? 0 : quiet;
-    }
-    if (count >= awaited.length) {
-        return 0;
-    }
-    const uint16_t toCome = static_cast<uint16_t>(awaited.length - count);
-    if (waitingToRead() < toCome) {
-        return quiet; // the reply needs bytes still on their way
-    }
-    return std::min<uint32_t>(quiet, (toCome - 1u) / std::max<uint32_t>(bytesPerTick, 1));
+    const uint16_t toCome =
+        awaited.length > count ? static_cast<uint16_t>(awaited.length - count) : 0;
+    return ticksBeforeReply(toCome, bytesPerTick, replyDeadline);
 }
 
 void LineLink::reset() {

@@ -6,7 +6,9 @@
 #include "pc/Machine.h"
 #include "pc/PortIo.h"
 #include "radio/PortSlots.h"
+#include "resident/Runtime.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -209,6 +211,16 @@ uint16_t SerialPort::countReceived(uint8_t byte) const {
     const uint16_t n = receiveRing.count(byte);
     pc::enableInterrupts();
     return n;
+}
+
+uint32_t SerialPort::ticksBeforeReply(uint16_t toCome, uint32_t bytesPerTick,
+                                      uint32_t deadline) const {
+    const uint32_t beforeDeadline = resident::ticksBefore(deadline);
+    if (toCome == 0 || waitingToRead() < toCome) {
+        // A reply awaited with none to come is complete with any byte.
+        return toCome == 0 && waitingToRead() != 0 ? 0 : beforeDeadline;
+    }
+    return std::min<uint32_t>(beforeDeadline, (toCome - 1u) / std::max<uint32_t>(bytesPerTick, 1));
 }
 
 void SerialPort::noteModemStatus(uint8_t msr) {

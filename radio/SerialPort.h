@@ -48,6 +48,10 @@ public:
     uint16_t waitingToRead() const { return receiveRing.size(); }
     // Bytes equal to `byte` waiting in the receive ring.
     uint16_t countReceived(uint8_t byte) const;
+    // The ticks from now in which a reply that needs `toCome` more bytes, counted in at most
+    // `bytesPerTick` a tick, cannot be complete: those before its last byte, when it waits
+    // whole; when it does not, those before `deadline` (0: none).
+    uint32_t ticksBeforeReply(uint16_t toCome, uint32_t bytesPerTick, uint32_t deadline) const;
     // The far end as its handshake lines show it: present while any of CTS, DSR and DCD is on.
     // The counts (16-bit, wrapping) grow each time the line goes and each time it comes back.
     uint16_t linePresent() const { return lineUp; }
