@@ -83,7 +83,7 @@ CatLink::Take CatLink::takeWaiting() {
     return taken;
 }
 
-uint32_t CatLink::quietTicks(uint32_t bytesPerTick) const {
+uint32_t CatLink::ticksBeforeWaitEnds(uint32_t bytesPerTick) const {
     const uint16_t toCome = awaitedLength > count ? awaitedLength - count : 0;
     return ticksBeforeReply(toCome, bytesPerTick, lDeadline);
 }

@@ -61,7 +61,7 @@ uint32_t KenwoodFamilyRadio::quietTicks(uint16_t pollsPerTick) const {
         return 0;
     }
     return ready ? resident::quietForever
-                 : link.quietTicks(uint32_t{resident::bytesPerPoll} * pollsPerTick);
+                 : link.ticksBeforeWaitEnds(uint32_t{resident::bytesPerPoll} * pollsPerTick);
 }
 
 void KenwoodFamilyRadio::setUpAgain() {

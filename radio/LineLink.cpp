@@ -103,7 +103,7 @@ uint16_t LineLink::awaitLine() {
 }
 
 // Read as lines, any byte waiting may end one, and the next poll takes it whole.
-uint32_t LineLink::quietTicks(uint32_t bytesPerTick) const {
+uint32_t LineLink::ticksBeforeWaitEnds(uint32_t bytesPerTick) const {
     const uint16_t toCome =
         awaited.length > count ? static_cast<uint16_t>(awaited.length - count) : 0;
     return ticksBeforeReply(toCome, bytesPerTick, replyDeadline);

@@ -69,7 +69,7 @@ public:
     // Ticks from now in which, with nothing more received, no poll can end the wait: the
     // time-out does not pass, and no reply (counted in at most `bytesPerTick`) or line is
     // complete.
-    uint32_t quietTicks(uint32_t bytesPerTick) const;
+    uint32_t ticksBeforeWaitEnds(uint32_t bytesPerTick) const;
 
     uint32_t deadline() const { return replyDeadline; }
     // A line the caller takes as not having arrived leaves the time-out as it was before.

@@ -80,6 +80,17 @@ uint16_t SerialPort::Ring::count(uint8_t byte) const {
     return n;
 }
 
+uint16_t SerialPort::Ring::through(uint8_t byte) const {
+    uint16_t n = 0;
+    for (const uint8_t* p = read; p != write; p = p + 1 == end ? start : p + 1) {
+        ++n;
+        if (*p == byte) {
+            return n;
+        }
+    }
+    return 0;
+}
+
 SerialPort::SerialPort() : transmitRing(&transmitBuffer[0]), receiveRing(&receiveBuffer[0]) {}
 
 SerialPort::~SerialPort() {

@@ -48,6 +48,8 @@ public:
     uint16_t waitingToRead() const { return receiveRing.size(); }
     // Bytes equal to `byte` waiting in the receive ring.
     uint16_t countReceived(uint8_t byte) const;
+    // The bytes waiting up to and with the first equal to `byte`; 0 when none is.
+    uint16_t receivedThrough(uint8_t byte) const { return receiveRing.through(byte); }
     // The ticks from now in which a reply that needs `toCome` more bytes, counted in at most
     // `bytesPerTick` a tick, cannot be complete: those before its last byte, when it waits
     // whole; when it does not, those before `deadline` (0: none).
@@ -74,6 +76,7 @@ private:
         uint8_t take();
         uint16_t size() const;
         uint16_t count(uint8_t byte) const;
+        uint16_t through(uint8_t byte) const;
     };
 
     friend bool serviceUart(SerialPort& port, pc::Registers& regs);

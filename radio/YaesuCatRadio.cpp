@@ -39,7 +39,7 @@ uint32_t YaesuCatRadio::quietTicksWhile(bool busy, uint16_t pollsPerTick) const 
     if (watch.newsWaiting()) {
         return 0;
     }
-    return busy ? serial.quietTicks(uint32_t{resident::bytesPerPoll} * pollsPerTick)
+    return busy ? serial.ticksBeforeWaitEnds(uint32_t{resident::bytesPerPoll} * pollsPerTick)
                 : resident::quietForever;
 }
 

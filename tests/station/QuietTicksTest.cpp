@@ -1,7 +1,7 @@
 // The ticks the tuner says it spends quiet, which a host tuner sleeps through: for every driver at
-// both paces, through updates, a retune and a radio that stops answering for a while, no tick it
-// promised is quiet writes a byte to the radio's port, moves the tuner on or logs an event, as
-// long as nothing came in since the promise.
+// both paces, through updates, a retune, a radio that stops answering for a while, one that
+// answers late and noise on the line, no tick it promised is quiet writes a byte to the radio's
+// port, moves the tuner on or logs an event, as long as nothing came in since the promise.
 #include "TunerStation.h"
 
 #include "pc/BiosDataArea.h"
@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -133,17 +135,28 @@ protected:
     void run(uint32_t seconds) {
         for (uint32_t i = 0; i < seconds * 1000; ++i) {
             machine.advance(pc::pitHz / 1000);
+            for (; !late.empty() && late.front().first <= machine.events().now();
+                 late.pop_front()) {
+                connection.line().send(late.front().second);
+            }
             onBytesRead();
         }
     }
 
     const StationRadio& radio = stationRadios[std::get<0>(GetParam())];
     bool silent = false; // the radio hears and does not answer
+    pc::Time delay = 0;  // the radio answers this late
+    std::deque<std::pair<pc::Time, std::string>> late;
     Device device = radio.make(
         [this](std::string_view reply) {
-            if (!silent) {
-                connection.line().send(reply);
+            if (silent) {
+                return;
             }
+            if (delay != 0) {
+                late.emplace_back(machine.events().now() + delay, std::string(reply));
+                return;
+            }
+            connection.line().send(reply);
         },
         [this] { return machine.events().now(); });
     sim::SerialConnection connection{machine, 1, pc::LineSettings::of(radio.baud, 0x07),
@@ -176,6 +189,18 @@ TEST_P(QuietTicksTest, PromisedTicksAreQuiet) {
     run(4);
     silent = false;
     run(3);
+    // A radio that answers after its driver's time-out, every copy of a command sent again; then
+    // noise on the line.
+    delay = pc::pitHz * 3 / 2;
+    tuner.setVelocity(1.25e-5);
+    promise();
+    run(4);
+    delay = 0;
+    run(2);
+    connection.line().send(std::string("\xFE\xFE\xE0\x13\xFD;FA0043;\x00\xFF\x05", 15));
+    tuner.setVelocity(1.27e-5);
+    promise();
+    run(6);
     tuner.setVelocity(1.3e-5);
     promise();
     run(6);
