@@ -134,7 +134,11 @@ void HostBackend::catchUp(Machine&) {
         if (n == sizeof(expirations)) {
             nextTickNs_ = now + tickNs - (now - startNs_) % tickNs;
             deliverTicks(expirations);
-        } else if (n >= 0 || (errno != EAGAIN && errno != EINTR)) {
+        } else if (n < 0 && errno == EAGAIN) {
+            // Woken between ticks: none comes before the next, whatever the delivery points
+            // before it.
+            nextTickNs_ = now + tickNs - (now - startNs_) % tickNs;
+        } else if (n >= 0 || errno != EINTR) {
             // A timer that cannot be read would be asked again at every delivery point.
             failed("read the timer tick");
         }
