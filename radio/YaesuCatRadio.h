@@ -52,6 +52,8 @@ protected:
     void startOver();
     // Neither an old answer nor noise: a new frequency is the operator's, a band byte the radio's.
     bool trusted() const;
+    // The quiet ticks of a driver whose poll looks only at its watch unless it is `busy`.
+    uint32_t quietTicksWhile(bool busy, uint16_t pollsPerTick) const;
 
     CatLink serial;
     RadioWatch watch;
