@@ -81,7 +81,7 @@ TEST_P(VelocityBurst, TheOperatorsTurnAfterTheBurstIsFollowed) {
         machine.advance(fewMilliseconds);
     }
     const double newest = burst[std::size(burst) - 1];
-    runUntilReceiveDial(line, nearest10((1.0 - newest) * downlink));
+    ASSERT_NO_FATAL_FAILURE(runUntilReceiveDial(line, nearest10((1.0 - newest) * downlink)));
 
     line.device.turnDial(operatorTurn);
     const uint32_t dialled = line.device.panel()[GetParam().rxDial];
