@@ -67,12 +67,13 @@ public:
     // Vectors between programs: all but the cpu's, the BIOS's, DOS's and the hardware IRQs'.
     static bool isShared(uint8_t n);
 
-    // Whether the program can do without each tick on time just now (a resident with nothing to
-    // do); a host machine then wakes seldom and delivers the ticks owed when it does, before
-    // anything else runs. Asked at every wait; null means never.
-    using TickPolicy = bool (*)();
-    void setTickPolicy(TickPolicy mayWait) { tickPolicy_ = mayWait; }
-    bool ticksMayWait() const { return tickPolicy_ != nullptr && tickPolicy_(); }
+    // How many of the coming ticks the program spends without a sign outside (nothing sent,
+    // nothing written) unless something comes in first: a host machine sleeps through them and
+    // delivers them owed, in order, when it next wakes, before anything else runs. Asked at
+    // every wait; null means none, every tick on time.
+    using TickPolicy = uint32_t (*)();
+    void setTickPolicy(TickPolicy quietTicks) { tickPolicy_ = quietTicks; }
+    uint32_t quietTicks() const { return tickPolicy_ != nullptr ? tickPolicy_() : 0; }
 
     // A test moves virtual time: events run at their times, and each may interrupt the
     // program where it stands, as it would while the program idles.

@@ -3,6 +3,8 @@
 #include "pc/Cpu.h"
 #include "resident/Runtime.h"
 
+#include <algorithm>
+
 CatLink::CatLink(uint8_t* replyBuffer, uint16_t bufferSize)
     : replyBytes(replyBuffer), capacity(bufferSize) {}
 
@@ -116,6 +118,16 @@ CatLink::Take CatLink::takeWaiting() {
         taken = next;
     }
     return taken;
+}
+
+// A command held goes the tick the line has been quiet long enough, unless a byte comes first.
+uint32_t CatLink::ticksBeforeWaitEnds(uint32_t bytesPerTick) const {
+    if (held) {
+        const uint32_t sendAt = lLastByteAt + quietTicks;
+        return waitingToRead() != 0 ? 0 : resident::ticksBefore(std::min(sendAt, lDeadline));
+    }
+    const uint16_t toCome = awaitedLength > count ? awaitedLength - count : 0;
+    return ticksBeforeReply(toCome, bytesPerTick, lDeadline);
 }
 
 uint16_t CatLink::timedOut() const {

@@ -55,6 +55,10 @@ public:
     // 1 when the armed time-out has passed.
     uint16_t timedOut() const;
     void disarm() { lDeadline = 0; }
+    // Ticks from now in which, with nothing more received, no poll can end the wait: the
+    // time-out does not pass, and the awaited reply (counted in at most `bytesPerTick`) is not
+    // complete.
+    uint32_t ticksBeforeWaitEnds(uint32_t bytesPerTick) const;
     // Drops the collected bytes and everything received. What waits to be sent stays: a frame
     // cut short would shift every later frame the radio reads.
     void reset();

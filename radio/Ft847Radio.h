@@ -29,6 +29,9 @@ public:
     uint16_t readbackMode() override;
     void setRxFrequency(double hz) override;
     void setRxMode(uint16_t mode) override;
+    uint32_t quietTicks(uint16_t pollsPerTick) const override {
+        return quietTicksWhile(!ready, pollsPerTick);
+    }
 
     uint16_t satelliteMode() const { return satellite; }
     uint16_t pending() const { return pendingReply; }

@@ -22,6 +22,9 @@ public:
     uint16_t splitOn() const { return split; }
     uint16_t transmitting() const { return state.txActive; }
     uint16_t holding() const { return state.hold; }
+    uint32_t quietTicks(uint16_t pollsPerTick) const override {
+        return quietTicksWhile(phase != idlePhase, pollsPerTick);
+    }
     uint8_t band() const { return state.bandByte; }
 
 protected:

@@ -160,6 +160,15 @@ void IcomLink::sendMode(uint16_t mode) {
     sendCommandData(civ::setMode, civ::modeByte(mode));
 }
 
+uint32_t IcomLink::ticksBeforeWaitEnds(uint32_t bytesPerTick) const {
+    if (held || gaveUp || lastCopyDrowned()) {
+        return 0;
+    }
+    const uint16_t throughEnd = civPort.receivedThrough(civ::endOfFrame);
+    return throughEnd == 0 ? resident::ticksBefore(replyDeadline)
+                           : civPort.ticksBeforeReply(throughEnd, bytesPerTick, replyDeadline);
+}
+
 void IcomLink::resend() {
     sendCopy();
 }

@@ -100,6 +100,10 @@ public:
 
     // 1 once after a reply time-out sent the frame again.
     uint16_t takeTimeout();
+    // Ticks from now in which, with nothing more on the bus, no poll can end the wait: the
+    // time-out does not pass, and no frame ends (the bus read at most `bytesPerTick`). A frame
+    // held back, a copy gone into noise or one given up on may act on any tick.
+    uint32_t ticksBeforeWaitEnds(uint32_t bytesPerTick) const;
 
     uint32_t deadline() const { return replyDeadline; }
     const uint8_t* lastFrame() const { return frame; }

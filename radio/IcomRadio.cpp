@@ -1,6 +1,7 @@
 #include "radio/IcomRadio.h"
 
 #include "radio/Hertz.h"
+#include "resident/Runtime.h"
 
 IcomRadio::IcomRadio(const RadioConfig& config, const char* name) : watch(name, civPort) {
     ok = link.open(config.address, config.port, config.baud, config.irq, config.ioBase);
@@ -24,6 +25,16 @@ int32_t IcomRadio::hertzOf(int32_t units, uint16_t mode) {
 
 uint16_t IcomRadio::isReady() {
     return ready;
+}
+
+// Every radio of the station may hang on the one bus, each poll of each taking bytes from it.
+uint32_t IcomRadio::quietTicks(uint16_t) const {
+    if (watch.newsWaiting()) {
+        return 0;
+    }
+    constexpr uint32_t pollsOfTheBus = 3;
+    return ready ? resident::quietForever
+                 : link.ticksBeforeWaitEnds(uint32_t{resident::bytesPerPoll} * pollsOfTheBus);
 }
 
 uint16_t IcomRadio::receiveReply() {

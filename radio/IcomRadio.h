@@ -35,6 +35,7 @@ public:
     const IcomLink& civ() const { return link; }
     const RadioWatch& radioWatch() const { return watch; }
     const RadioWatch* answerWatch() const override { return &watch; }
+    uint32_t quietTicks(uint16_t pollsPerTick) const override;
 
 protected:
     // `name` as the configuration names the radio.

@@ -1,6 +1,7 @@
 #include "radio/KenwoodFamilyRadio.h"
 
 #include "radio/TickWait.h"
+#include "resident/Runtime.h"
 
 namespace {
 // "?;", or any two bytes in its place.
@@ -52,6 +53,15 @@ void KenwoodFamilyRadio::poll() {
     if (!ready) {
         takeReplies(); // replies that come while idle wait in the ring for the next read-back
     }
+}
+
+// A ready radio's poll only looks at its watch; a busy one's at its link.
+uint32_t KenwoodFamilyRadio::quietTicks(uint16_t pollsPerTick) const {
+    if (watch.newsWaiting()) {
+        return 0;
+    }
+    return ready ? resident::quietForever
+                 : link.ticksBeforeWaitEnds(uint32_t{resident::bytesPerPoll} * pollsPerTick);
 }
 
 void KenwoodFamilyRadio::setUpAgain() {

@@ -28,6 +28,7 @@ public:
     const LineLink& port() const { return link; }
     const RadioWatch& radioWatch() const { return watch; }
     const RadioWatch* answerWatch() const override { return &watch; }
+    uint32_t quietTicks(uint16_t pollsPerTick) const override;
 
 protected:
     // How the radio's port runs and how its answers are read.

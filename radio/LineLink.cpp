@@ -3,6 +3,7 @@
 #include "pc/Cpu.h"
 #include "resident/Runtime.h"
 
+#include <algorithm>
 #include <cstring>
 
 LineLink::LineLink(uint8_t* buffer, uint16_t capacity, uint8_t terminator, uint16_t timeoutSeconds)
@@ -114,6 +115,21 @@ uint16_t LineLink::awaitLine() {
         }
         pc::idle();
     }
+}
+
+// Read as lines, any byte waiting may end one, and the next poll takes it whole. Counted in, a
+// byte waiting may complete the reply or be noise: only bytes already taken count ahead.
+uint32_t LineLink::ticksBeforeWaitEnds(uint32_t bytesPerTick) const {
+    if (awaitedLength == 0 || waitingToRead() != 0) {
+        return ticksBeforeReply(0, bytesPerTick, replyDeadline);
+    }
+    const uint32_t beforeDeadline = resident::ticksBefore(replyDeadline);
+    if (count < awaitedLength) {
+        return beforeDeadline; // only more bytes can complete it
+    }
+    const uint32_t toCount = static_cast<uint32_t>(awaitedLength - counted);
+    const uint32_t perTick = bytesPerTick != 0 ? bytesPerTick : 1;
+    return toCount == 0 ? 0 : std::min(beforeDeadline, (toCount - 1) / perTick);
 }
 
 void LineLink::reset() {

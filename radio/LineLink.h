@@ -69,6 +69,10 @@ public:
     // the time-out has passed (0). Older replies are not passed over.
     uint16_t awaitReply(const char* shape);
     void disarm() { replyDeadline = 0; }
+    // Ticks from now in which, with nothing more received, no poll can end the wait: the
+    // time-out does not pass, and no reply (counted in at most `bytesPerTick`) or line is
+    // complete.
+    uint32_t ticksBeforeWaitEnds(uint32_t bytesPerTick) const;
 
     uint32_t deadline() const { return replyDeadline; }
     // A line the caller takes as not having arrived leaves the time-out as it was before.

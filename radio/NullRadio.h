@@ -2,5 +2,9 @@
 #pragma once
 
 #include "radio/Radio.h"
+#include "resident/Runtime.h"
 
-class NullRadio final : public Radio {};
+class NullRadio final : public Radio {
+public:
+    uint32_t quietTicks(uint16_t) const override { return resident::quietForever; }
+};

@@ -36,6 +36,11 @@ const RadioWatch* Radio::answerWatch() const {
     return nullptr;
 }
 
+// A driver that says nothing may act on any tick.
+uint32_t Radio::quietTicks(uint16_t) const {
+    return 0;
+}
+
 uint16_t Radio::takeSetUpAgain() {
     const uint16_t done = setUpDone;
     setUpDone = 0;

@@ -39,6 +39,12 @@ public:
     // another.
     virtual uint16_t takeSetUpAgain();
 
+    // Ticks from now whose polls (`pollsPerTick` of them each), with no new bytes from the
+    // radio, send it nothing and leave the driver as the tuner sees it (still busy, the same
+    // read-back): a host tuner sleeps through them. 0 when the next tick may act;
+    // resident::quietForever when only new bytes can.
+    virtual uint32_t quietTicks(uint16_t pollsPerTick) const;
+
 protected:
     Radio() = default;
     void setUpAgainDone() { setUpDone = 1; }

@@ -66,6 +66,10 @@ uint16_t RadioWatch::inDoubt() const {
     return doubt() != DialCheck::Doubt::none ? 1 : 0;
 }
 
+uint16_t RadioWatch::newsWaiting() const {
+    return setupPending || port.lineDrops() != dropsSeen || port.lineReturns() != returnsSeen;
+}
+
 uint16_t RadioWatch::setupDue() {
     lookAtLine();
     const uint16_t due = setupPending;

@@ -46,6 +46,9 @@ public:
     // 1 while a reply may answer a query given up on or be noise: it shows where the dial was, not
     // that the operator moved it.
     uint16_t inDoubt() const;
+    // 1 when the next poll acts without any reply: a set-up is due, or the line went or came
+    // back.
+    uint16_t newsWaiting() const;
 
     uint16_t silent() const { return silentNow; }
     uint32_t silentSince() const { return silentFrom; }

@@ -6,7 +6,9 @@
 #include "pc/Machine.h"
 #include "pc/PortIo.h"
 #include "radio/PortSlots.h"
+#include "resident/Runtime.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -80,6 +82,17 @@ uint16_t SerialPort::Ring::count(uint8_t byte) const {
 
 uint8_t SerialPort::Ring::at(uint16_t index) const {
     return start[(read - start + index) % ringSize];
+}
+
+uint16_t SerialPort::Ring::through(uint8_t byte) const {
+    uint16_t n = 0;
+    for (const uint8_t* p = read; p != write; p = p + 1 == end ? start : p + 1) {
+        ++n;
+        if (*p == byte) {
+            return n;
+        }
+    }
+    return 0;
 }
 
 SerialPort::SerialPort() : transmitRing(&transmitBuffer[0]), receiveRing(&receiveBuffer[0]) {}
@@ -220,6 +233,16 @@ int16_t SerialPort::peekReceived(uint16_t index) const {
     const int16_t byte = index < receiveRing.size() ? receiveRing.at(index) : -1;
     pc::enableInterrupts();
     return byte;
+}
+
+uint32_t SerialPort::ticksBeforeReply(uint16_t toCome, uint32_t bytesPerTick,
+                                      uint32_t deadline) const {
+    const uint32_t beforeDeadline = resident::ticksBefore(deadline);
+    if (toCome == 0 || waitingToRead() < toCome) {
+        // A reply awaited with none to come is complete with any byte.
+        return toCome == 0 && waitingToRead() != 0 ? 0 : beforeDeadline;
+    }
+    return std::min<uint32_t>(beforeDeadline, (toCome - 1u) / std::max<uint32_t>(bytesPerTick, 1));
 }
 
 void SerialPort::noteModemStatus(uint8_t msr) {

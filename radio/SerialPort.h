@@ -50,6 +50,12 @@ public:
     uint16_t countReceived(uint8_t byte) const;
     // The received byte `index` places after the oldest, left waiting; -1 beyond the newest.
     int16_t peekReceived(uint16_t index) const;
+    // The bytes waiting up to and with the first equal to `byte`; 0 when none is.
+    uint16_t receivedThrough(uint8_t byte) const { return receiveRing.through(byte); }
+    // The ticks from now in which a reply that needs `toCome` more bytes, counted in at most
+    // `bytesPerTick` a tick, cannot be complete: those before its last byte, when it waits
+    // whole; when it does not, those before `deadline` (0: none).
+    uint32_t ticksBeforeReply(uint16_t toCome, uint32_t bytesPerTick, uint32_t deadline) const;
     // The far end as its handshake lines show it: present while any of CTS, DSR and DCD is on.
     // The counts (16-bit, wrapping) grow each time the line goes and each time it comes back.
     uint16_t linePresent() const { return lineUp; }
@@ -73,6 +79,7 @@ private:
         uint16_t size() const;
         uint16_t count(uint8_t byte) const;
         uint8_t at(uint16_t index) const;
+        uint16_t through(uint8_t byte) const;
     };
 
     friend bool serviceUart(SerialPort& port, pc::Registers& regs);

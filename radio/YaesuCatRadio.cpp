@@ -1,5 +1,7 @@
 #include "radio/YaesuCatRadio.h"
 
+#include "resident/Runtime.h"
+
 YaesuCatRadio::YaesuCatRadio(const char* radioName, const RadioConfig& config, uint32_t baud,
                              uint8_t* replyBuffer, uint16_t bufferSize)
     : serial(replyBuffer, bufferSize), watch(radioName, serial) {
@@ -38,6 +40,14 @@ CatLink::Take YaesuCatRadio::takeWaiting() {
         watch.noise();
     }
     return taken;
+}
+
+uint32_t YaesuCatRadio::quietTicksWhile(bool busy, uint16_t pollsPerTick) const {
+    if (watch.newsWaiting()) {
+        return 0;
+    }
+    return busy ? serial.ticksBeforeWaitEnds(uint32_t{resident::bytesPerPoll} * pollsPerTick)
+                : resident::quietForever;
 }
 
 void YaesuCatRadio::answered() {

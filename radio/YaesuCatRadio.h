@@ -57,6 +57,8 @@ protected:
     // What a reply may be besides the answer: as the watch says, and from a set-up again until a
     // read-back ends, another radio's.
     DialCheck::Doubt doubt() const;
+    // The quiet ticks of a driver whose poll looks only at its watch unless it is `busy`.
+    uint32_t quietTicksWhile(bool busy, uint16_t pollsPerTick) const;
 
     CatLink serial;
     RadioWatch watch;

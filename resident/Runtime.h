@@ -23,6 +23,15 @@ extern uint16_t bytesPerPoll;
 inline bool fastLine() {
     return bytesPerPoll == everyByteWaiting;
 }
+// The quiet ticks (see Radio::quietTicks) of a part that only new input can make act.
+inline constexpr uint32_t quietForever = 0xFFFFFFFF;
+// The ticks from now before the one that reaches `deadline` (0: none, quietForever).
+inline uint32_t ticksBefore(uint32_t deadline) {
+    if (deadline == 0) {
+        return quietForever;
+    }
+    return deadline > tickCount ? deadline - tickCount - 1 : 0;
+}
 // Resident handlers now active (API, orbit hook, timer); changed only with interrupts disabled.
 extern uint16_t handlerDepth;
 

@@ -146,10 +146,10 @@ void haltTuner() {
     tuner.halt();
 }
 
-// With nothing selected and no radio being set up or taken down no tick has work: the host may
-// let them wait and deliver them later.
-bool ticksMayWait() {
-    return !tuner.needsTicks();
+// The ticks in which the tuner would send nothing: the host may sleep through them and deliver
+// them later.
+uint32_t quietTicks() {
+    return tuner.quietTicks();
 }
 
 bool stillOwns(uint8_t n, const pc::Vector& own) {
@@ -187,7 +187,7 @@ uint8_t install() {
     previousTimerHandler = dos::getVector(pc::Machine::userTickVector);
     dos::setVector(pc::Machine::userTickVector, pc::Vector(timerHandler));
     bytesArrived = serialBytesArrived;
-    pc::machine().setTickPolicy(ticksMayWait);
+    pc::machine().setTickPolicy(quietTicks);
     pc::enableInterrupts();
     return 0;
 }

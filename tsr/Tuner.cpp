@@ -6,6 +6,7 @@
 #include "pc/EventLog.h"
 #include "resident/Runtime.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
@@ -191,6 +192,39 @@ void Tuner::noteRadiosSetUpAgain() {
         dialsDue = 0;
         state = Running;
     }
+}
+
+uint32_t Tuner::quietTicks() const {
+    if (radiosChanging != 0) {
+        return 0; // constructors and destructors wait on ticks
+    }
+    if (state == Idle) {
+        return resident::quietForever;
+    }
+    if (state == Waiting && dialsDue) {
+        return 0;
+    }
+    // A step goes on at the next tick unless it waits on a busy radio.
+    const RadioBinding* awaited = awaitedBinding();
+    if (state == Running && (awaited == nullptr || awaited->radio->isReady() != 0)) {
+        return 0;
+    }
+    // A transceiver is polled as receiver and as transmitter.
+    if (tx == rx) {
+        return std::min(rx->radio->quietTicks(2), rx2->radio->quietTicks(1));
+    }
+    return std::min(
+        {rx->radio->quietTicks(1), rx2->radio->quietTicks(1), tx->radio->quietTicks(1)});
+}
+
+const RadioBinding* Tuner::awaitedBinding() const {
+    if (*step == waitRx) {
+        return rx;
+    }
+    if (*step == waitRx2) {
+        return rx2;
+    }
+    return *step == waitTx ? tx : nullptr;
 }
 
 bool Tuner::inInitialTable() const {

@@ -50,9 +50,9 @@ public:
     void stationStatus(api::StationStatus& out) const;
 
     State currentState() const { return state; }
-    // Whether a tick may have work: something is selected, or radios are being set up or taken
-    // down, whose constructors and destructors wait on ticks.
-    bool needsTicks() const { return state != Idle || radiosChanging != 0; }
+    // Ticks from now that, with nothing new from a radio or a caller, send no radio anything:
+    // every radio's polls are quiet through them, and the steps wait on a busy one.
+    uint32_t quietTicks() const;
     // Where the running table stands: which table, and the entry that runs (or waits) now.
     bool inInitialTable() const;
     uint16_t stepIndex() const;
@@ -66,6 +66,8 @@ private:
     // Polls the radios (only those that reply, unless `everyRadio`), then runs the steps.
     void pass(bool everyRadio);
     void noteRadiosSetUpAgain();
+    // The binding whose radio the running step waits for; null when the step waits on none.
+    const RadioBinding* awaitedBinding() const;
     static uint16_t waitRx(Tuner& tuner);
     static uint16_t waitRx2(Tuner& tuner);
     static uint16_t waitTx(Tuner& tuner);

@@ -23,7 +23,6 @@ namespace {
 
 // 65536 / 1193182 s, to the nanosecond.
 constexpr int64_t tickNs = 54925439;
-constexpr int64_t slowTickNs = static_cast<int64_t>(HostBackend::idleWakeTicks) * tickNs;
 
 int stopPipe[2] = {-1, -1};
 volatile std::sig_atomic_t stopSignalled = 0;
@@ -91,7 +90,6 @@ void HostBackend::start(Machine& machine) {
         failed("start the timer tick");
     }
     startNs_ = monotonicNs();
-    lastTicksNs_ = startNs_;
     nextTickNs_ = startNs_ + tickNs;
     comPorts_ = std::make_unique<HostComPorts>(machine, *this);
     printerPorts_ = std::make_unique<HostPrinterPorts>(machine);
@@ -111,13 +109,7 @@ void HostBackend::runDueEvents() {
 }
 
 void HostBackend::deliverTicks(uint64_t expirations) {
-    // A loaded host runs a tick late now and then: the owed ticks are delivered, so the
-    // tuner's time-outs keep their length. After a suspension (the laptop slept, the process
-    // was stopped) the owed ticks are seconds of them; replaying that burst would fire every
-    // radio command and time-out at once, so they are skipped and the clock goes on from now.
-    const uint64_t lateLimit = ticksWaited_ ? idleWakeTicks + maxLateTicks : maxLateTicks;
-    ticksWaited_ = false;
-    const uint64_t ticks = expirations > lateLimit ? 1 : expirations;
+    const uint64_t ticks = ticks_.take(expirations);
     ticksDelivered_ += ticks;
     for (uint64_t i = 0; i < ticks; ++i) {
         machine_->pics().pulse(Machine::timerIrq);
@@ -141,9 +133,12 @@ void HostBackend::catchUp(Machine&) {
         const ssize_t n = ::read(timerFd_, &expirations, sizeof(expirations));
         if (n == sizeof(expirations)) {
             nextTickNs_ = now + tickNs - (now - startNs_) % tickNs;
-            lastTicksNs_ = now;
             deliverTicks(expirations);
-        } else if (n >= 0 || (errno != EAGAIN && errno != EINTR)) {
+        } else if (n < 0 && errno == EAGAIN) {
+            // Woken between ticks: none comes before the next, whatever the delivery points
+            // before it.
+            nextTickNs_ = now + tickNs - (now - startNs_) % tickNs;
+        } else if (n >= 0 || errno != EINTR) {
             // A timer that cannot be read would be asked again at every delivery point.
             failed("read the timer tick");
         }
@@ -152,14 +147,16 @@ void HostBackend::catchUp(Machine&) {
     catchingUp_ = false;
 }
 
-bool HostBackend::ticksMayWait(bool mayServe) const {
+uint32_t HostBackend::quietTicks(bool mayServe) const {
     // Only at the top level, with nothing due: a call being served or a device's event keeps
     // every tick on time.
-    return mayServe && machine_->interruptsEnabled() && machine_->ticksMayWait() &&
-           !machine_->events().nextDeadline();
+    if (!mayServe || !machine_->interruptsEnabled() || machine_->events().nextDeadline()) {
+        return 0;
+    }
+    return machine_->quietTicks();
 }
 
-int HostBackend::waitTimeoutMs(bool mayServe, bool slowTicks, int64_t deadlineNs) const {
+int HostBackend::waitTimeoutMs(bool mayServe, uint32_t quiet, int64_t deadlineNs) const {
     int64_t waitNs = -1;
     const int64_t now = monotonicNs();
     const auto sooner = [&waitNs](int64_t ns) {
@@ -173,8 +170,8 @@ int HostBackend::waitTimeoutMs(bool mayServe, bool slowTicks, int64_t deadlineNs
     if (const int64_t drop = exchange_.nextDropNs(); mayServe && drop != 0) {
         sooner(drop - now);
     }
-    if (slowTicks) {
-        sooner(lastTicksNs_ + slowTickNs - now);
+    if (quiet != 0) {
+        sooner(startNs_ + static_cast<int64_t>(ticks_.wakeTick(quiet)) * tickNs - now);
     }
     if (deadlineNs != 0) {
         sooner(deadlineNs - now);
@@ -197,11 +194,14 @@ void HostBackend::setWaitedOn(int fd, bool wanted, bool& registered) {
 }
 
 HostBackend::PollResult HostBackend::pollOnce(int extraFd, bool mayServe, int64_t deadlineNs) {
-    const bool slowTicks = ticksMayWait(mayServe);
+    const uint32_t quiet = quietTicks(mayServe);
     // With interrupts off a tick cannot be taken; it waits in the timerfd until they are on.
-    // While ticks may wait, the timerfd counts them and the next wake delivers them all.
-    setWaitedOn(timerFd_, machine_->interruptsEnabled() && !slowTicks, timerWaited_);
-    ticksWaited_ = ticksWaited_ || slowTicks;
+    // While the program sleeps through quiet ticks, the timerfd counts them and the next wake,
+    // at the first tick that may show something or on whatever comes first, delivers them all.
+    setWaitedOn(timerFd_, machine_->interruptsEnabled() && quiet == 0, timerWaited_);
+    if (quiet != 0) {
+        ticks_.sleep(quiet);
+    }
     setWaitedOn(stopPipe[0], true, stopWaited_);
     // Calls are taken only where one may be served; a client waits on nothing but its request.
     setWaitedOn(exchange_.callsReady(), mayServe, callsWaited_);
@@ -211,10 +211,10 @@ HostBackend::PollResult HostBackend::pollOnce(int extraFd, bool mayServe, int64_
     PollResult result;
     std::array<epoll_event, 32> ready{};
     const int count = ::epoll_wait(epoll_, ready.data(), static_cast<int>(ready.size()),
-                                   waitTimeoutMs(mayServe, slowTicks, deadlineNs));
+                                   waitTimeoutMs(mayServe, quiet, deadlineNs));
     setWaitedOn(extraFd, false, extraWaited);
     bool callsReady = false;
-    if (slowTicks && count != 0) {
+    if (quiet != 0 && count != 0) {
         // Whatever woke the program sees the tick count of now.
         nextTickNs_ = 0;
         catchUp(*machine_);

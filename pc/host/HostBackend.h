@@ -5,6 +5,7 @@
 
 #include "pc/EventQueue.h"
 #include "pc/MachineBackend.h"
+#include "pc/TickSleep.h"
 #include "pc/host/EvdevKeyboard.h"
 #include "pc/host/HostComPorts.h"
 #include "pc/host/HostEventLog.h"
@@ -27,12 +28,6 @@ namespace pc::host {
 
 class HostBackend : public MachineBackend {
 public:
-    // Ticks owed after a longer pause are skipped (see catchUp).
-    static constexpr uint64_t maxLateTicks = 3 * 18;
-    // While nothing needs its ticks, the program takes them this seldom; the ticks owed then
-    // are no suspension.
-    static constexpr uint64_t idleWakeTicks = 6 * 18;
-
     HostBackend(); // vectors in runtimeDirectory()
     // Vectors in `runtimeDirectory`, used as it is; `problem` says why it cannot be used.
     explicit HostBackend(std::string runtimeDirectory, std::string problem = "");
@@ -99,9 +94,10 @@ private:
     // waited for until `deadlineNs` at most (0: no deadline).
     explicit HostBackend(RuntimeDirectory dir);
     PollResult pollOnce(int extraFd, bool mayServe, int64_t deadlineNs = 0);
-    // The program asked to be woken only when needed, and nothing is pending.
-    bool ticksMayWait(bool mayServe) const;
-    int waitTimeoutMs(bool mayServe, bool slowTicks, int64_t deadlineNs) const;
+    // The ticks the program may sleep through now: those it says it spends quiet, when nothing
+    // else is pending.
+    uint32_t quietTicks(bool mayServe) const;
+    int waitTimeoutMs(bool mayServe, uint32_t quiet, int64_t deadlineNs) const;
     // Adds `fd` to the descriptors waited on, or takes it out, when that changes.
     void setWaitedOn(int fd, bool wanted, bool& registered);
     void deliverTicks(uint64_t expirations);
@@ -121,10 +117,9 @@ private:
     // Every descriptor the program waits on stays registered here between wakes.
     int epoll_ = -1;
     bool timerWaited_ = false;
-    bool ticksWaited_ = false; // the timerfd was left to count them since they were last taken
     bool stopWaited_ = false;
     bool callsWaited_ = false;
-    int64_t lastTicksNs_ = 0;
+    TickSleep ticks_;
     uint64_t ticksDelivered_ = 0;
     // What runs when a watched descriptor is ready; the events stay in the epoll set.
     std::map<int, std::function<void(short)>> watches_;

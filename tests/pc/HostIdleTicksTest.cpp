@@ -20,14 +20,17 @@ using Clock = std::chrono::steady_clock;
 constexpr long tickNs = 54925439;
 
 uint32_t ticks = 0;
-bool ticksMayWait = true;
+constexpr uint32_t forever = 0xFFFFFFFF;
+uint32_t quiet = forever;
+// Nonzero: the program acts on every tick count that is a multiple of it, and is quiet between.
+uint32_t actsEvery = 0;
 
 void countTick(pc::Registers&, std::span<const uint8_t>) {
     ++ticks;
 }
 
-bool policy() {
-    return ticksMayWait;
+uint32_t policy() {
+    return actsEvery != 0 ? actsEvery - 1 - ticks % actsEvery : quiet;
 }
 
 class HostIdleTicks : public ::testing::Test {
@@ -82,24 +85,38 @@ TEST_F(HostIdleTicks, IdleProgramWakesSeldomAndKeepsItsTickCount) {
 }
 
 TEST_F(HostIdleTicks, ProgramWithWorkGetsEveryTickOnTime) {
-    ticksMayWait = false;
+    quiet = 0;
     const int wakes = idleUntil([] { return ticks >= 9; });
-    ticksMayWait = true;
+    quiet = forever;
     EXPECT_GE(ticks, 9u);
     EXPECT_GE(wakes, static_cast<int>(ticks));
+}
+
+// Between the ticks it acts on the program sleeps; it wakes about once for each, and is given
+// every tick it slept through.
+TEST_F(HostIdleTicks, ProgramQuietBetweenTicksWakesOnceForEach) {
+    actsEvery = 6;
+    const auto begun = Clock::now();
+    const int wakes = idleUntil([] { return ticks >= 27; });
+    const auto spent = Clock::now() - begun;
+    actsEvery = 0;
+    EXPECT_GE(ticks, 27u);
+    EXPECT_LE(wakes, static_cast<int>(ticks / 6) + 2);
+    EXPECT_GE(ticks + 1, ticksIn(spent) - ticksIn(std::chrono::milliseconds(400)));
+    EXPECT_LE(ticks, ticksIn(spent) + 1);
 }
 
 // The program did not run for a while: a loaded host's late ticks are all delivered, so that
 // time-outs keep their length; a suspension's seconds of them are skipped, not fired at once.
 TEST_F(HostIdleTicks, OwedTicksComeAfterADelayAndAreSkippedAfterASuspension) {
-    ticksMayWait = false;
+    quiet = 0;
     const struct {
         const char* what;
         uint64_t ticksAway;
         bool delivered;
     } cases[] = {
         {"late by a few ticks", 5, true},
-        {"suspended past the late limit", pc::host::HostBackend::maxLateTicks + 2, false},
+        {"suspended past the late limit", pc::TickSleep::maxLateTicks + 2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,7 +135,7 @@ TEST_F(HostIdleTicks, OwedTicksComeAfterADelayAndAreSkippedAfterASuspension) {
             EXPECT_LE(taken, 2u) << "the clock goes on from now";
         }
     }
-    ticksMayWait = true;
+    quiet = forever;
 }
 
 TEST_F(HostIdleTicks, DeviceThatWakesTheProgramSeesTheTicksOwed) {

@@ -442,7 +442,7 @@ TEST_F(HostPrograms, StoppedResidentGivesItsVectorUp) {
 
 TEST_F(HostPrograms, SilentClientsHoldNeitherTheTicksNorTheOtherCallers) {
     startResident("pc_owner", {"64", "RadioDRV"}, api);
-    const auto ticksCounted = [this] {
+    const auto ticksCounted = [] {
         Registers regs;
         regs.setAh(0x09);
         EXPECT_TRUE(dos::callInterrupt(api, regs));

@@ -247,6 +247,7 @@ TEST_F(IcomLinkTest, AnswerOwedToACopyIsNotTakenForTheNextFrame) {
     EXPECT_EQ(civ.answersOwed(), 1);
     civ.sendCommandData(0x06, 0x07); // a mode byte no radio has: refused
     EXPECT_EQ(civ.holdsFrame(), 1);
+    EXPECT_EQ(civ.ticksBeforeWaitEnds(1), 0u) << "a held frame may go at any tick";
     // It goes once the owed answer is in, a byte a tick, not when that answer could no longer
     // come.
     while (!late.empty()) {
@@ -272,6 +273,7 @@ TEST_F(IcomLinkTest, FrameSentOnceIsGivenUpAtItsDeadlineAndItsLateAnswerOwed) {
     sent();
     machine.runTicks(civ::replyTicks - lineTicks);
     EXPECT_EQ(civ.givenUp(), 1);
+    EXPECT_EQ(civ.ticksBeforeWaitEnds(1), 0u) << "the driver goes on from it at its next poll";
     EXPECT_EQ(civ.deadline(), 0u);
     EXPECT_TRUE(sent().empty());
     civ.sendCommandData(0x06, 0x07); // a mode byte no radio has: refused

@@ -35,14 +35,15 @@ struct Station {
     Tuner* tickWhileDestroyed = nullptr;
     int destroyedWithInterruptsOn = 0;
     const Tuner* tuner = nullptr;
-    int changedWithoutTicks = 0; // radios made or destroyed while the tuner needed no ticks
+    int changedWithoutTicks = 0; // radios made or destroyed while the tuner let ticks wait
+    uint32_t quiet[4] = {};      // by port: the driver's quiet ticks
     bool replies[4] = {};        // by port: the radio answers over its line
     // Run once inside the next poll, as an interrupt let in by a serial operation there would.
     std::function<void()> duringPoll;
     int pollDepth = 0;
     int deepestPoll = 0;
 
-    void madeOrDestroyed() { changedWithoutTicks += tuner && !tuner->needsTicks() ? 1 : 0; }
+    void madeOrDestroyed() { changedWithoutTicks += tuner && tuner->quietTicks() != 0 ? 1 : 0; }
 
     void record(const std::string& name, const char* call) { log.push_back(name + " " + call); }
     void record(const std::string& name, const char* call, double value) {
@@ -134,6 +135,9 @@ public:
     }
     void setRxFrequency(double hz) override { station.record(name, "setRxFrequency", hz); }
     void setRxMode(uint16_t mode) override { station.record(name, "setRxMode", mode); }
+    uint32_t quietTicks(uint16_t pollsPerTick) const override {
+        return station.quiet[port] / pollsPerTick;
+    }
     const RadioWatch* answerWatch() const override {
         static const SerialPort line;
         static const RadioWatch watch("recording", line);
@@ -518,22 +522,63 @@ TEST_F(TunerTest, HaltReleasesEveryObjectWithInterruptsDisabled) {
     EXPECT_THAT(station.log, IsEmpty());
 }
 
-// Radio constructors and destructors wait on ticks: while they run, and while something is
-// selected, the host must not let the ticks wait.
+// Radio constructors and destructors wait on ticks: while they run the host must not let the
+// ticks wait.
 TEST_F(TunerTest, TicksAreNeededWhileRadiosAreMadeOrDestroyed) {
     station.tuner = &tuner;
-    EXPECT_FALSE(tuner.needsTicks());
+    EXPECT_EQ(tuner.quietTicks(), resident::quietForever);
     selectAndTune();
-    EXPECT_TRUE(tuner.needsTicks());
     ASSERT_EQ(tuner.selectMode(invertingMode()), 1); // halts the first selection
     tuner.halt();
-    EXPECT_FALSE(tuner.needsTicks());
+    EXPECT_EQ(tuner.quietTicks(), resident::quietForever);
     station.failingPort = 3;
     EXPECT_EQ(tuner.selectMode(invertingMode()), 0);
-    EXPECT_FALSE(tuner.needsTicks());
+    EXPECT_EQ(tuner.quietTicks(), resident::quietForever);
     EXPECT_EQ(station.count("made"), 6); // after the first selection
     EXPECT_EQ(station.count("destroyed"), 9);
     EXPECT_EQ(station.changedWithoutTicks, 0);
+}
+
+// The ticks the tuner says it spends quiet: the fewest of its radios' while it waits on them, none
+// while its steps would go on at the next tick.
+TEST_F(TunerTest, QuietTicksAreTheRadiosWhileItWaitsOnThem) {
+    constexpr uint32_t forever = resident::quietForever;
+    const struct {
+        const char* what;
+        bool transceiver;
+        bool velocity; // given, and one tick run: the update waits on the busy receiver
+        bool rxBusy;
+        uint32_t quiet[4];
+        uint32_t expected;
+    } cases[] = {
+        {"waiting, every radio quiet",
+         false,
+         false,
+         false,
+         {0, forever, forever, forever},
+         forever},
+        {"waiting: the fewest", false, false, false, {0, 9, 4, 7}, 4},
+        {"an update that asks at the next tick", false, true, false, {0, 9, 9, 9}, 0},
+        {"an update waiting on the receiver", false, true, true, {0, 9, 6, 7}, 6},
+        {"a transceiver is polled twice a tick", true, true, true, {0, 9, 8, 0}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModeConfig mode = invertingMode();
+        mode.rx.xcvr = c.transceiver ? 1 : 0;
+        selectAndTune(mode);
+        std::copy(std::begin(c.quiet), std::end(c.quiet), station.quiet);
+        station.busy[1] = c.rxBusy;
+        if (c.velocity) {
+            tuner.setVelocity(0.00001);
+            if (c.rxBusy) {
+                tuner.tick();
+            }
+        }
+        EXPECT_EQ(tuner.quietTicks(), c.expected);
+        station.busy[1] = false;
+        tuner.halt();
+    }
 }
 
 TEST_F(TunerTest, NewSelectionHaltsThePreviousOne) {
