@@ -159,11 +159,10 @@ void IcomRadio::forgetRefused() {
 bool IcomRadio::takeFrequencyReply() {
     const int32_t step = stepFor(rxMode.value);
     const int32_t units = nearestSteps(link.replyFrequency(), step);
-    // Answering again after it was set, it is the radio the operator turns (one in another band
-    // is not): only one never set nor read shows its own.
-    const bool set = rxUnits.known || rxUnits.value != 0 || rxCheck.found();
-    int32_t known = set ? rxUnits.value : units;
-    const bool where = set && units == known;
+    // Never yet seen holding a dial, a radio set up again shows its own, as it came on.
+    const bool seen = rxUnits.known || rxCheck.found();
+    int32_t known = seen ? rxUnits.value : units;
+    const bool where = seen && units == known;
     uint16_t sendDue = 0;
     if (!rxCheck.takeDial(units, known, step, rxDoubt(), changed, sendDue)) {
         requestReadback();

@@ -147,8 +147,7 @@ TEST_F(IcomRadioTest, ReadbackAsksModeThenFrequencyAndSeesTheDialMoved) {
 // After a time-out the driver no longer knows what the radio holds: a moved dial counts once a
 // second read finds it in the same place, and is followed then, however soon after the fault;
 // the dial as sent counts at once, the link having used up any answer owed to a copy before it
-// takes the read's. Fault-free, one read is enough. A radio never yet read is judged by the dial it
-// took when it was set.
+// takes the read's. Fault-free, one read is enough. A radio never yet read shows its own.
 TEST_F(IcomRadioTest, DialMovedAfterATimeOutIsTheOperatorsOnceReadTwice) {
     const Bytes readMode = plainFrame(0x04);
     const Bytes readFrequency = plainFrame(0x03);
@@ -169,13 +168,7 @@ TEST_F(IcomRadioTest, DialMovedAfterATimeOutIsTheOperatorsOnceReadTwice) {
          1},
         {"untouched after a time-out", true, true, 0, {readMode, readFrequency}, 0},
         {"turned, fault-free", true, false, 1230, {readMode, readFrequency}, 1},
-        // The radio took a dial it was sent: the same radio, whose dial the operator turned.
-        {"never read, after a time-out",
-         false,
-         true,
-         1230,
-         {readMode, readFrequency, readMode, readFrequency},
-         1},
+        {"never read, after a time-out", false, true, 1230, {readMode, readFrequency}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

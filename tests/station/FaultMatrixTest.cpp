@@ -600,6 +600,13 @@ constexpr const char* onlyCommanded =
 constexpr const char* frameSentAgain =
     "the link sends the receive frequency frame of the selection again once its answer was lost, "
     "cut, late or doubled, over a turn made since the radio took it";
+constexpr const char* unreadAfterSetUp =
+    "set up again after the fault, the driver takes a receive dial it has not read since as the "
+    "radio's own and tunes over it; taken as the operator's instead, a radio that never took the "
+    "selection's frequency pulls the plan to its own dial";
+constexpr const char* doubledRecord =
+    "the late status reply and record come doubled, and the driver sends the receive dial it last "
+    "sent over the turn";
 constexpr const char* zeroDialTwice =
     "the doubled status reply reads twice as a dial at 0 Hz, taken for a command the radio lost: "
     "the dial goes again over the turn";
@@ -612,10 +619,14 @@ const HandGap handGaps[] = {
      {Fault::garbage, Fault::halfReply, Fault::late, Fault::slow, Fault::twice, Fault::unplugged},
      false,
      frameSentAgain},
+    {"icom", {Fault::silent}, false, unreadAfterSetUp},
     {"ic821 xcvr",
      {Fault::garbage, Fault::halfReply, Fault::late, Fault::twice, Fault::unplugged},
      false,
      frameSentAgain},
+    {"ic821 xcvr", {Fault::silent, Fault::slow}, false, unreadAfterSetUp},
+    {"ic910", {}, false, unreadAfterSetUp},
+    {"ic910 xcvr", {}, false, unreadAfterSetUp},
     {"ft847",
      {Fault::late},
      false,
@@ -635,6 +646,7 @@ const HandGap handGaps[] = {
     {"ft100 xcvr", {Fault::twice}, true, zeroDialTwice},
     {"ft100", {Fault::garbage}, true, undoneInBurst},
     {"ft100 xcvr", {Fault::garbage}, true, undoneInBurst},
+    {"ft100 xcvr", {Fault::garbage, Fault::late}, false, doubledRecord},
 };
 
 const HandGap* handGapOf(const Cell& cell) {

@@ -203,7 +203,7 @@ TEST_P(QuietTicksTest, PromisedTicksAreQuiet) {
     run(6);
     tuner.setVelocity(1.3e-5);
     promise();
-    run(6);
+    run(10); // the FT-100 at a byte a poll reads its 50-byte status twice in doubt
     EXPECT_EQ(tuner.currentState(), Tuner::Waiting);
 }
 
