@@ -46,6 +46,8 @@ struct Target {
     uint32_t baud;
     uint32_t timeoutTicks;
     std::string_view query[2]; // what a read-back asks first, by transceiver or not
+    // What a read-back resumed after noise may ask first instead ("": nothing else).
+    std::string_view resumedQuery;
     HeldSimulator (*makeSimulator)(Transmit);
     uint16_t (*waiting)(const Radio*);
 };
@@ -55,18 +57,21 @@ const Target targets[] = {
      kenwood::lineBaud,
      kenwood::replyTimeoutSeconds * 18,
      {"IF;", "IF;"},
+     "",
      holdSimulator<sim::KenwoodSimulator>,
      waitingIn<KenwoodRadio>},
     {radioTs790,
      kenwood::lineBaud,
      kenwood::replyTimeoutSeconds * 18,
      {"IF;", "IF;"},
+     "",
      holdSimulator<sim::Ts790Simulator>,
      waitingIn<Ts790Radio>},
     {radioTs2000,
      Ts2000Radio::defaultBaud,
      Ts2000Radio::replyTicks,
      {"FA;MD;", "FA;MD;"},
+     "",
      holdSimulator<sim::Ts2000Simulator>,
      waitingIn<Ts2000Radio>},
     // The CAT radios' reads by their opcode: main or satellite receive VFO, transmit status.
@@ -74,18 +79,21 @@ const Target targets[] = {
      yaesu::defaultBaud,
      yaesu::replyTicks,
      {"\x03", "\x13"},
+     "",
      holdSimulator<sim::Ft847Simulator>,
      waitingIn<Ft847Radio>},
     {radioFt817,
      yaesu::defaultBaud,
      yaesu::replyTicks,
      {"\xF7", "\xF7"},
+     "",
      holdSimulator<sim::Ft817Simulator>,
      waitingIn<Ft817Radio>},
     {radioFt100,
      yaesu::defaultBaud,
      yaesu::replyTicks,
      {"\xF7", "\xF7"},
+     "\x10", // the record read, when the status before it counted
      holdSimulator<sim::Ft100Simulator>,
      waitingIn<Ft100Radio>},
 };
@@ -161,7 +169,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!driver->isReady()) {
         atRadio.clear();
         machine.runTicks(target.timeoutTicks + 1);
-        if (!driver->isReady() && atRadio.find(target.query[xcvr]) == std::string::npos) {
+        const bool asked = atRadio.find(target.query[xcvr]) != std::string::npos ||
+                           (!target.resumedQuery.empty() &&
+                            atRadio.find(target.resumedQuery) != std::string::npos);
+        if (!driver->isReady() && !asked) {
             __builtin_trap(); // a read-back left hanging for good
         }
     }
