@@ -71,7 +71,7 @@ const Target targets[] = {
      Ts2000Radio::defaultBaud,
      Ts2000Radio::replyTicks,
      {"FA;MD;", "FA;MD;"},
-     "",
+     "FB;", // the transmit VFO alone, once the receive dial counted
      holdSimulator<sim::Ts2000Simulator>,
      waitingIn<Ts2000Radio>},
     // The CAT radios' reads by their opcode: main or satellite receive VFO, transmit status.
@@ -79,14 +79,14 @@ const Target targets[] = {
      yaesu::defaultBaud,
      yaesu::replyTicks,
      {"\x03", "\x13"},
-     "",
+     "\x23", // the transmit VFO alone, once the receive dial counted
      holdSimulator<sim::Ft847Simulator>,
      waitingIn<Ft847Radio>},
     {radioFt817,
      yaesu::defaultBaud,
      yaesu::replyTicks,
      {"\xF7", "\xF7"},
-     "",
+     "\x03", // the frequency read, when the status before it counted
      holdSimulator<sim::Ft817Simulator>,
      waitingIn<Ft817Radio>},
     {radioFt100,
