@@ -81,6 +81,7 @@ void Ic821Radio::setTxFrequency(double hz) {
 void Ic821Radio::setRxFrequency(double hz) {
     changed = 0;
     startFrequency(hz, rxUnits, rxMode.value, receiveBand(), rxBandSelected, Pending::rxFrequency);
+    rxOffered = rxOffered || pending == Pending::rxFrequency;
 }
 
 void Ic821Radio::setTxMode(uint16_t mode) {
@@ -224,6 +225,7 @@ void Ic821Radio::onRefused() {
     case rxBandsExchanged:
         band = 0;
         rxUnits.forget();
+        rxOffered = false;
         break;
     case txModeBandSelected:
         band = 0;
@@ -247,6 +249,7 @@ void Ic821Radio::onRefused() {
             return;
         }
         rxUnits.forget();
+        rxOffered = false;
         break;
     default:
         break;

@@ -136,6 +136,7 @@ void IcomRadio::forgetRefused() {
     switch (pending) {
     case Pending::rxFrequency:
         rxUnits.forget();
+        rxOffered = false;
         break;
     case Pending::txFrequency:
         txUnits.forget();
@@ -159,8 +160,8 @@ void IcomRadio::forgetRefused() {
 bool IcomRadio::takeFrequencyReply() {
     const int32_t step = stepFor(rxMode.value);
     const int32_t units = nearestSteps(link.replyFrequency(), step);
-    // Never yet seen holding a dial, a radio set up again shows its own, as it came on.
-    const bool seen = rxUnits.known || rxCheck.found();
+    // A radio never seen holding a dial, and never sent one it took, shows its own.
+    const bool seen = rxUnits.known || rxOffered || rxCheck.found();
     int32_t known = seen ? rxUnits.value : units;
     const bool where = seen && units == known;
     uint16_t sendDue = 0;
@@ -242,6 +243,7 @@ uint16_t IcomRadio::readbackMode() {
 void IcomRadio::setRxFrequency(double hz) {
     changed = 0;
     sendFrequency(hz, rxUnits, rxMode.value, Pending::rxFrequency);
+    rxOffered = rxOffered || pending == Pending::rxFrequency;
 }
 
 void IcomRadio::setRxMode(uint16_t mode) {

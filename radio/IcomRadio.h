@@ -84,6 +84,9 @@ protected:
     IcomLink link;
     uint16_t ready = 0;
     Remembered<int32_t> rxUnits;
+    // A receive frequency went and the radio did not refuse it: it may hold it, or the
+    // operator's turn of it, whatever answers were lost since.
+    bool rxOffered = false;
     Remembered<uint16_t> rxMode;
     uint16_t changed = 0;
     Remembered<int32_t> txUnits;

@@ -148,6 +148,22 @@ TEST_F(IcomRadioTest, ReadbackAsksModeThenFrequencyAndSeesTheDialMoved) {
 // second read finds it in the same place, and is followed then, however soon after the fault;
 // the dial as sent counts at once, the link having used up any answer owed to a copy before it
 // takes the read's. Fault-free, one read is enough. A radio never yet read shows its own.
+// A radio that refused the only receive frequency it was sent holds its own dial: no retune to
+// follow, and none to confirm.
+TEST_F(IcomRadioTest, DialOfARadioThatRefusedItsFrequencyIsItsOwn) {
+    IcomRadio& icom = driver();
+    radio.setSilent(true);
+    icom.setRxFrequency(435000000.0);
+    machine.runTicks(civ::replyTicks + 1);
+    radio.setSilent(false);
+    exchange(icom);
+    icom.requestReadback();
+    EXPECT_LE(ticksUntilReady(icom), 2 * civ::replyTicks + 30);
+    EXPECT_EQ(sent(), (std::vector<Bytes>{plainFrame(0x04), plainFrame(0x03)}));
+    EXPECT_EQ(icom.readbackChanged(), 0);
+    EXPECT_EQ(icom.readbackFrequency(), 145900000.0);
+}
+
 TEST_F(IcomRadioTest, DialMovedAfterATimeOutIsTheOperatorsOnceReadTwice) {
     const Bytes readMode = plainFrame(0x04);
     const Bytes readFrequency = plainFrame(0x03);
@@ -168,7 +184,13 @@ TEST_F(IcomRadioTest, DialMovedAfterATimeOutIsTheOperatorsOnceReadTwice) {
          1},
         {"untouched after a time-out", true, true, 0, {readMode, readFrequency}, 0},
         {"turned, fault-free", true, false, 1230, {readMode, readFrequency}, 1},
-        {"never read, after a time-out", false, true, 1230, {readMode, readFrequency}, 0},
+        // It took what it was sent: a moved dial is the operator's, as with one read before.
+        {"never read, after a time-out",
+         false,
+         true,
+         1230,
+         {readMode, readFrequency, readMode, readFrequency},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

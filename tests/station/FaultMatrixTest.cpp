@@ -600,10 +600,6 @@ constexpr const char* onlyCommanded =
 constexpr const char* frameSentAgain =
     "the link sends the receive frequency frame of the selection again once its answer was lost, "
     "cut, late or doubled, over a turn made since the radio took it";
-constexpr const char* unreadAfterSetUp =
-    "set up again after the fault, the driver takes a receive dial it has not read since as the "
-    "radio's own and tunes over it; taken as the operator's instead, a radio that never took the "
-    "selection's frequency pulls the plan to its own dial";
 constexpr const char* doubledRecord =
     "the late status reply and record come doubled, and the driver sends the receive dial it last "
     "sent over the turn";
@@ -619,14 +615,13 @@ const HandGap handGaps[] = {
      {Fault::garbage, Fault::halfReply, Fault::late, Fault::slow, Fault::twice, Fault::unplugged},
      false,
      frameSentAgain},
-    {"icom", {Fault::silent}, false, unreadAfterSetUp},
     {"ic821 xcvr",
      {Fault::garbage, Fault::halfReply, Fault::late, Fault::twice, Fault::unplugged},
      false,
      frameSentAgain},
-    {"ic821 xcvr", {Fault::silent, Fault::slow}, false, unreadAfterSetUp},
-    {"ic910", {}, false, unreadAfterSetUp},
-    {"ic910 xcvr", {}, false, unreadAfterSetUp},
+    {"ic821 xcvr", {Fault::slow}, true, frameSentAgain},
+    {"ic910", {Fault::late, Fault::slow}, true, frameSentAgain},
+    {"ic910 xcvr", {Fault::late, Fault::slow}, true, frameSentAgain},
     {"ft847",
      {Fault::late},
      false,
