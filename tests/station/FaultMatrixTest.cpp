@@ -644,11 +644,6 @@ const HandGap handGaps[] = {
     {"ic821 xcvr", {Fault::silent, Fault::slow}, false, unreadAfterSetUp},
     {"ic910", {}, false, unreadAfterSetUp},
     {"ic910 xcvr", {}, false, unreadAfterSetUp},
-    {"ft847",
-     {Fault::late},
-     false,
-     "two answers in a row late by two reads show a dial read before, taken for a command the "
-     "radio lost: the dial goes again over the later turn"},
     {"ft817", {Fault::late}, false, "a receive command undoes a turn made after the fault"},
     {"ft817 xcvr",
      {Fault::halfReply, Fault::late},
