@@ -77,20 +77,27 @@ DialCheck::Finding DialCheck::findingFor(int32_t readHz, int32_t knownHz, Doubt 
     const uint16_t confirmed = candidateDue && readHz == lCandidateHz;
     candidateDue = 0;
     if (doubt == Doubt::none) {
+        movedSeen = 0;
         return readHz == knownHz ? Finding::unmoved : Finding::retuned;
     }
     // Noise never fakes the exact dial sent; a late answer shows the dial as it was, even the one
     // last sent: then no single read counts.
     if (doubt == Doubt::noise && readHz == knownHz) {
+        movedSeen = 0;
         return Finding::unmoved;
     }
     if (!confirmed) {
+        movedSeen = movedSeen || readHz != knownHz;
         lCandidateHz = readHz;
         candidateDue = 1;
         return Finding::readAgain;
     }
+    const uint16_t movedBefore = movedSeen;
+    movedSeen = 0;
     if (readHz == knownHz) {
-        return Finding::unmoved;
+        // Answers late by more than one read show the dial as it was after one that found it
+        // moved: two of them agreeing do not undo the turn; the next reads decide.
+        return movedBefore && doubt == Doubt::timedOut ? Finding::readAgain : Finding::unmoved;
     }
     // Where a read found it before: what was sent since never reached the radio, or the answers
     // are the radio's from before it.

@@ -54,4 +54,6 @@ private:
     int32_t lFoundHz[4] = {};
     int32_t lCandidateHz = 0;
     uint16_t candidateDue = 0;
+    // A read since the last that counted found the dial away from where it was known.
+    uint16_t movedSeen = 0;
 };

@@ -45,10 +45,20 @@ TEST(DialCheckTest, FaultFreeReadCountsAtOnceAndInDoubtOnceASecondReadAgrees) {
          {{145901000, late, Finding::readAgain}, {145901000, late, Finding::retuned}}},
         {"after a time-out, where it was sent, twice",
          {{sent, late, Finding::readAgain}, {sent, late, Finding::unmoved}}},
+        // Two reads as sent after one that found the dial moved may be answers late by two:
+        // only a pair read after them counts.
         {"after a time-out, an old answer, then the dial as sent",
          {{145901000, late, Finding::readAgain},
           {sent, late, Finding::readAgain},
+          {sent, late, Finding::readAgain},
+          {sent, late, Finding::readAgain},
           {sent, late, Finding::unmoved}}},
+        {"after a time-out, the operator's dial, then two answers late by two reads",
+         {{145901000, late, Finding::readAgain},
+          {sent, late, Finding::readAgain},
+          {sent, late, Finding::readAgain},
+          {145901000, late, Finding::readAgain},
+          {145901000, late, Finding::retuned}}},
         // A late answer still shows the dial as sent before the operator turned it.
         {"after a time-out, a stale answer as sent, then the operator's dial",
          {{sent, late, Finding::readAgain},

@@ -76,8 +76,8 @@ constexpr uint32_t keyTicks = 2 * ticksPerSecond;
 constexpr uint16_t lastReceiveStep = 3;
 // Seconds the tuner has after the last turn before the dials are compared.
 constexpr uint32_t followTicks = 6 * ticksPerSecond;
-// A receive dial this near the downlink was set by the tuner: a pass's Doppler is far less.
-constexpr double nearDownlinkHz = 20000.0;
+// A dial this near the plan's frequency was set by the tuner: a pass's Doppler is far less.
+constexpr double nearPlanHz = 20000.0;
 // Where the dial is turned rounds the Doppler of the plan he moved by a dial step.
 constexpr double dialToleranceHz = 100.0;
 
@@ -270,18 +270,35 @@ private:
         noteDialsSet();
     }
 
-    // The selection's receive dial has reached the radio: what the operator dials before that
-    // is the tuner's to set.
+    // The selection's receive dial has reached the radio, and its transmit dial too where the
+    // operator turns that one: what he dials before is the tuner's to set. A transmit dial that
+    // never held the uplink has no offset from it to keep.
     void noteDialsSet() {
-        const double downlink = stationOf(radio).mainPlanConfig.downlinkFrequency;
-        const std::vector<uint32_t> panel = device.panel();
-        for (std::size_t i = 0; i < panel.size() && !tunedOnce; ++i) {
-            if (selected && std::abs(panel[i] - downlink) < nearDownlinkHz) {
-                tunedOnce = true;
-                rxIndex = i;
-            }
+        if (!selected || tunedOnce) {
+            return;
+        }
+        const PlanConfig plan = stationOf(radio).mainPlanConfig;
+        const std::size_t rx = dialNear(plan.downlinkFrequency);
+        // The inverting transponder's uplink.
+        const bool transmitSet =
+            !turnsTransmitDial() || dialNear(plan.uplinkValue - plan.downlinkFrequency) != noDial;
+        if (rx != noDial && transmitSet) {
+            tunedOnce = true;
+            rxIndex = rx;
         }
     }
+
+    std::size_t dialNear(double hz) const {
+        const std::vector<uint32_t> panel = device.panel();
+        for (std::size_t i = 0; i < panel.size(); ++i) {
+            if (std::abs(panel[i] - hz) < nearPlanHz) {
+                return i;
+            }
+        }
+        return noDial;
+    }
+
+    bool turnsTransmitDial() const { return radio.xcvr != 0 && device.turnTransmitDial; }
 
     // A velocity that came while an update ran starts the next at once: the table is done when
     // the tuner waits, or when it stands earlier in the table than it did.
@@ -377,7 +394,7 @@ private:
         lastTurn = resident::tickCount;
         ++turns;
         rxBeforeTurn = before[rxIndex];
-        if (radio.xcvr != 0 && device.turnTransmitDial) {
+        if (turnsTransmitDial()) {
             device.key(true);
             device.turnTransmitDial(txTurnHz);
             keyUntil = std::max(resident::tickCount, faultEnd) + keyTicks;
@@ -622,16 +639,6 @@ const HandGap handGaps[] = {
     {"ic821 xcvr", {Fault::slow}, true, frameSentAgain},
     {"ic910", {Fault::late, Fault::slow}, true, frameSentAgain},
     {"ic910 xcvr", {Fault::late, Fault::slow}, true, frameSentAgain},
-    {"ft847",
-     {Fault::late},
-     false,
-     "two answers in a row late by two reads show a dial read before, taken for a command the "
-     "radio lost: the dial goes again over the later turn"},
-    {"ft847 xcvr",
-     {Fault::silent, Fault::unplugged},
-     true,
-     "set up again after silence, the driver sends the transmit VFO before reading it, over a "
-     "transmit turn made meanwhile"},
     {"ft817", {Fault::late}, false, "a receive command undoes a turn made after the fault"},
     {"ft817 xcvr",
      {Fault::halfReply, Fault::late},
