@@ -620,9 +620,6 @@ constexpr const char* frameSentAgain =
 constexpr const char* doubledRecord =
     "the late status reply and record come doubled, and the driver sends the receive dial it last "
     "sent over the turn";
-constexpr const char* zeroDialTwice =
-    "the doubled status reply reads twice as a dial at 0 Hz, taken for a command the radio lost: "
-    "the dial goes again over the turn";
 constexpr const char* undoneInBurst = "a receive command undoes a turn made during the burst";
 
 const HandGap handGaps[] = {
@@ -639,13 +636,10 @@ const HandGap handGaps[] = {
     {"ic821 xcvr", {Fault::slow}, true, frameSentAgain},
     {"ic910", {Fault::late, Fault::slow}, true, frameSentAgain},
     {"ic910 xcvr", {Fault::late, Fault::slow}, true, frameSentAgain},
-    {"ft817", {Fault::late}, false, "a receive command undoes a turn made after the fault"},
     {"ft817 xcvr",
-     {Fault::halfReply, Fault::late},
+     {Fault::halfReply},
      false,
-     "a receive command undoes a turn made in the initial table or after the fault"},
-    {"ft100", {Fault::twice}, true, zeroDialTwice},
-    {"ft100 xcvr", {Fault::twice}, true, zeroDialTwice},
+     "a half reply in the initial table leaves the receive and transmit dials swapped"},
     {"ft100", {Fault::garbage}, true, undoneInBurst},
     {"ft100 xcvr", {Fault::garbage}, true, undoneInBurst},
     {"ft100 xcvr", {Fault::garbage, Fault::late}, false, doubledRecord},
