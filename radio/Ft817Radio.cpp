@@ -158,11 +158,25 @@ void Ft817Radio::findVfo() {
         vfoFound();
     } else if (sentToTransmitVfo()) {
         send(switchVfo, switchBack);
+    } else if (probed && sameBand(lReadFreq, lReceiveVfoHolds) && inNoBandSent(lLeftOnHolds)) {
+        // The operator's hand moves the receive dial within its band: left on a VFO in no band
+        // the driver sent to, the one looked at in the receiver's band is the receiver.
+        vfoFound();
     } else {
         // Neither VFO known by what it holds (the operator's hand): the other one is looked at,
         // and if it tells nothing either, the radio goes back to the one it was left on.
+        lLeftOnHolds = probed ? lLeftOnHolds : lReadFreq;
         send(switchVfo, probed ? switchBack : switchToLook);
     }
+}
+
+bool Ft817Radio::sameBand(int32_t tenHz, int32_t sentTenHz) {
+    return sentTenHz != 0 && DialCheck::bandOf(tenHz * 10.0) == DialCheck::bandOf(sentTenHz * 10.0);
+}
+
+bool Ft817Radio::inNoBandSent(int32_t tenHz) const {
+    return !sameBand(tenHz, lReceiveVfoHolds) && !sameBand(tenHz, lTransmitVfoHolds[0]) &&
+           !sameBand(tenHz, lTransmitVfoHolds[1]);
 }
 
 void Ft817Radio::vfoFound() {

@@ -65,6 +65,8 @@ private:
     void findVfo();
     void vfoFound();
     bool sentToTransmitVfo() const;
+    static bool sameBand(int32_t tenHz, int32_t sentTenHz);
+    bool inNoBandSent(int32_t tenHz) const;
 
     uint16_t inFlight = nothingInFlight;
     // From the first switch of a transmit sequence until the answer to the switch back.
@@ -75,5 +77,7 @@ private:
     // second may not have reached it), in 10 Hz units; the radio keeps them across set-ups.
     int32_t lReceiveVfoHolds = 0;
     int32_t lTransmitVfoHolds[2] = {};
+    // What the VFO left on held when the other was looked at.
+    int32_t lLeftOnHolds = 0;
     uint8_t reply[yaesu::frameLength];
 };
