@@ -617,8 +617,6 @@ constexpr const char* onlyCommanded =
 constexpr const char* frameSentAgain =
     "the link sends the receive frequency frame of the selection again once its answer was lost, "
     "cut, late or doubled, over a turn made since the radio took it";
-// Seen in traces: garbage or late records forget the known dial, it is sent again, and the reads
-// then fall so that a later turn lands between a read and the next update's receive command.
 constexpr const char* dialForgottenInNoise =
     "garbage or late records make the driver forget the dial and send it again, and a turn made "
     "after the fault then lands between a read and the next receive command, which undoes it";
