@@ -170,12 +170,9 @@ TEST_F(IcomBusPrograms, StationSurvivesTheBusBeingUnpluggedAndResumes) {
 // selection still sets the radios up, and is applied once it is done, with no other given.
 TEST_F(IcomBusPrograms, SelectThenTuneReachesTheDialsWithoutAnotherVelocity) {
     ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
-    const std::string selectThenTune =
-        commandLine("quint", "select FO-29", root / "out", root / "err") + " && " +
-        commandLine("quint", "tune 1e-5", root / "tuned", root / "err");
-    ASSERT_EQ(runCommand(selectThenTune), 0) << readAll(root / "err");
-    ASSERT_EQ(readAll(root / "out"), "Satellite Set to FO-29\n");
-    ASSERT_EQ(readAll(root / "tuned"), "tune using velocity = 1.000000e-005\n");
+    const auto [selected, tuned] = selectThenTune("FO-29");
+    ASSERT_EQ(selected, "Satellite Set to FO-29\n") << errors;
+    ASSERT_EQ(tuned, "tune using velocity = 1.000000e-005\n");
     const Dials want = expected(1e-5, downlink, beaconAt(1e-5));
     EXPECT_EQ(dialsBecome(want), want);
 }

@@ -491,11 +491,8 @@ TEST_P(SatelliteModeRadio, TransmitOffsetOutlivesAFiveSecondSilence) {
 // The velocity given right after the selection, while its commands still run, is not lost.
 TEST_P(SatelliteModeRadio, VelocityRightAfterTheSelectionReachesTheDials) {
     ASSERT_EQ(quint("load"), "Quintrel TSR Loaded\n");
-    const std::string selectThenTune =
-        commandLine("quint", "select FO-29", root / "out", root / "err") + " && " +
-        commandLine("quint", "tune 1e-5", root / "tuned", root / "err");
-    ASSERT_EQ(runCommand(selectThenTune), 0) << readAll(root / "err");
-    ASSERT_EQ(readAll(root / "tuned"), "tune using velocity = 1.000000e-005\n");
+    const auto [selected, tuned] = selectThenTune("FO-29");
+    ASSERT_EQ(tuned, "tune using velocity = 1.000000e-005\n") << errors;
     EXPECT_EQ(dialBecomes(expected(1e-5, downlink)), expected(1e-5, downlink));
 }
 

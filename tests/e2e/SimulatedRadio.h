@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace e2e {
 
@@ -190,6 +191,19 @@ protected:
                             const fs::path& out, const fs::path& err) const {
         return "cd '" + (root / "work").string() + "' && QVCOM1='" + comDevice + "' '" + bin + "/" +
                program + "' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    }
+    // `quint select <satellite> && quint tune 1e-5` as one command line, as the README gives it:
+    // what each printed, or "" for both when the line failed.
+    std::pair<std::string, std::string> selectThenTune(const std::string& satellite) {
+        const std::string line =
+            commandLine("quint", "select " + satellite, root / "out", root / "err") + " && " +
+            commandLine("quint", "tune 1e-5", root / "tuned", root / "err");
+        const int status = runCommand(line);
+        errors = readAll(root / "err");
+        if (status != 0) {
+            return {};
+        }
+        return {readAll(root / "out"), readAll(root / "tuned")};
     }
     std::string tune(double v) {
         char text[64];
