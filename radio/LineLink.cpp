@@ -117,19 +117,37 @@ uint16_t LineLink::awaitLine() {
     }
 }
 
-// Read as lines, any byte waiting may end one, and the next poll takes it whole. Counted in, a
-// byte waiting may complete the reply or be noise: only bytes already taken count ahead.
+// Read as lines, only a terminator waiting can end one at the next poll. Counted in, bytes
+// waiting that go on the reply as it stands are as good as taken; any other may be noise, which
+// the next poll passes over.
 uint32_t LineLink::ticksBeforeWaitEnds(uint32_t bytesPerTick) const {
-    if (awaitedLength == 0 || waitingToRead() != 0) {
-        return ticksBeforeReply(0, bytesPerTick, replyDeadline);
-    }
     const uint32_t beforeDeadline = resident::ticksBefore(replyDeadline);
-    if (count < awaitedLength) {
+    const uint16_t waiting = waitingToRead();
+    if (awaitedLength == 0) {
+        return waiting != 0 && countReceived(terminator) != 0 ? 0 : beforeDeadline;
+    }
+    if (waiting != 0 && !waitingGoesOnReply(waiting)) {
+        return 0;
+    }
+    if (count + waiting < awaitedLength) {
         return beforeDeadline; // only more bytes can complete it
     }
     const uint32_t toCount = static_cast<uint32_t>(awaitedLength - counted);
     const uint32_t perTick = bytesPerTick != 0 ? bytesPerTick : 1;
     return toCount == 0 ? 0 : std::min(beforeDeadline, (toCount - 1) / perTick);
+}
+
+bool LineLink::waitingGoesOnReply(uint16_t waiting) const {
+    if (count + waiting > awaitedLength) {
+        return false;
+    }
+    for (uint16_t i = 0; i < waiting; ++i) {
+        const int16_t byte = peekReceived(i);
+        if (byte < 0 || !fits(awaitedShape[count + i], static_cast<uint8_t>(byte))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void LineLink::reset() {

@@ -93,6 +93,8 @@ private:
     void passOverOlderReplies();
     // A whole reply waits `at` bytes into the receive ring.
     bool waitsWhole(uint16_t at) const;
+    // The `waiting` bytes in the receive ring fit the reply where they fall, none beyond it.
+    bool waitingGoesOnReply(uint16_t waiting) const;
     int16_t takeByte();
 
     uint32_t replyDeadline = 0;

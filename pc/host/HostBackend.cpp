@@ -170,13 +170,14 @@ int HostBackend::waitTimeoutMs(bool mayServe, uint32_t quiet, int64_t deadlineNs
     if (const int64_t drop = exchange_.nextDropNs(); mayServe && drop != 0) {
         sooner(drop - now);
     }
-    if (quiet != 0) {
+    // With interrupts off a tick cannot be taken; it waits in the timerfd until they are on.
+    if (machine_->interruptsEnabled()) {
         sooner(startNs_ + static_cast<int64_t>(ticks_.wakeTick(quiet)) * tickNs - now);
     }
     if (deadlineNs != 0) {
         sooner(deadlineNs - now);
     }
-    return waitNs < 0 ? -1 : static_cast<int>(waitNs / 1000000 + 1);
+    return waitNs < 0 ? -1 : static_cast<int>((waitNs + 999999) / 1000000); // never early
 }
 
 void HostBackend::setWaitedOn(int fd, bool wanted, bool& registered) {
@@ -193,12 +194,30 @@ void HostBackend::setWaitedOn(int fd, bool wanted, bool& registered) {
     registered = wanted;
 }
 
+void HostBackend::writeBeforeWaiting(PendingWrite& device) {
+    if (std::find(pendingWrites_.begin(), pendingWrites_.end(), &device) == pendingWrites_.end()) {
+        pendingWrites_.push_back(&device);
+    }
+}
+
+void HostBackend::forgetWrite(PendingWrite& device) {
+    std::erase(pendingWrites_, &device);
+}
+
+// A write may lose its device, which the program sees before it decides how long to sleep.
+void HostBackend::writePending() {
+    for (std::size_t i = 0; i < pendingWrites_.size(); ++i) {
+        pendingWrites_[i]->writeNow();
+    }
+    pendingWrites_.clear();
+}
+
 HostBackend::PollResult HostBackend::pollOnce(int extraFd, bool mayServe, int64_t deadlineNs) {
+    writePending();
     const uint32_t quiet = quietTicks(mayServe);
-    // With interrupts off a tick cannot be taken; it waits in the timerfd until they are on.
-    // While the program sleeps through quiet ticks, the timerfd counts them and the next wake,
-    // at the first tick that may show something or on whatever comes first, delivers them all.
-    setWaitedOn(timerFd_, machine_->interruptsEnabled() && quiet == 0, timerWaited_);
+    // The timerfd is never waited on, only read: it counts the ticks, and the wait ends at the
+    // next tick the program must be awake for (the next one unless it is quiet), or on whatever
+    // comes first, when the ticks owed until then are delivered before anything else.
     if (quiet != 0) {
         ticks_.sleep(quiet);
     }
@@ -214,18 +233,13 @@ HostBackend::PollResult HostBackend::pollOnce(int extraFd, bool mayServe, int64_
                                    waitTimeoutMs(mayServe, quiet, deadlineNs));
     setWaitedOn(extraFd, false, extraWaited);
     bool callsReady = false;
-    if (quiet != 0 && count != 0) {
-        // Whatever woke the program sees the tick count of now.
-        nextTickNs_ = 0;
-        catchUp(*machine_);
+    if (count > 0 && machine_->interruptsEnabled()) {
+        catchUp(*machine_); // whatever woke the program sees the ticks owed until now
     }
     for (int i = 0; i < count; ++i) {
         const int fd = ready[static_cast<std::size_t>(i)].data.fd;
         const short revents = static_cast<short>(ready[static_cast<std::size_t>(i)].events);
-        if (fd == timerFd_) {
-            nextTickNs_ = 0; // catchUp reads the timerfd now
-            result.over = true;
-        } else if (fd == stopPipe[0]) {
+        if (fd == stopPipe[0]) {
             char drain[16];
             [[maybe_unused]] ssize_t n = ::read(stopPipe[0], drain, sizeof(drain));
             result.over = true;

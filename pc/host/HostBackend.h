@@ -13,6 +13,7 @@
 #include "pc/host/HostProcess.h"
 #include "pc/host/KeySocket.h"
 #include "pc/host/LoadLock.h"
+#include "pc/host/PendingWrite.h"
 #include "pc/host/PosixDosHost.h"
 #include "pc/host/RuntimeDirectory.h"
 #include "pc/host/SocketExchange.h"
@@ -61,6 +62,10 @@ public:
     // ready, and may raise an IRQ line; the interrupt is delivered after it returns.
     void watch(int fd, short events, std::function<void(short revents)> ready);
     void unwatch(int fd);
+    // `device` writes its bytes before the program next waits (once however often it asks);
+    // a device going away forgets its turn.
+    void writeBeforeWaiting(PendingWrite& device);
+    void forgetWrite(PendingWrite& device);
 
     // Waits until `fd` can be read, at most `limitNs`, serving this program's vectors and
     // delivering its interrupts (when enabled) meanwhile: a program waiting on a call still
@@ -105,6 +110,7 @@ private:
     // the first time, and the program stops.
     void failed(const char* what);
     void runDueEvents();
+    void writePending();
     Time hostNow() const;
 
     Machine* machine_ = nullptr;
@@ -116,13 +122,13 @@ private:
     int timerFd_ = -1;
     // Every descriptor the program waits on stays registered here between wakes.
     int epoll_ = -1;
-    bool timerWaited_ = false;
     bool stopWaited_ = false;
     bool callsWaited_ = false;
     TickSleep ticks_;
     uint64_t ticksDelivered_ = 0;
     // What runs when a watched descriptor is ready; the events stay in the epoll set.
     std::map<int, std::function<void(short)>> watches_;
+    std::vector<PendingWrite*> pendingWrites_;
     int servingDepth_ = 0;
     std::string failure_; // before the machine is known it is logged at the start
     std::string callEvents_;

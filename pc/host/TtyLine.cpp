@@ -33,6 +33,7 @@ TtyLine::TtyLine(HostBackend& backend, EventQueue& events, std::string path)
     : backend_(backend), events_(events), device_(std::move(path)) {}
 
 TtyLine::~TtyLine() {
+    backend_.forgetWrite(*this);
     events_.cancel(delivery_);
     events_.cancel(reopen_);
     if (fd_ >= 0) {
@@ -170,8 +171,8 @@ void TtyLine::watch() {
     if (incoming_.size() < readAhead) {
         events |= POLLIN;
     }
-    if (!outgoing_.empty()) {
-        events |= POLLOUT;
+    if (!outgoing_.empty() && !writeDue_) {
+        events |= POLLOUT; // the tty took only part of them
     }
     if (events != watched_) {
         watched_ = events;
@@ -221,13 +222,31 @@ void TtyLine::writePending() {
     }
 }
 
-// The bytes of one wake go to the tty in one write, when the program next waits; the tty's
-// driver sends them at the line's baud rate, one after the other, as the UART would have.
+// The bytes of one wake go to the tty in one write, just before the program next waits; the
+// tty's driver sends them at the line's baud rate, one after the other, as the UART would have.
 void TtyLine::transmit(uint8_t byte) {
     if (fd_ < 0) {
         return; // nobody at the other end
     }
     outgoing_.push_back(static_cast<char>(byte));
+    if (!writeDue_) {
+        writeDue_ = true;
+        backend_.writeBeforeWaiting(*this);
+    }
+}
+
+void TtyLine::writeNow() {
+    writeDue_ = false;
+    if (fd_ < 0) {
+        return;
+    }
+    if (!outgoing_.empty()) {
+        writePending();
+    }
+    if (fd_ < 0) {
+        lookAgainLater();
+        return;
+    }
     watch();
 }
 

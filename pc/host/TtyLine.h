@@ -10,6 +10,7 @@
 
 #include "pc/EventQueue.h"
 #include "pc/UartLine.h"
+#include "pc/host/PendingWrite.h"
 #include "pc/host/TtyDevice.h"
 
 #include <cstdint>
@@ -21,7 +22,7 @@ namespace pc::host {
 
 class HostBackend;
 
-class TtyLine : public UartLine {
+class TtyLine : public UartLine, private PendingWrite {
 public:
     static constexpr Time reopenInterval = pitHz;
     // Bytes read ahead of the UART; the tty is not read while this many wait.
@@ -53,6 +54,7 @@ private:
     void watch();
     void onReady(short revents);
     ssize_t readAvailable();
+    void writeNow() override;
     void writePending();
     void writeQueuedFirst();
     void deliverNext();
@@ -69,6 +71,7 @@ private:
     bool rts_ = false;
     std::deque<uint8_t> incoming_;
     std::string outgoing_;
+    bool writeDue_ = false; // outgoing_ waits for the backend's turn, not for the tty
     EventQueue::Id delivery_ = 0;
     bool delivering_ = false;
     EventQueue::Id reopen_ = 0;
