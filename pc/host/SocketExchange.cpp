@@ -619,31 +619,35 @@ bool SocketExchange::read(const std::string& path, uint8_t n, uint16_t offset,
     return true;
 }
 
-void SocketExchange::accept(int listener, int64_t nowNs) {
+bool SocketExchange::accept(int listener, int64_t nowNs, Machine* machine) {
     const auto l = listeners_.find(listener);
     if (l == listeners_.end()) {
-        return;
+        return false;
     }
-    for (;;) {
-        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) {
-            return;
-        }
-        ++connectionsTaken_;
-        if (!peerIsUs(fd)) {
-            ::close(fd);
-            continue;
-        }
-        if (clients_.size() >= maxClients) {
-            const auto oldest = std::min_element(
-                clients_.begin(), clients_.end(), [](const auto& a, const auto& b) {
-                    return a.second.acceptedNs < b.second.acceptedNs;
-                });
-            drop(oldest->first);
-        }
-        clients_[fd] = {l->second, nowNs};
-        track(fd);
+    // One a wake: the listener stays readable while more wait.
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+        return false;
     }
+    ++connectionsTaken_;
+    if (!peerIsUs(fd)) {
+        ::close(fd);
+        return false;
+    }
+    // A caller sends its request as it connects: mostly it is there already.
+    if (machine != nullptr && serveIfCome(*machine, fd, l->second)) {
+        return true;
+    }
+    if (clients_.size() >= maxClients) {
+        const auto oldest =
+            std::min_element(clients_.begin(), clients_.end(), [](const auto& a, const auto& b) {
+                return a.second.acceptedNs < b.second.acceptedNs;
+            });
+        drop(oldest->first);
+    }
+    clients_[fd] = {l->second, nowNs};
+    track(fd);
+    return false;
 }
 
 void SocketExchange::drop(int client) {
@@ -674,7 +678,7 @@ bool SocketExchange::takeCalls(Machine& machine, int64_t nowNs) {
     for (int i = 0; i < count; ++i) {
         const int fd = ready[static_cast<std::size_t>(i)].data.fd;
         if (listeners_.contains(fd)) {
-            accept(fd, nowNs);
+            served = accept(fd, nowNs, served ? nullptr : &machine) || served;
         }
     }
     return served;
@@ -711,10 +715,18 @@ void SocketExchange::serve(Machine& machine, int client) {
     const uint8_t n = c->second.vector;
     clients_.erase(c);
     untrack(client);
-    const int fd = client;
+    if (!serveIfCome(machine, client, n)) {
+        ::close(client); // it was readable: the caller is gone
+    }
+}
+
+bool SocketExchange::serveIfCome(Machine& machine, int fd, uint8_t n) {
     std::array<uint8_t, wire::maxRequest + 1> request{};
     Received r;
     receive(fd, request.data(), request.size(), r);
+    if (r.size < 0 && errno == EAGAIN) {
+        return false;
+    }
     wire::RequestHeader header{};
     std::memcpy(&header, request.data(), sizeof(header));
     const bool wellFormed =
@@ -728,7 +740,7 @@ void SocketExchange::serve(Machine& machine, int client) {
           r.size == static_cast<ssize_t>(sizeof(header))));
     if (!wellFormed) {
         ::close(fd);
-        return;
+        return true;
     }
     std::array<uint8_t, wire::maxResponse> response{};
     wire::ResponseHeader reply{wire::responseMagic, 0, 0, 0, 0, 0, header.regs};
@@ -762,6 +774,7 @@ void SocketExchange::serve(Machine& machine, int client) {
     std::memcpy(response.data(), &reply, sizeof(reply));
     sendPlain(fd, response.data(), sizeof(reply) + reply.answerLength + reply.dataLength);
     ::close(fd);
+    return true;
 }
 
 } // namespace pc::host

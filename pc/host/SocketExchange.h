@@ -49,8 +49,8 @@ public:
     // Readable while a listener has a connection or a client has sent its request: the one
     // descriptor the event loop waits on for calls.
     int callsReady() const { return calls_; }
-    // Without waiting: serves one request that has come, takes the connections waiting, and
-    // drops clients silent for too long. True when a call was served.
+    // Without waiting: serves one request that has come, takes a connection waiting on each
+    // listener, and drops clients silent for too long. True when a call was served.
     bool takeCalls(Machine& machine, int64_t nowNs);
     // When the first client still silent is to be dropped; 0 when none waits.
     int64_t nextDropNs() const;
@@ -108,10 +108,14 @@ private:
     bool allPublished_ = true;
     HostBackend& backend_;
     void drop(int client);
-    // Takes every connection waiting on `listener`; nothing waits for their requests here.
-    void accept(int listener, int64_t nowNs);
+    // Takes a connection waiting on `listener`. Its request is served at once when it has come
+    // and `machine` may serve one now (true then); else it is waited for, never here.
+    bool accept(int listener, int64_t nowNs, Machine* machine);
     // Serves the request that has come on a client's connection, or refuses it.
     void serve(Machine& machine, int client);
+    // The same for a connection to vector `n` not waited on; false, leaving it open, when its
+    // request has not come yet.
+    bool serveIfCome(Machine& machine, int fd, uint8_t n);
     // Drops the clients that have said nothing for too long, but those that just spoke.
     void dropSilent(int64_t nowNs, const std::vector<int>& spoken);
     void track(int fd) const;
