@@ -13,8 +13,8 @@ public:
     // Ticks owed beyond those slept through are a loaded host's; after more than this the
     // program was suspended, and the ticks owed are skipped.
     static constexpr uint64_t maxLateTicks = 3 * 18;
-    // The longest sleep: a program with nothing to do still takes its ticks this often.
-    static constexpr uint64_t longestSleep = 6 * 18;
+    // The longest sleep: a program with nothing to do still takes its ticks once a minute.
+    static constexpr uint64_t longestSleep = 60 * 18;
 
     // The timer's tick (counted from its start) that must come on time when the program is
     // quiet for the `quiet` ticks after the last one taken.

@@ -90,6 +90,13 @@ protected:
         ASSERT_EQ(run(name, args), 0x0300);
         residents.push_back(pidAt(n));
     }
+    // The connections the owner of `api` has taken, this call's own among them.
+    static uint16_t connectionsTaken() {
+        Registers regs;
+        regs.setAh(0x0B);
+        EXPECT_TRUE(dos::callInterrupt(api, regs));
+        return regs.ax;
+    }
     pid_t pidAt(uint8_t n) {
         Registers regs;
         regs.setAh(0x05);
@@ -164,12 +171,6 @@ TEST_F(HostPrograms, AnswerComesBackIntoTheCallersBuffer) {
 // What each way of reaching another program's vector costs its owner in connections.
 TEST_F(HostPrograms, EachCallOrReadIsOneConnectionAndAskingForTheOwnerIsNone) {
     startResident("pc_owner", {"64", "RadioDRV"}, api);
-    const auto connectionsTaken = [] {
-        Registers regs;
-        regs.setAh(0x0B);
-        EXPECT_TRUE(dos::callInterrupt(api, regs));
-        return regs.ax;
-    };
     const struct {
         const char* what;
         void (*reach)();
@@ -400,6 +401,25 @@ TEST_F(HostPrograms, MalformedRequestsAreRefusedAndTheOwnerGoesOn) {
     regs.setAh(0x01);
     ASSERT_TRUE(dos::callInterrupt(api, regs, nameAndDouble("RS-12", 1.0)));
     EXPECT_EQ(regs.ax, 5);
+}
+
+// Most callers' requests are there as their connection is taken, and are served at once; one that
+// comes later is waited for and served as well.
+TEST_F(HostPrograms, RequestSentAfterItsConnectionWasTakenIsServed) {
+    startResident("pc_owner", {"64", "RadioDRV"}, api);
+    const uint16_t before = connectionsTaken();
+    const std::vector<int> client = e2e::silentClients(dir, api, 1);
+    ASSERT_EQ(client.size(), 1u);
+    uint16_t counts = 0;
+    ASSERT_TRUE(eventually([&] { return connectionsTaken() - before - ++counts == 1; }));
+    const auto good = request(pc::host::wire::callKind, api, 0, 0);
+    ASSERT_EQ(::send(client[0], good.data(), good.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(good.size()));
+    pollfd p{client[0], POLLIN, 0};
+    char reply[512];
+    EXPECT_EQ(::poll(&p, 1, 5000) == 1 ? ::recv(client[0], reply, sizeof(reply), 0) : -1,
+              static_cast<ssize_t>(sizeof(pc::host::wire::ResponseHeader)));
+    ::close(client[0]);
 }
 
 TEST_F(HostPrograms, CallFromAnotherUserIsRefused) {

@@ -112,6 +112,24 @@ TEST_F(HostSerialLine, BytesSentBeforeThePortClosesStillGoOut) {
     EXPECT_EQ(radioReadsFirst(), command);
 }
 
+// More than the tty takes at once: the rest goes out as the radio's end reads, with nothing else
+// sent to move it on.
+TEST_F(HostSerialLine, BytesTheTtyCannotTakeYetFollowAsItDoes) {
+    std::string block(64 * 1024, '\0');
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        block[i] = static_cast<char>('A' + i % 26);
+    }
+    send(block);
+    std::string got;
+    EXPECT_TRUE(idleUntil([&] {
+        for (std::string more; !(more = radio.terminal.read()).empty();) {
+            got += more;
+        }
+        return got.size() >= block.size();
+    }));
+    EXPECT_TRUE(got == block) << got.size() << " of " << block.size() << " bytes";
+}
+
 TEST_F(HostSerialLine, ReplyReachesTheHandlerAllAtOnce) {
     out(Uart::interruptEnable, Uart::receivedDataInterrupt);
     radio.terminal.write(command);
