@@ -78,7 +78,7 @@ public:
         return exchange_.call(path(), n_, regs, data, answer);
     }
     bool read(uint16_t offset, std::span<uint8_t> out) const override {
-        return exchange_.read(path(), n_, offset, out);
+        return exchange_.readEntry(name_, n_, offset, out);
     }
     std::string name() const override { return name_; }
     bool isOwned() const override { return exchange_.goneBehind(name_).empty(); }
@@ -106,6 +106,23 @@ long socketOwner(const std::string& name) {
 
 std::string beforeName(const std::string& name) {
     return name + ".before";
+}
+
+std::string entryName(const std::string& name) {
+    return name + ".entry";
+}
+
+// Only a regular file of this user, never through a link, and never waiting for a writer.
+bool readEntryCopy(const std::string& path, uint16_t offset, std::span<uint8_t> out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    const bool read = ours && ::pread(fd, out.data(), out.size(), offset) >= 0;
+    ::close(fd);
+    return read;
 }
 
 std::string readLink(const std::string& path) {
@@ -374,6 +391,7 @@ void SocketExchange::closeOwn(uint8_t n, bool handOn) {
         ::unlink(socketPath.c_str());
     }
     ::unlink((directory_ + "/" + beforeName(own.name)).c_str());
+    ::unlink((directory_ + "/" + entryName(own.name)).c_str());
     untrack(own.listener);
     ::close(own.listener);
     listeners_.erase(own.listener);
@@ -407,6 +425,7 @@ void SocketExchange::reap(const std::string& name) {
         ::unlink(path.c_str());
     }
     ::unlink(before.c_str());
+    ::unlink((directory_ + "/" + entryName(name)).c_str());
 }
 
 void SocketExchange::reapAll() {
@@ -467,7 +486,10 @@ void SocketExchange::publish(Machine& machine, uint8_t n, const Vector& vector) 
         const std::string vacancy = own_.count(n) ? std::string() : vacancyBehindHooks(n);
         if (listen(machine, n, !vacancy.empty()) < 0) {
             allPublished_ = false;
-        } else if (!vacancy.empty()) {
+            return;
+        }
+        writeEntryCopy(own_[n].name, vector.target());
+        if (!vacancy.empty()) {
             takePlace(machine, n, vacancy);
         } else if (!pointLink(n, own_[n].name)) {
             const std::string why =
@@ -498,6 +520,39 @@ void SocketExchange::takePlace(Machine& machine, uint8_t n, const std::string& g
         pc::logEvent(machine, why.c_str());
         allPublished_ = false;
     }
+}
+
+// Under a private name, then renamed over the copy: a reader sees the old record or the new one.
+void SocketExchange::writeEntryCopy(const std::string& name,
+                                    std::span<const uint8_t> record) const {
+    const std::string path = directory_ + "/" + entryName(name);
+    const std::string temporary = path + ".new";
+    ::unlink(temporary.c_str());
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return;
+    }
+    const bool written =
+        ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
+    ::close(fd);
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+    }
+}
+
+bool SocketExchange::readEntry(const std::string& name, uint8_t n, uint16_t offset,
+                               std::span<uint8_t> out) {
+    const std::string owner = pastForwarders(name);
+    if (owner.find('/') == std::string::npos) {
+        if (!listensAsUs(directory_ + "/" + owner)) {
+            return false; // gone
+        }
+        if (readEntryCopy(directory_ + "/" + entryName(owner), offset, out)) {
+            return true;
+        }
+    }
+    return read(directory_ + "/" + name, n, offset, out);
 }
 
 int SocketExchange::connectTo(const std::string& path) {

@@ -4,12 +4,14 @@
 // hook can still reach the owner it replaced through that owner's own socket name. A hook that
 // ends while another hooked in front of it leaves a link under its socket name to the one it had
 // replaced: residents may stop in any order and every chain still reaches those that run.
-// A call or a read of an entry record is one connection; whether an owner is there is found by
-// its call failing, or, asked alone, without connecting to it. Each socket that replaced an owner
-// names it in a link "<socket>.before", so that a program killed without a word is passed over
-// later just as one that ended cleanly. When the owner behind live hooks is gone, the vector is
-// free: the next program to take it takes the gone one's place behind them, its socket name
-// becoming a link to the new socket, so the hooks pass their calls on to the new owner.
+// A call is one connection. An entry record is read without one: each socket's owner leaves a
+// copy of its record beside it ("<socket>.entry", made once and replaced whole), which is read
+// once the owner is found listening; an owner that left none is asked. Whether an owner is there
+// is found by its call failing, or, asked alone, without connecting to it. Each socket that
+// replaced an owner names it in a link "<socket>.before", so that a program killed without a word
+// is passed over later just as one that ended cleanly. When the owner behind live hooks is gone,
+// the vector is free: the next program to take it takes the gone one's place behind them, its
+// socket name becoming a link to the new socket, so the hooks pass their calls on to the new owner.
 #pragma once
 
 #include "pc/Vector.h"
@@ -61,6 +63,8 @@ public:
     bool call(const std::string& path, uint8_t n, Registers& regs, std::span<const uint8_t> data,
               std::span<uint8_t> answer);
     bool read(const std::string& path, uint8_t n, uint16_t offset, std::span<uint8_t> out);
+    // The entry record of the owner that socket `name` leads to, from its copy when it left one.
+    bool readEntry(const std::string& name, uint8_t n, uint16_t offset, std::span<uint8_t> out);
 
     // Down from socket `name` through the owners each hook replaced: the first name nobody
     // listens on any more, or empty when the chain ends at an owner that is there.
@@ -84,6 +88,8 @@ private:
     // The gone owner's socket name behind the live hooks at n, or empty when there is none.
     std::string vacancyBehindHooks(uint8_t n) const;
     void takePlace(Machine& machine, uint8_t n, const std::string& gone);
+    // The copy of a socket's entry record beside it; a failure leaves callers asking the owner.
+    void writeEntryCopy(const std::string& name, std::span<const uint8_t> record) const;
     // Gives the vector up. `handOn`: callers go on to the program it was taken from, through
     // the link when this program still holds it, else through this program's socket name, which
     // whoever hooked in front of it calls.

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -22,6 +24,7 @@
 #include <string>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -169,7 +172,7 @@ TEST_F(HostPrograms, AnswerComesBackIntoTheCallersBuffer) {
 }
 
 // What each way of reaching another program's vector costs its owner in connections.
-TEST_F(HostPrograms, EachCallOrReadIsOneConnectionAndAskingForTheOwnerIsNone) {
+TEST_F(HostPrograms, EachCallIsOneConnectionAndReadingTheRecordOrAskingForTheOwnerIsNone) {
     startResident("pc_owner", {"64", "RadioDRV"}, api);
     const struct {
         const char* what;
@@ -192,7 +195,7 @@ TEST_F(HostPrograms, EachCallOrReadIsOneConnectionAndAskingForTheOwnerIsNone) {
              EXPECT_TRUE(dos::chainTo(saved, regs, nameAndDouble("AO-07", 2.5)));
          },
          1},
-        {"reading the entry record", [] { EXPECT_EQ(signature(api, 8), "RadioDRV"); }, 1},
+        {"reading the entry record", [] { EXPECT_EQ(signature(api, 8), "RadioDRV"); }, 0},
         {"asking whether it is owned", [] { EXPECT_FALSE(dos::getVector(api).isNull()); }, 0},
         {"asking whether it is free", [] { EXPECT_FALSE(dos::isFreeForPrograms(api)); }, 0},
     };
@@ -208,6 +211,12 @@ TEST_F(HostPrograms, VectorOfAProgramKilledOutrightReadsAsNull) {
     startResident("pc_owner", {"64", "RadioDRV"}, api);
     const pc::Vector saved = dos::getVector(api);
     ::kill(residents.back(), SIGKILL);
+    // The copy of its record it left is not read: nobody listens behind it.
+    EXPECT_TRUE(eventually([&] {
+        std::array<uint8_t, 8> record{};
+        dos::readVectorTarget(saved, 10, record);
+        return record == std::array<uint8_t, 8>{};
+    }));
     EXPECT_TRUE(eventually([] { return dos::getVector(api).isNull(); }));
     EXPECT_EQ(signature(api, 8), std::string(8, '\0'));
     Registers regs;
@@ -216,6 +225,39 @@ TEST_F(HostPrograms, VectorOfAProgramKilledOutrightReadsAsNull) {
     EXPECT_EQ(regs.ax, 0x0100);
     // The vector is free again for the next program.
     startResident("pc_owner", {"64", "RadioDRV"}, api);
+}
+
+// The copy of an owner's entry record is read only as a regular file of this user; in place of
+// anything else the owner is asked.
+TEST_F(HostPrograms, EntryRecordCopyIsReadOnlyAsARegularFileOfOurs) {
+    startResident("pc_owner", {"64", "RadioDRV"}, api);
+    const fs::path copy =
+        fs::path(dir) / (fs::read_symlink(fs::path(dir) / "int64").string() + ".entry");
+    const fs::path imposter = fs::path(dir) / "imposter";
+    std::FILE* f = std::fopen(imposter.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("0123456789Imposter", f);
+    std::fclose(f);
+    const struct {
+        const char* what;
+        bool (*replace)(const fs::path& copy, const fs::path& imposter);
+    } cases[] = {
+        {"a link to another file",
+         [](const fs::path& c, const fs::path& i) { return ::symlink(i.c_str(), c.c_str()) == 0; }},
+        {"a pipe nobody writes to",
+         [](const fs::path& c, const fs::path&) { return ::mkfifo(c.c_str(), 0600) == 0; }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(copy))) << c.what;
+        const std::string original = copy.string() + ".original";
+        fs::rename(copy, original);
+        ASSERT_TRUE(c.replace(copy, imposter)) << c.what;
+        const uint16_t before = connectionsTaken();
+        EXPECT_EQ(signature(api, 8), "RadioDRV") << c.what;
+        EXPECT_EQ(connectionsTaken() - before - 1, 1) << c.what << ": the owner was not asked";
+        fs::remove(copy);
+        fs::rename(original, copy);
+    }
 }
 
 TEST_F(HostPrograms, HookedVectorPassesCallsOnToThePreviousOwner) {
