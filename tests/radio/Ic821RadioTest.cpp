@@ -224,6 +224,20 @@ TEST_F(Ic821RadioTest, FrequencyRefusedInBothArrangementsIsGivenUp) {
     }
 }
 
+// A receive frequency given up on never reached the dial: the next read takes the dial the radio
+// shows at once, as no retune by the operator, without a second read to confirm it.
+TEST_F(Ic821RadioTest, DialReadAfterAGivenUpReceiveFrequencyIsNoRetune) {
+    radio.subBand().hz = 435950000; // the exchange leaves a 70 cm dial on the main band
+    Ic821Radio& ic = driver(radioIc910, 0);
+    ic.setRxFrequency(435800000.0);
+    run(ic);
+    ic.setRxFrequency(600000000.0); // in no band of the radio
+    run(ic);
+    ic.requestReadback();
+    EXPECT_EQ(run(ic), (std::vector<Bytes>{frame(0x04), frame(0x03)}));
+    EXPECT_EQ(ic.readbackChanged(), 0);
+}
+
 TEST_F(Ic821RadioTest, RefusedBandSelectionIsSentAgainByTheNextCall) {
     Ic821Radio& ic = driver(radioIc910, 1);
     radio.refuseSelection = true;

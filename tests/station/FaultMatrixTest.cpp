@@ -171,6 +171,9 @@ public:
         current = this;
         machine.setVector(pc::Machine::userTickVector, pc::Vector(onTick));
         bytesArrived = onBytes;
+        if (device.echoApart) {
+            device.echoApart([this](std::string_view echo) { echoed(echo); });
+        }
         machine.bus().out(0x21, 0xFA);
         machine.bus().out(0xA1, 0xFF);
     }
@@ -438,6 +441,16 @@ private:
         connection.line().send(bytes);
     }
 
+    // A CI-V bus hands the PC's bytes straight back: noise on the line mangles them, but a radio
+    // slow, late or twice with its answers leaves them as they were sent.
+    void echoed(std::string_view echo) {
+        if (active && fault->fault == Fault::garbage) {
+            connection.line().send(sim::lineNoise(echo.size(), seed));
+            return;
+        }
+        connection.line().send(echo);
+    }
+
     void fromDevice(std::string_view reply) {
         if (!active) {
             deliver(reply);
@@ -615,8 +628,12 @@ struct HandGap {
 constexpr const char* onlyCommanded =
     "only commanded: the tuner never reads its dial, so cannot follow a turn";
 constexpr const char* frameSentAgain =
-    "the link sends the receive frequency frame of the selection again once its answer was lost, "
-    "cut, late or doubled, over a turn made since the radio took it";
+    "the link sends the receive frequency frame of the selection again at its time-out when the "
+    "radio heard it and set the dial but its answer was lost in noise, cut or late: a turn made "
+    "since the radio took it is undone by the copy";
+constexpr const char* copySentTwiceOnReturn =
+    "the line back in the tick a time-out sent the receive frequency, the new set-up sends it "
+    "again a tick later, and a turn made between the two copies is undone";
 constexpr const char* dialForgottenInNoise =
     "garbage or late records make the driver forget the dial and send it again, and a turn made "
     "after the fault then lands between a read and the next receive command, which undoes it";
@@ -624,17 +641,10 @@ constexpr const char* dialForgottenInNoise =
 const HandGap handGaps[] = {
     {"ft736", {}, false, onlyCommanded},
     {"ft736 xcvr", {}, false, onlyCommanded},
-    {"icom",
-     {Fault::garbage, Fault::halfReply, Fault::late, Fault::slow, Fault::twice, Fault::unplugged},
-     false,
-     frameSentAgain},
-    {"ic821 xcvr",
-     {Fault::garbage, Fault::halfReply, Fault::late, Fault::twice, Fault::unplugged},
-     false,
-     frameSentAgain},
-    {"ic821 xcvr", {Fault::slow}, true, frameSentAgain},
-    {"ic910", {Fault::late, Fault::slow}, true, frameSentAgain},
-    {"ic910 xcvr", {Fault::late, Fault::slow}, true, frameSentAgain},
+    {"icom", {Fault::garbage, Fault::halfReply, Fault::late, Fault::slow}, false, frameSentAgain},
+    {"icom", {Fault::unplugged}, false, copySentTwiceOnReturn},
+    {"ic821 xcvr", {Fault::garbage, Fault::halfReply, Fault::late}, false, frameSentAgain},
+    {"ic821 xcvr", {Fault::unplugged}, false, copySentTwiceOnReturn},
     {"ft100", {Fault::garbage}, true, dialForgottenInNoise},
     {"ft100 xcvr", {Fault::garbage}, true, dialForgottenInNoise},
     {"ft100 xcvr", {Fault::garbage, Fault::late}, false, dialForgottenInNoise},

@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+using Transmit = std::function<void(std::string_view)>;
+
 // A simulated radio as the station tests work it: bytes from the PC in, the receive dial's knob,
 // and every frequency its front panel shows; for a radio whose driver learns what the operator
 // adds on the transmit dial, that knob and the key (empty for the others).
@@ -36,8 +38,10 @@ struct Device {
     std::shared_ptr<void> owner;
     std::function<void(int32_t)> turnTransmitDial = {};
     std::function<void(bool)> key = {};
+    // Where a bus's echo of the PC's bytes goes instead of with the radio's answers: it is the
+    // line's own, which a radio answering late, twice or by halves does not touch.
+    std::function<void(Transmit)> echoApart = {};
 };
-using Transmit = std::function<void(std::string_view)>;
 // The line's time, for a radio that tells a pause between the bytes of a command.
 using Clock = sim::CatSimulator::Clock;
 
@@ -132,12 +136,23 @@ template <typename S> Device icomBus(Transmit transmit, const Clock&) {
     struct Bus {
         sim::CivBus bus;
         S radio{bus, 0};
+        Transmit echo;
         explicit Bus(Transmit t) : bus(std::move(t)) {}
     };
     auto bus = std::make_shared<Bus>(std::move(transmit));
-    return {[bus](uint8_t b) { bus->bus.receive(b); },
-            [bus](int32_t hz) { bus->radio.turnDial(hz); }, [bus] { return bandsOf(bus->radio); },
-            bus};
+    Device device{[bus](uint8_t b) {
+                      if (bus->echo) {
+                          bus->echo(std::string_view(reinterpret_cast<const char*>(&b), 1));
+                      }
+                      bus->bus.receive(b);
+                  },
+                  [bus](int32_t hz) { bus->radio.turnDial(hz); },
+                  [bus] { return bandsOf(bus->radio); }, bus};
+    device.echoApart = [bus](Transmit echo) {
+        bus->bus.setEcho(false);
+        bus->echo = std::move(echo);
+    };
+    return device;
 }
 
 inline const std::vector<StationRadio> stationRadios = {
