@@ -61,21 +61,44 @@ bool HeldReadback::accept(int32_t tenHz, uint16_t mode, DialCheck::Doubt doubt) 
     return true;
 }
 
-bool HeldReadback::sameBand(uint8_t band, bool trusted) {
+bool HeldReadback::holdsBand(uint8_t band, bool trusted) {
     if (bandByte == 0xFF) {
         if (!trusted) {
             return true; // nothing to compare with yet
         }
         bandByte = band;
     }
-    if (band == bandByte) {
+    return band == bandByte;
+}
+
+bool HeldReadback::sameBand(uint8_t band, bool trusted) {
+    if (holdsBand(band, trusted)) {
         return true;
     }
+    forgetSent();
+    return false;
+}
+
+HeldReadback::Band HeldReadback::judgeBand(uint8_t band, bool trusted) {
+    const uint16_t seenBefore = otherBandDue && band == otherBand;
+    otherBandDue = 0;
+    if (holdsBand(band, trusted)) {
+        return Band::same;
+    }
+    if (!trusted && !seenBefore) {
+        otherBand = band;
+        otherBandDue = 1;
+        return Band::readAgain;
+    }
+    forgetSent();
+    return Band::other;
+}
+
+void HeldReadback::forgetSent() {
     lRxFreq = 0;
     lTxFreq = 0;
     rxMode = 0;
     txMode = 0;
-    return false;
 }
 
 double HeldReadback::takeFrequency() {

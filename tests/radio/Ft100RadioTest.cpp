@@ -10,6 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using sim::Ft100Simulator;
@@ -39,6 +42,22 @@ protected:
         EXPECT_EQ(radio.readbackChanged(), 0);
         sent();
         return radio;
+    }
+
+    // Each reply answers the next query the driver sends, the radio itself silent: the opcodes
+    // of the queries.
+    std::string answerEachQuery(const std::vector<std::string>& replies) {
+        std::string wire;
+        for (const std::string& reply : replies) {
+            std::string asked;
+            for (uint32_t tick = 0; tick < readBackTicks && asked.empty(); ++tick) {
+                machine.runTicks(1);
+                asked = sent();
+            }
+            wire += asked;
+            answer(reply);
+        }
+        return opcodes(wire);
     }
 
     // A status record of the radio's layout: band, count of 1.25 Hz, mode byte.
@@ -391,6 +410,59 @@ TEST_F(Ft100RadioTest, AfterStrayBytesAMovedDialCountsOnceASecondReadFindsIt) {
         machine.runTicks(RadioWatch::lateAnswerTicks);
         readBack(radio, readBackTicks);
         EXPECT_EQ(radio.band(), Ft100Simulator::bandOf(145900000));
+        destroy();
+        sent();
+    }
+}
+
+// A record of another band while noise may pass for a record is read again: the driver forgets
+// nothing for it, so a dial the operator turned meanwhile is not sent over. Another band found by
+// two reads in a row is the radio's.
+TEST_F(Ft100RadioTest, RecordThatMayBeNoiseIsReadAgainAndForgetsNothing) {
+    constexpr double tunedHz = 145900000.0;
+    const std::string status(Ft100Radio::statusLength, '\0');
+    const std::string dial = record("0A 06 F5 01 80 06");
+    const std::string otherBand = record("0B 14 C7 D3 00 06");
+    struct Case {
+        const char* what;
+        bool inDoubt;
+        std::vector<std::string> replies;
+        const char* queries;
+        bool dialKept;
+        const char* sentAfter; // for the same receive frequency again
+    };
+    const Case cases[] = {
+        {"another band in doubt",
+         true,
+         {status, otherBand, status, dial, status},
+         "F7 10 F7 10 F7",
+         true,
+         ""},
+        {"another band twice in doubt",
+         true,
+         {status, otherBand, status, otherBand},
+         "F7 10 F7 10",
+         false,
+         "0A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ft100Radio& radio = tuned(0);
+        if (c.inDoubt) {
+            answer(bytes("38 00 12"));
+            settle();
+        }
+        simulator.setSilent(true);
+        radio.requestReadback();
+        EXPECT_EQ(answerEachQuery(c.replies), c.queries);
+        untilReady(radio);
+        ASSERT_EQ(radio.isReady(), 1);
+        EXPECT_EQ(radio.readbackChanged(), 0);
+        EXPECT_EQ(radio.readbackFrequency(), c.dialKept ? tunedHz : 0.0);
+        radio.setRxFrequency(tunedHz);
+        settle();
+        EXPECT_EQ(opcodes(sent()), c.sentAfter);
+        simulator.setSilent(false);
         destroy();
         sent();
     }

@@ -617,9 +617,6 @@ constexpr const char* onlyCommanded =
 constexpr const char* frameSentAgain =
     "the link sends the receive frequency frame of the selection again once its answer was lost, "
     "cut, late or doubled, over a turn made since the radio took it";
-constexpr const char* dialForgottenInNoise =
-    "garbage or late records make the driver forget the dial and send it again, and a turn made "
-    "after the fault then lands between a read and the next receive command, which undoes it";
 
 const HandGap handGaps[] = {
     {"ft736", {}, false, onlyCommanded},
@@ -635,9 +632,6 @@ const HandGap handGaps[] = {
     {"ic821 xcvr", {Fault::slow}, true, frameSentAgain},
     {"ic910", {Fault::late, Fault::slow}, true, frameSentAgain},
     {"ic910 xcvr", {Fault::late, Fault::slow}, true, frameSentAgain},
-    {"ft100", {Fault::garbage}, true, dialForgottenInNoise},
-    {"ft100 xcvr", {Fault::garbage}, true, dialForgottenInNoise},
-    {"ft100 xcvr", {Fault::garbage, Fault::late}, false, dialForgottenInNoise},
 };
 
 const HandGap* handGapOf(const Cell& cell) {
