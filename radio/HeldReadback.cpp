@@ -51,9 +51,19 @@ bool HeldReadback::accept(int32_t tenHz, uint16_t mode, DialCheck::Doubt doubt) 
     rxMode = mode;
     const uint16_t before = changed;
     changed = 0;
-    if (!check.takeDial(tenHz, lRxFreq, 10, doubt, changed, rxSendDue)) {
+    // No dial reads 0 Hz or less: such a read is noise, and two of them say the radio holds no
+    // dial, in any band, which is sent again; the one held is kept.
+    const bool noDial = tenHz <= 0;
+    const int32_t held = lRxFreq;
+    if (!check.takeDial(tenHz, lRxFreq, 10, noDial ? DialCheck::Doubt::noise : doubt, changed,
+                        rxSendDue)) {
         changed = before;
         return false;
+    }
+    if (noDial) {
+        lRxFreq = held;
+        changed = 0;
+        rxSendDue = 1;
     }
     // A retune holds transmit commands until a read finds the dial where it was left.
     hold = changed;

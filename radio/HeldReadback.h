@@ -25,7 +25,7 @@ public:
     // A read between two receiving statuses gave `tenHz` and `mode`. In `doubt` (noise, or the
     // reads after a time-out or a new set-up, which may be an old answer or another radio), it
     // counts as DialCheck says: false when the read is to be made again. A dial the radio lost
-    // is sent again whatever it is.
+    // is sent again whatever it is. A read of 0 Hz or less is in doubt however it came.
     bool accept(int32_t tenHz, uint16_t mode, DialCheck::Doubt doubt);
     // What a reply's band byte says of it.
     enum class Band {

@@ -29,10 +29,11 @@ protected:
 
     Ft100Radio& made(uint16_t xcvr) { return madeAs(radioFt100, xcvr); }
 
-    // Tuned to 145.9 MHz receive and, in split, 435.8 MHz transmit, fm, and read back once.
-    Ft100Radio& tuned(uint16_t xcvr) {
+    // Tuned to 145.9 MHz (or `rxHz`) receive and, in split, 435.8 MHz transmit, fm, and read
+    // back once.
+    Ft100Radio& tuned(uint16_t xcvr, double rxHz = 145900000.0) {
         Ft100Radio& radio = made(xcvr);
-        radio.setRxFrequency(145900000.0);
+        radio.setRxFrequency(rxHz);
         radio.setRxMode(modeFm);
         if (xcvr) {
             radio.setTxFrequency(435800000.0);
@@ -415,16 +416,22 @@ TEST_F(Ft100RadioTest, AfterStrayBytesAMovedDialCountsOnceASecondReadFindsIt) {
     }
 }
 
-// A record of another band while noise may pass for a record is read again: the driver forgets
-// nothing for it, so a dial the operator turned meanwhile is not sent over. Another band found by
-// two reads in a row is the radio's.
+// A record of another band while noise may pass for a record is read again, and so is one that
+// cannot be the radio's dial (0 Hz, or a count no 32-bit dial holds) on any line: the driver
+// forgets nothing for it, so a dial the operator turned meanwhile is not sent over. Another band
+// found by two reads in a row is the radio's; two reads of no dial send the one held again.
 TEST_F(Ft100RadioTest, RecordThatMayBeNoiseIsReadAgainAndForgetsNothing) {
-    constexpr double tunedHz = 145900000.0;
+    constexpr double vhf = 145900000.0;
+    constexpr double hf = 14200000.0;
     const std::string status(Ft100Radio::statusLength, '\0');
     const std::string dial = record("0A 06 F5 01 80 06");
     const std::string otherBand = record("0B 14 C7 D3 00 06");
+    const std::string zeroHertz = record("0A 00 00 00 00 06");
+    const std::string pastCount = record("0A 86 F5 01 80 06");
+    const std::string zeroHertzHf = record("04 00 00 00 00 01");
     struct Case {
         const char* what;
+        double tunedHz;
         bool inDoubt;
         std::vector<std::string> replies;
         const char* queries;
@@ -433,21 +440,51 @@ TEST_F(Ft100RadioTest, RecordThatMayBeNoiseIsReadAgainAndForgetsNothing) {
     };
     const Case cases[] = {
         {"another band in doubt",
+         vhf,
          true,
          {status, otherBand, status, dial, status},
          "F7 10 F7 10 F7",
          true,
          ""},
         {"another band twice in doubt",
+         vhf,
          true,
          {status, otherBand, status, otherBand},
          "F7 10 F7 10",
          false,
          "0A"},
+        {"0 Hz on a clean line",
+         vhf,
+         false,
+         {status, zeroHertz, status, status, dial, status},
+         "F7 10 F7 F7 10 F7",
+         true,
+         ""},
+        {"a count past 31 bits on a clean line",
+         vhf,
+         false,
+         {status, pastCount, status, status, dial, status},
+         "F7 10 F7 F7 10 F7",
+         true,
+         ""},
+        {"0 Hz twice",
+         vhf,
+         false,
+         {status, zeroHertz, status, status, zeroHertz, status},
+         "F7 10 F7 F7 10 F7",
+         true,
+         "0A"},
+        {"0 Hz twice, tuned below 100 MHz",
+         hf,
+         false,
+         {status, zeroHertzHf, status, status, zeroHertzHf, status},
+         "F7 10 F7 F7 10 F7",
+         true,
+         "0A"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Ft100Radio& radio = tuned(0);
+        Ft100Radio& radio = tuned(0, c.tunedHz);
         if (c.inDoubt) {
             answer(bytes("38 00 12"));
             settle();
@@ -458,8 +495,8 @@ TEST_F(Ft100RadioTest, RecordThatMayBeNoiseIsReadAgainAndForgetsNothing) {
         untilReady(radio);
         ASSERT_EQ(radio.isReady(), 1);
         EXPECT_EQ(radio.readbackChanged(), 0);
-        EXPECT_EQ(radio.readbackFrequency(), c.dialKept ? tunedHz : 0.0);
-        radio.setRxFrequency(tunedHz);
+        EXPECT_EQ(radio.readbackFrequency(), c.dialKept ? c.tunedHz : 0.0);
+        radio.setRxFrequency(c.tunedHz);
         settle();
         EXPECT_EQ(opcodes(sent()), c.sentAfter);
         simulator.setSilent(false);
