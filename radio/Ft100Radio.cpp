@@ -125,9 +125,15 @@ void Ft100Radio::takeStatus(uint16_t afterRead) {
 }
 
 void Ft100Radio::takeRecord() {
-    if (!state.sameBand(reply[bandAt], trusted())) {
+    switch (state.judgeBand(reply[bandAt], trusted())) {
+    case HeldReadback::Band::other:
         phase = idle;
         return;
+    case HeldReadback::Band::readAgain:
+        requestReadback();
+        return;
+    case HeldReadback::Band::same:
+        break;
     }
     readModeByte = reply[modeAt];
     uint32_t count = 0;

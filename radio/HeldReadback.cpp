@@ -51,9 +51,19 @@ bool HeldReadback::accept(int32_t tenHz, uint16_t mode, DialCheck::Doubt doubt) 
     rxMode = mode;
     const uint16_t before = changed;
     changed = 0;
-    if (!check.takeDial(tenHz, lRxFreq, 10, doubt, changed, rxSendDue)) {
+    // No dial reads 0 Hz or less: such a read is noise, and two of them say the radio holds no
+    // dial, in any band, which is sent again; the one held is kept.
+    const bool noDial = tenHz <= 0;
+    const int32_t held = lRxFreq;
+    if (!check.takeDial(tenHz, lRxFreq, 10, noDial ? DialCheck::Doubt::noise : doubt, changed,
+                        rxSendDue)) {
         changed = before;
         return false;
+    }
+    if (noDial) {
+        lRxFreq = held;
+        changed = 0;
+        rxSendDue = 1;
     }
     // A retune holds transmit commands until a read finds the dial where it was left.
     hold = changed;
@@ -61,21 +71,44 @@ bool HeldReadback::accept(int32_t tenHz, uint16_t mode, DialCheck::Doubt doubt) 
     return true;
 }
 
-bool HeldReadback::sameBand(uint8_t band, bool trusted) {
+bool HeldReadback::holdsBand(uint8_t band, bool trusted) {
     if (bandByte == 0xFF) {
         if (!trusted) {
             return true; // nothing to compare with yet
         }
         bandByte = band;
     }
-    if (band == bandByte) {
+    return band == bandByte;
+}
+
+bool HeldReadback::sameBand(uint8_t band, bool trusted) {
+    if (holdsBand(band, trusted)) {
         return true;
     }
+    forgetSent();
+    return false;
+}
+
+HeldReadback::Band HeldReadback::judgeBand(uint8_t band, bool trusted) {
+    const uint16_t seenBefore = otherBandDue && band == otherBand;
+    otherBandDue = 0;
+    if (holdsBand(band, trusted)) {
+        return Band::same;
+    }
+    if (!trusted && !seenBefore) {
+        otherBand = band;
+        otherBandDue = 1;
+        return Band::readAgain;
+    }
+    forgetSent();
+    return Band::other;
+}
+
+void HeldReadback::forgetSent() {
     lRxFreq = 0;
     lTxFreq = 0;
     rxMode = 0;
     txMode = 0;
-    return false;
 }
 
 double HeldReadback::takeFrequency() {

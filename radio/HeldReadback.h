@@ -25,11 +25,20 @@ public:
     // A read between two receiving statuses gave `tenHz` and `mode`. In `doubt` (noise, or the
     // reads after a time-out or a new set-up, which may be an old answer or another radio), it
     // counts as DialCheck says: false when the read is to be made again. A dial the radio lost
-    // is sent again whatever it is.
+    // is sent again whatever it is. A read of 0 Hz or less is in doubt however it came.
     bool accept(int32_t tenHz, uint16_t mode, DialCheck::Doubt doubt);
+    // What a reply's band byte says of it.
+    enum class Band {
+        same,      // the band of the first trusted reply, or none known yet: the reply is used
+        other,     // another: every remembered value is forgotten
+        readAgain, // another while in doubt: noise or a late answer shows one, so it counts
+                   // only once the next reply agrees, and nothing is forgotten before
+    };
     // False for a reply from another band than the first `trusted` one: every remembered value
     // is forgotten then, so that the next commands send again whatever they are given.
     bool sameBand(uint8_t band, bool trusted = true);
+    // As sameBand, but another band found while not `trusted` is taken only from a second reply.
+    Band judgeBand(uint8_t band, bool trusted);
     void forgetTxFrequency() { lTxFreq = 0; }
     void forgetTxMode() { txMode = 0; }
 
@@ -46,4 +55,13 @@ public:
     uint8_t bandByte = 0xFF;
     uint16_t rxSendDue = 0;
     DialCheck check;
+
+private:
+    // True when `band` is the one held, or none is held and `trusted` is false.
+    bool holdsBand(uint8_t band, bool trusted);
+    void forgetSent();
+
+    // The other band the last reply in doubt showed, until the next reply is judged.
+    uint8_t otherBand = 0;
+    uint16_t otherBandDue = 0;
 };

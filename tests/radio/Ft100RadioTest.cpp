@@ -10,6 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using sim::Ft100Simulator;
@@ -26,10 +29,11 @@ protected:
 
     Ft100Radio& made(uint16_t xcvr) { return madeAs(radioFt100, xcvr); }
 
-    // Tuned to 145.9 MHz receive and, in split, 435.8 MHz transmit, fm, and read back once.
-    Ft100Radio& tuned(uint16_t xcvr) {
+    // Tuned to 145.9 MHz (or `rxHz`) receive and, in split, 435.8 MHz transmit, fm, and read
+    // back once.
+    Ft100Radio& tuned(uint16_t xcvr, double rxHz = 145900000.0) {
         Ft100Radio& radio = made(xcvr);
-        radio.setRxFrequency(145900000.0);
+        radio.setRxFrequency(rxHz);
         radio.setRxMode(modeFm);
         if (xcvr) {
             radio.setTxFrequency(435800000.0);
@@ -39,6 +43,22 @@ protected:
         EXPECT_EQ(radio.readbackChanged(), 0);
         sent();
         return radio;
+    }
+
+    // Each reply answers the next query the driver sends, the radio itself silent: the opcodes
+    // of the queries.
+    std::string answerEachQuery(const std::vector<std::string>& replies) {
+        std::string wire;
+        for (const std::string& reply : replies) {
+            std::string asked;
+            for (uint32_t tick = 0; tick < readBackTicks && asked.empty(); ++tick) {
+                machine.runTicks(1);
+                asked = sent();
+            }
+            wire += asked;
+            answer(reply);
+        }
+        return opcodes(wire);
     }
 
     // A status record of the radio's layout: band, count of 1.25 Hz, mode byte.
@@ -391,6 +411,95 @@ TEST_F(Ft100RadioTest, AfterStrayBytesAMovedDialCountsOnceASecondReadFindsIt) {
         machine.runTicks(RadioWatch::lateAnswerTicks);
         readBack(radio, readBackTicks);
         EXPECT_EQ(radio.band(), Ft100Simulator::bandOf(145900000));
+        destroy();
+        sent();
+    }
+}
+
+// A record of another band while noise may pass for a record is read again, and so is one that
+// cannot be the radio's dial (0 Hz, or a count no 32-bit dial holds) on any line: the driver
+// forgets nothing for it, so a dial the operator turned meanwhile is not sent over. Another band
+// found by two reads in a row is the radio's; two reads of no dial send the one held again.
+TEST_F(Ft100RadioTest, RecordThatMayBeNoiseIsReadAgainAndForgetsNothing) {
+    constexpr double vhf = 145900000.0;
+    constexpr double hf = 14200000.0;
+    const std::string status(Ft100Radio::statusLength, '\0');
+    const std::string dial = record("0A 06 F5 01 80 06");
+    const std::string otherBand = record("0B 14 C7 D3 00 06");
+    const std::string zeroHertz = record("0A 00 00 00 00 06");
+    const std::string pastCount = record("0A 86 F5 01 80 06");
+    const std::string zeroHertzHf = record("04 00 00 00 00 01");
+    struct Case {
+        const char* what;
+        double tunedHz;
+        bool inDoubt;
+        std::vector<std::string> replies;
+        const char* queries;
+        bool dialKept;
+        const char* sentAfter; // for the same receive frequency again
+    };
+    const Case cases[] = {
+        {"another band in doubt",
+         vhf,
+         true,
+         {status, otherBand, status, dial, status},
+         "F7 10 F7 10 F7",
+         true,
+         ""},
+        {"another band twice in doubt",
+         vhf,
+         true,
+         {status, otherBand, status, otherBand},
+         "F7 10 F7 10",
+         false,
+         "0A"},
+        {"0 Hz on a clean line",
+         vhf,
+         false,
+         {status, zeroHertz, status, status, dial, status},
+         "F7 10 F7 F7 10 F7",
+         true,
+         ""},
+        {"a count past 31 bits on a clean line",
+         vhf,
+         false,
+         {status, pastCount, status, status, dial, status},
+         "F7 10 F7 F7 10 F7",
+         true,
+         ""},
+        {"0 Hz twice",
+         vhf,
+         false,
+         {status, zeroHertz, status, status, zeroHertz, status},
+         "F7 10 F7 F7 10 F7",
+         true,
+         "0A"},
+        {"0 Hz twice, tuned below 100 MHz",
+         hf,
+         false,
+         {status, zeroHertzHf, status, status, zeroHertzHf, status},
+         "F7 10 F7 F7 10 F7",
+         true,
+         "0A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ft100Radio& radio = tuned(0, c.tunedHz);
+        if (c.inDoubt) {
+            answer(bytes("38 00 12"));
+            settle();
+        }
+        simulator.setSilent(true);
+        radio.requestReadback();
+        EXPECT_EQ(answerEachQuery(c.replies), c.queries);
+        untilReady(radio);
+        ASSERT_EQ(radio.isReady(), 1);
+        EXPECT_EQ(radio.readbackChanged(), 0);
+        EXPECT_EQ(radio.readbackFrequency(), c.dialKept ? c.tunedHz : 0.0);
+        radio.setRxFrequency(c.tunedHz);
+        settle();
+        EXPECT_EQ(opcodes(sent()), c.sentAfter);
+        simulator.setSilent(false);
         destroy();
         sent();
     }

@@ -634,9 +634,6 @@ constexpr const char* frameSentAgain =
 constexpr const char* copySentTwiceOnReturn =
     "the line back in the tick a time-out sent the receive frequency, the new set-up sends it "
     "again a tick later, and a turn made between the two copies is undone";
-constexpr const char* dialForgottenInNoise =
-    "garbage or late records make the driver forget the dial and send it again, and a turn made "
-    "after the fault then lands between a read and the next receive command, which undoes it";
 
 const HandGap handGaps[] = {
     {"ft736", {}, false, onlyCommanded},
@@ -645,9 +642,6 @@ const HandGap handGaps[] = {
     {"icom", {Fault::unplugged}, false, copySentTwiceOnReturn},
     {"ic821 xcvr", {Fault::garbage, Fault::halfReply, Fault::late}, false, frameSentAgain},
     {"ic821 xcvr", {Fault::unplugged}, false, copySentTwiceOnReturn},
-    {"ft100", {Fault::garbage}, true, dialForgottenInNoise},
-    {"ft100 xcvr", {Fault::garbage}, true, dialForgottenInNoise},
-    {"ft100 xcvr", {Fault::garbage, Fault::late}, false, dialForgottenInNoise},
 };
 
 const HandGap* handGapOf(const Cell& cell) {
