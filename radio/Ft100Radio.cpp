@@ -125,15 +125,8 @@ void Ft100Radio::takeStatus(uint16_t afterRead) {
 }
 
 void Ft100Radio::takeRecord() {
-    switch (state.judgeBand(reply[bandAt], trusted())) {
-    case HeldReadback::Band::other:
-        phase = idle;
+    if (!goesOnInBand(reply[bandAt])) {
         return;
-    case HeldReadback::Band::readAgain:
-        requestReadback();
-        return;
-    case HeldReadback::Band::same:
-        break;
     }
     readModeByte = reply[modeAt];
     uint32_t count = 0;

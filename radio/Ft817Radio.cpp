@@ -198,8 +198,7 @@ void Ft817Radio::takeFrequency() {
     }
     answered();
     // The transmit VFO may be on another band: which VFO this is comes first.
-    if (!vfoUnknown && !state.sameBand(reply[bandByteAt], trusted())) {
-        phase = idle;
+    if (!vfoUnknown && !goesOnInBand(reply[bandByteAt])) {
         return;
     }
     readModeByte = reply[modeByteAt];

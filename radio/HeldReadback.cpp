@@ -81,14 +81,6 @@ bool HeldReadback::holdsBand(uint8_t band, bool trusted) {
     return band == bandByte;
 }
 
-bool HeldReadback::sameBand(uint8_t band, bool trusted) {
-    if (holdsBand(band, trusted)) {
-        return true;
-    }
-    forgetSent();
-    return false;
-}
-
 HeldReadback::Band HeldReadback::judgeBand(uint8_t band, bool trusted) {
     const uint16_t seenBefore = otherBandDue && band == otherBand;
     otherBandDue = 0;

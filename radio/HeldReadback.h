@@ -34,10 +34,9 @@ public:
         readAgain, // another while in doubt: noise or a late answer shows one, so it counts
                    // only once the next reply agrees, and nothing is forgotten before
     };
-    // False for a reply from another band than the first `trusted` one: every remembered value
-    // is forgotten then, so that the next commands send again whatever they are given.
-    bool sameBand(uint8_t band, bool trusted = true);
-    // As sameBand, but another band found while not `trusted` is taken only from a second reply.
+    // A reply from another band than the first `trusted` one makes every remembered value
+    // forgotten, so that the next commands send again whatever they are given; another band found
+    // while not `trusted` is taken only from a second reply.
     Band judgeBand(uint8_t band, bool trusted);
     void forgetTxFrequency() { lTxFreq = 0; }
     void forgetTxMode() { txMode = 0; }

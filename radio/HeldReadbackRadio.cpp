@@ -52,3 +52,17 @@ double HeldReadbackRadio::readbackFrequency() {
 uint16_t HeldReadbackRadio::readbackMode() {
     return state.rxMode;
 }
+
+bool HeldReadbackRadio::goesOnInBand(uint8_t band) {
+    switch (state.judgeBand(band, trusted())) {
+    case HeldReadback::Band::other:
+        phase = idlePhase;
+        return false;
+    case HeldReadback::Band::readAgain:
+        requestReadback();
+        return false;
+    case HeldReadback::Band::same:
+        break;
+    }
+    return true;
+}

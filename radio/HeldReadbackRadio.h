@@ -42,6 +42,9 @@ protected:
 
     // Nothing remembered of what was sent or read but the receive dial and where reads found it.
     void forgetAll();
+    // Whether the read-back goes on with a reply in `band`: another band ends it, every value
+    // remembered forgotten, or while in doubt has the reply read again (HeldReadback::judgeBand).
+    bool goesOnInBand(uint8_t band);
 
     const uint16_t idlePhase;
     uint16_t phase;

@@ -475,6 +475,30 @@ TEST_F(Ft817RadioTest, FrequencyReplyWithDigitsThatAreNotDigitsIsDroppedAndAsked
     EXPECT_EQ(radio.band(), 0x14);
 }
 
+// A reply of another band while the line is in doubt may be noise: it is read again and nothing
+// is forgotten, so the dial held is not sent again over one the operator turned meanwhile.
+TEST_F(Ft817RadioTest, ReplyFromAnotherBandInDoubtIsReadAgainAndForgetsNothing) {
+    Ft817Radio& radio = tuned(1);
+    ASSERT_EQ(radio.band(), 0x14);
+    simulator.setSilent(true);
+    answerBytes("00 31 FF");
+    settle();
+    radio.requestReadback();
+    for (const char* reply : {"FF", "30 31 32 33 08", "FF"}) {
+        settle();
+        answerBytes(reply);
+    }
+    settle();
+    simulator.setSilent(false);
+    untilReady(radio, afterLateAnswers);
+    ASSERT_EQ(radio.isReady(), 1);
+    EXPECT_EQ(radio.band(), 0x14);
+    sent();
+    radio.setRxFrequency(145900000.0);
+    untilReady(radio);
+    EXPECT_EQ(sentFrames(), "");
+}
+
 // Bytes that cannot be a reply mean a noisy line, where noise of a reply's length may pass for
 // one, even for a frequency on another band: for a while a dial read counts only once the next
 // read finds it too, no band is taught, and the first read in no doubt lets transmit commands go
