@@ -627,13 +627,6 @@ struct HandGap {
 
 constexpr const char* onlyCommanded =
     "only commanded: the tuner never reads its dial, so cannot follow a turn";
-constexpr const char* frameSentAgain =
-    "the link sends the receive frequency frame of the selection again at its time-out when the "
-    "radio heard it and set the dial but its answer was lost in noise, cut or late: a turn made "
-    "since the radio took it is undone by the copy";
-constexpr const char* copySentTwiceOnReturn =
-    "the line back in the tick a time-out sent the receive frequency, the new set-up sends it "
-    "again a tick later, and a turn made between the two copies is undone";
 constexpr const char* dialForgottenInNoise =
     "garbage or late records make the driver forget the dial and send it again, and a turn made "
     "after the fault then lands between a read and the next receive command, which undoes it";
@@ -641,10 +634,6 @@ constexpr const char* dialForgottenInNoise =
 const HandGap handGaps[] = {
     {"ft736", {}, false, onlyCommanded},
     {"ft736 xcvr", {}, false, onlyCommanded},
-    {"icom", {Fault::garbage, Fault::halfReply, Fault::late, Fault::slow}, false, frameSentAgain},
-    {"icom", {Fault::unplugged}, false, copySentTwiceOnReturn},
-    {"ic821 xcvr", {Fault::garbage, Fault::halfReply, Fault::late}, false, frameSentAgain},
-    {"ic821 xcvr", {Fault::unplugged}, false, copySentTwiceOnReturn},
     {"ft100", {Fault::garbage}, true, dialForgottenInNoise},
     {"ft100 xcvr", {Fault::garbage}, true, dialForgottenInNoise},
     {"ft100 xcvr", {Fault::garbage, Fault::late}, false, dialForgottenInNoise},
