@@ -70,8 +70,13 @@ void Ic821Radio::sendTxFrequency() {
 }
 
 void Ic821Radio::sendRxFrequency() {
-    link.sendFrequency(hertzOf(rxUnits.value, rxMode.value));
+    link.sendFrequencyUntilCarried(hertzOf(rxUnits.value, rxMode.value));
     state = rxFrequencySent;
+}
+
+void Ic821Radio::sendRxFrequencyAgain() {
+    sendRxFrequency();
+    pending = Pending::rxFrequency;
 }
 
 void Ic821Radio::setTxFrequency(double hz) {
@@ -93,6 +98,7 @@ void Ic821Radio::setRxMode(uint16_t mode) {
 }
 
 void Ic821Radio::requestReadback() {
+    rxReadInstead = false;
     pending = Pending::readback;
     start(receiveBand(), readingBack);
 }
@@ -151,7 +157,10 @@ void Ic821Radio::restart() {
 
 void Ic821Radio::poll() {
     if (!receiveReply()) {
-        if (link.givenUp()) {
+        if (link.givenUp() && state == rxFrequencySent) {
+            readDialInstead();
+            state = readingBack;
+        } else if (link.givenUp()) {
             onAccepted(); // as if exchanged: a refusal of the frequency again ends the attempt
         }
         return;

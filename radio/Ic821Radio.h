@@ -43,6 +43,7 @@ public:
 
 protected:
     void restart() override;
+    void sendRxFrequencyAgain() override;
     void forgetSent() override;
     void dialsKept() override;
 

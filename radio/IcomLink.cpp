@@ -108,7 +108,7 @@ void IcomLink::send(uint8_t command, uint16_t length) {
     drowned = 0;
     echoed = 0;
     answerWithoutEcho = 0;
-    once = 0;
+    repeat = Repeat::always;
     gaveUp = 0;
     frame[commandByte] = command;
     frame[length - 1] = civ::endOfFrame;
@@ -148,12 +148,17 @@ void IcomLink::sendCommandData(uint8_t command, uint8_t data) {
 
 void IcomLink::sendCommandDataOnce(uint8_t command, uint8_t data) {
     sendCommandData(command, data);
-    once = 1;
+    repeat = Repeat::never;
 }
 
 void IcomLink::sendFrequency(int32_t hz) {
     civ::packFrequency(static_cast<uint32_t>(hz), &frame[dataByte]);
     send(civ::setFrequency, frequencyFrame);
+}
+
+void IcomLink::sendFrequencyUntilCarried(int32_t hz) {
+    sendFrequency(hz);
+    repeat = Repeat::untilCarried;
 }
 
 void IcomLink::sendMode(uint16_t mode) {
@@ -179,6 +184,7 @@ void IcomLink::sendCopy() {
     }
     copyEchoed = 0;
     lineCarried = 0;
+    bytesSinceCopy = 0;
     if (copies > 0) {
         copySpacing = resident::tickCount - lastCopyAt;
     } else {
@@ -191,11 +197,21 @@ void IcomLink::sendCopy() {
     lastCopyAt = resident::tickCount;
 }
 
+bool IcomLink::mayRepeat() const {
+    return repeat == Repeat::always || (repeat == Repeat::untilCarried && !lineCarried);
+}
+
+// A line that never showed its modem status lines has shown no drop either.
+bool IcomLink::lineGone() {
+    return civPort.linePresent() == 0 && civPort.lineDrops() != 0;
+}
+
 // Its answer may yet come, as a copy's would have: it is owed from now, as if a copy went.
 void IcomLink::giveUp() {
     replyDeadline = 0;
     lastCopyAt = resident::tickCount;
     gaveUp = 1;
+    heardGivenUp = bytesSinceCopy > frameLength || (!copyEchoed && lineCarried) ? 1 : 0;
 }
 
 bool IcomLink::passOverWaiting() {
@@ -226,6 +242,7 @@ void IcomLink::reset() {
     drowned = 0;
     stale = 0;
     held = 0;
+    gaveUp = 0;
 }
 
 uint16_t IcomLink::receiveReply() {
@@ -243,11 +260,13 @@ uint16_t IcomLink::receiveReply() {
             copies = 0; // that copy was answered, without its echo
         }
         timedOut = 1;
-        if (once) {
+        if (!mayRepeat()) {
             giveUp();
-            return 0;
+        } else if (lineGone()) {
+            replyDeadline = resident::tickCount + civ::replyTicks;
+        } else {
+            sendCopy();
         }
-        sendCopy();
         return 0;
     }
     switch (takeBytes(resident::bytesPerPoll)) {
@@ -265,7 +284,7 @@ uint16_t IcomLink::receiveReply() {
 // A copy sent into noise comes back mangled, and the radio heard it so: once the bus is quiet
 // with no echo of it, it goes again at once rather than at its deadline, which the noise moved.
 void IcomLink::resendIfDrowned() {
-    if (lastCopyDrowned() && once == 0 && resident::tickCount - lastByteAt >= quietTicks) {
+    if (lastCopyDrowned() && mayRepeat() && resident::tickCount - lastByteAt >= quietTicks) {
         sendCopy();
     }
 }
@@ -275,6 +294,9 @@ void IcomLink::resendIfDrowned() {
 bool IcomLink::takeByte(uint8_t b) {
     lastByteAt = resident::tickCount;
     lineCarried = 1;
+    if (bytesSinceCopy < SerialPort::ringSize) {
+        ++bytesSinceCopy;
+    }
     if (b == civ::collision) {
         discarded(static_cast<uint16_t>(replyCount + 1));
         replyCount = 0; // the frame it broke is lost; the sender repeats it
@@ -326,10 +348,14 @@ bool IcomLink::takeFrame(uint16_t length) {
         return false;
     }
     if (stale > 0 && resident::tickCount < staleUntil) {
-        --stale; // the answer to a copy of a frame already answered
+        --stale; // the answer to a copy of a frame already answered, or given up on
+        heardGivenUp = 1;
         staleUntil = resident::tickCount + copySpacing + answerSpread;
         discarded(length);
         return false;
+    }
+    if (reply[commandByte] == civ::accepted && !answersFrame()) {
+        heardGivenUp = 1; // a setting's answer, come after the read sent in its place
     }
     // The line echoes our frame before any radio can answer it: what comes before the echo
     // answers a frame sent earlier, one abandoned or given up on, however well it fits.

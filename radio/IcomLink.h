@@ -80,6 +80,11 @@ public:
     // is owed.
     void sendCommandDataOnce(uint8_t command, uint8_t data);
     void sendFrequency(int32_t hz);
+    // A frequency the operator may turn away from once the radio holds it: after its time-out it
+    // goes again only into a line that carried nothing back, neither its echo nor noise. Once the
+    // line carried it, the time-out ends the wait instead (`givenUp`), its answer owed, and the
+    // driver reads the dial rather than undo a turn made since.
+    void sendFrequencyUntilCarried(int32_t hz);
     void sendMode(uint16_t mode);
     // Takes as many bytes from the bus as a poll may (`resident::bytesPerPoll`): 1 when they
     // completed a reply to the last frame, from any radio, after its echo. A reply overdue sends
@@ -111,13 +116,21 @@ public:
     // Answers still to come for copies of frames already answered; until they have come, or
     // cannot come any more, the next frame is held back, so that none of them is taken for its.
     uint16_t answersOwed() const { return stale; }
-    // 1 once a frame sent once went unanswered by its deadline: the radio may have carried it out.
+    // 1 once a frame not to be sent again went unanswered by its deadline: the radio may have
+    // carried it out.
     uint16_t givenUp() const { return gaveUp; }
     uint16_t holdsFrame() const { return held; }
+    // Since the last frame given up on: the radio answered it somehow, in time but cut or in noise,
+    // or late. A radio that said nothing at all may not have heard it.
+    uint16_t givenUpHeard() const { return heardGivenUp; }
 
 private:
     void send(uint8_t command, uint16_t length);
     void sendCopy();
+    bool mayRepeat() const;
+    // The line's modem status shows it gone: a copy would reach no radio, and its return sets the
+    // radio up again, which sends the frame anyway.
+    static bool lineGone();
     void giveUp();
     void resendIfDrowned();
     // Runs what waits on the bus through the frames: answers owed are used up, and a reply to
@@ -159,8 +172,11 @@ private:
     uint32_t lastCopyAt = 0;
     uint32_t copySpacing = civ::replyTicks;
     uint16_t held = 0; // the last frame waits for the answers owed
-    uint16_t once = 0; // the last frame is not to be sent again
+    enum class Repeat : uint16_t { always, untilCarried, never };
+    Repeat repeat = Repeat::always; // of the last frame, after its time-out
     uint16_t gaveUp = 0;
+    uint16_t heardGivenUp = 0;
+    uint16_t bytesSinceCopy = 0;
     // Answers owed to copies of frames already answered: the radio answers every copy it heard,
     // in order, so these come before the last frame's own.
     uint16_t stale = 0;

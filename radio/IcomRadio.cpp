@@ -110,6 +110,9 @@ void IcomRadio::dumpDebug() {
 
 void IcomRadio::poll() {
     if (!receiveReply()) {
+        if (link.givenUp()) {
+            readDialInstead();
+        }
         return;
     }
     switch (link.replyCommand()) {
@@ -160,13 +163,29 @@ void IcomRadio::forgetRefused() {
 bool IcomRadio::takeFrequencyReply() {
     const int32_t step = stepFor(rxMode.value);
     const int32_t units = nearestSteps(link.replyFrequency(), step);
+    const bool readInstead = rxReadInstead;
+    rxReadInstead = false;
+    // A radio that said nothing to the frequency it was given and shows another dial never took
+    // it: no turn of the operator's to keep.
+    if (readInstead && !link.givenUpHeard() && units != rxUnits.value) {
+        rxUnits.set(rxUnits.value);
+        sendRxFrequencyAgain();
+        return false;
+    }
     // A radio never seen holding a dial, and never sent one it took, shows its own.
     const bool seen = rxUnits.known || rxOffered || rxCheck.found();
     int32_t known = seen ? rxUnits.value : units;
     const bool where = seen && units == known;
     uint16_t sendDue = 0;
+    const int32_t sent = rxUnits.value;
     if (!rxCheck.takeDial(units, known, step, rxDoubt(), changed, sendDue)) {
         requestReadback();
+        rxReadInstead = readInstead;
+        return false;
+    }
+    if (sendDue && readInstead) {
+        rxUnits.set(sent);
+        sendRxFrequencyAgain();
         return false;
     }
     rxUnits.set(known);
@@ -184,6 +203,17 @@ DialCheck::Doubt IcomRadio::rxDoubt() const {
     return rxUnits.known ? DialCheck::Doubt::none : DialCheck::Doubt::noise;
 }
 
+void IcomRadio::readDialInstead() {
+    link.sendCommand(civ::readFrequency);
+    pending = Pending::readback;
+    rxReadInstead = true;
+}
+
+void IcomRadio::sendRxFrequencyAgain() {
+    link.sendFrequencyUntilCarried(hertzOf(rxUnits.value, rxMode.value));
+    pending = Pending::rxFrequency;
+}
+
 void IcomRadio::takeModeReply() {
     const uint16_t mode = link.replyMode();
     if (mode != modeNone) {
@@ -198,7 +228,11 @@ void IcomRadio::sendFrequency(double hz, Remembered<int32_t>& units, uint16_t mo
         return;
     }
     units.set(u);
-    link.sendFrequency(hertzOf(u, mode));
+    if (what == Pending::rxFrequency) {
+        link.sendFrequencyUntilCarried(hertzOf(u, mode));
+    } else {
+        link.sendFrequency(hertzOf(u, mode));
+    }
     pending = what;
     ready = 0;
 }
@@ -226,6 +260,7 @@ uint16_t IcomRadio::readbackChanged() {
 }
 
 void IcomRadio::requestReadback() {
+    rxReadInstead = false;
     link.sendCommand(civ::readMode);
     pending = Pending::readback;
     ready = 0;

@@ -78,6 +78,11 @@ protected:
     DialCheck::Doubt rxDoubt() const;
     // The mode of a mode reply; then asks for the frequency.
     void takeModeReply();
+    // The receive frequency went out on the line and its answer was lost: the radio may hold it,
+    // or the operator may have turned from it since. A read finds out; a copy would undo his turn.
+    void readDialInstead();
+    // The receive frequency once more, to a radio that did not take it.
+    virtual void sendRxFrequencyAgain();
     // A read found the receive dial where the driver had put it: the radio kept what it was sent.
     virtual void dialsKept() {}
 
@@ -87,6 +92,8 @@ protected:
     // A receive frequency went and the radio did not refuse it: it may hold it, or the
     // operator's turn of it, whatever answers were lost since.
     bool rxOffered = false;
+    // The read under way stands in for a copy of the receive frequency given up on.
+    bool rxReadInstead = false;
     Remembered<uint16_t> rxMode;
     uint16_t changed = 0;
     Remembered<int32_t> txUnits;

@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Bytes = CivStation::Bytes;
@@ -176,21 +178,12 @@ TEST_F(IcomRadioTest, DialMovedAfterATimeOutIsTheOperatorsOnceReadTwice) {
         uint16_t changed;
     };
     const Case cases[] = {
-        {"turned after a time-out",
-         true,
-         true,
-         1230,
-         {readMode, readFrequency, readMode, readFrequency},
-         1},
+        // The read sent in place of the frequency's copy found the dial as sent.
+        {"turned after a time-out", true, true, 1230, {readMode, readFrequency}, 1},
         {"untouched after a time-out", true, true, 0, {readMode, readFrequency}, 0},
         {"turned, fault-free", true, false, 1230, {readMode, readFrequency}, 1},
         // It took what it was sent: a moved dial is the operator's, as with one read before.
-        {"never read, after a time-out",
-         false,
-         true,
-         1230,
-         {readMode, readFrequency, readMode, readFrequency},
-         1},
+        {"never read, after a time-out", false, true, 1230, {readMode, readFrequency}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,10 +194,10 @@ TEST_F(IcomRadioTest, DialMovedAfterATimeOutIsTheOperatorsOnceReadTwice) {
             icom.requestReadback(); // the radio seen holding the dial
             exchange(icom);
         }
-        radio.setSilent(c.timeOut);
+        answerDelay = c.timeOut ? civ::replyTicks + 3 : 0; // it takes the frame, answers late
         icom.setRxFrequency(145910000.0);
         machine.runTicks(civ::replyTicks + 1);
-        radio.setSilent(false);
+        answerDelay = 0;
         exchange(icom);
         radio.turnDial(c.turn);
         icom.requestReadback();
@@ -255,16 +248,51 @@ TEST_F(IcomRadioTest, RefusedFrequencyIsSentAgainByTheNextCall) {
     }
 }
 
+// A silent radio gets a transmit frequency every second. A receive frequency the bus carried
+// goes once: the radio may hold it, and the operator turn from it, with only its answer lost,
+// so the dial is read every second instead; the radio back shows it never took it, and it goes
+// again.
 TEST_F(IcomRadioTest, SilentRadioKeepsTheDriverBusyAndGetsTheFrameEverySecond) {
-    IcomRadio& icom = driver();
-    radio.setSilent(true);
-    icom.setRxFrequency(145950000.0);
-    machine.runTicks(3 * civ::replyTicks + 1);
-    EXPECT_EQ(icom.isReady(), 0);
-    EXPECT_EQ(sent(), std::vector<Bytes>(4, frequencyFrame(145950000)));
-    radio.setSilent(false);
-    EXPECT_LE(ticksUntilReady(icom), civ::replyTicks + 17);
-    EXPECT_EQ(radio.tuning().hz, 145950000u);
+    for (const bool receive : {false, true}) {
+        SCOPED_TRACE(receive ? "receive" : "transmit");
+        radio.tuning().hz = 145900000;
+        IcomRadio& icom = driver();
+        sent();
+        radio.setSilent(true);
+        receive ? icom.setRxFrequency(145950000.0) : icom.setTxFrequency(145950000.0);
+        machine.runTicks(3 * civ::replyTicks + 1);
+        EXPECT_EQ(icom.isReady(), 0);
+        // The read waits a while for the answer the radio may still owe the frequency.
+        const std::vector<Bytes> readInstead{frequencyFrame(145950000), plainFrame(0x03)};
+        EXPECT_EQ(sent(), receive ? readInstead : std::vector<Bytes>(4, frequencyFrame(145950000)));
+        radio.setSilent(false);
+        EXPECT_LE(ticksUntilReady(icom), receive ? 3 * civ::replyTicks + 17 : civ::replyTicks + 17);
+        EXPECT_EQ(radio.tuning().hz, 145950000u);
+        drivers.clear();
+    }
+}
+
+// A radio that took the receive frequency and answered late: the dial is read in place of the
+// frequency's copy, so that a turn made meanwhile stands and is followed once read twice.
+TEST_F(IcomRadioTest, ReceiveFrequencyAnsweredLateIsReadNotSentAgain) {
+    for (const int32_t turn : {0, 1230}) {
+        SCOPED_TRACE(turn);
+        radio.tuning().hz = 145900000;
+        IcomRadio& icom = driver();
+        answerDelay = civ::replyTicks + 3;
+        icom.setRxFrequency(145950000.0);
+        machine.runTicks(civ::replyTicks / 2);
+        radio.turnDial(turn);
+        machine.runTicks(civ::replyTicks);
+        answerDelay = 0;
+        EXPECT_LE(ticksUntilReady(icom), 4 * civ::replyTicks + 60);
+        const std::vector<Bytes> frames = sent();
+        EXPECT_EQ(std::count(frames.begin(), frames.end(), frequencyFrame(145950000)), 1);
+        EXPECT_EQ(radio.tuning().hz, 145950000u + turn);
+        EXPECT_EQ(icom.readbackChanged(), turn != 0 ? 1 : 0);
+        EXPECT_EQ(icom.readbackFrequency(), 145950000.0 + turn);
+        drivers.clear();
+    }
 }
 
 // At a byte a tick an echo and its answer take 17 of the 18 ticks the deadline allows: a byte
@@ -297,7 +325,8 @@ TEST_F(IcomRadioTest, RadioBackAfterSilenceIsSentEverythingAgain) {
     machine.runTicks(4 * civ::replyTicks);
     radio.setSilent(false);
     radio.tuning().mode = IcomSimulator::modeLsb; // as it came back on
-    EXPECT_LE(ticksUntilReady(icom), civ::replyTicks + 17);
+    // The dial read in place of the frequency's copy, then the frequency again.
+    EXPECT_LE(ticksUntilReady(icom), 3 * civ::replyTicks + 17);
     EXPECT_EQ(radio.tuning().hz, 145960000u);
     machine.runTicks(1);
     sent();

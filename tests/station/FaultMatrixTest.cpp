@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -617,44 +618,13 @@ TEST_P(FaultMatrix, DialsComeBackAfterTheFaultAtEveryStep) {
     }
 }
 
-// Cells of the operator's column whose driver still undoes him, each with what does it.
-struct HandGap {
-    const char* radio;
-    std::vector<Fault> faults; // empty: every fault
-    bool fastOnly;
-    const char* why;
-};
+// Radios whose dial the tuner never reads: it cannot follow a turn of theirs, so the operator's
+// column has nothing to hold them to.
+constexpr std::string_view neverRead[] = {"ft736", "ft736 xcvr"};
 
-constexpr const char* onlyCommanded =
-    "only commanded: the tuner never reads its dial, so cannot follow a turn";
-constexpr const char* frameSentAgain =
-    "the link sends the receive frequency frame of the selection again at its time-out when the "
-    "radio heard it and set the dial but its answer was lost in noise, cut or late: a turn made "
-    "since the radio took it is undone by the copy";
-constexpr const char* copySentTwiceOnReturn =
-    "the line back in the tick a time-out sent the receive frequency, the new set-up sends it "
-    "again a tick later, and a turn made between the two copies is undone";
-
-const HandGap handGaps[] = {
-    {"ft736", {}, false, onlyCommanded},
-    {"ft736 xcvr", {}, false, onlyCommanded},
-    {"icom", {Fault::garbage, Fault::halfReply, Fault::late, Fault::slow}, false, frameSentAgain},
-    {"icom", {Fault::unplugged}, false, copySentTwiceOnReturn},
-    {"ic821 xcvr", {Fault::garbage, Fault::halfReply, Fault::late}, false, frameSentAgain},
-    {"ic821 xcvr", {Fault::unplugged}, false, copySentTwiceOnReturn},
-};
-
-const HandGap* handGapOf(const Cell& cell) {
-    const Fault fault = faultCases[cell.fault].fault;
-    for (const HandGap& gap : handGaps) {
-        const bool faultIn = gap.faults.empty() || std::find(gap.faults.begin(), gap.faults.end(),
-                                                             fault) != gap.faults.end();
-        if (std::string_view(gap.radio) == stationRadios[cell.radio].name && faultIn &&
-            (cell.fast || !gap.fastOnly)) {
-            return &gap;
-        }
-    }
-    return nullptr;
+bool dialNeverRead(const Cell& cell) {
+    return std::find(std::begin(neverRead), std::end(neverRead), stationRadios[cell.radio].name) !=
+           std::end(neverRead);
 }
 
 // The operator turns the receive dial (and the transmit dial where the driver learns what he adds)
@@ -662,8 +632,8 @@ const HandGap* handGapOf(const Cell& cell) {
 // undoes a turn, and his transmit offset stays on the uplink.
 TEST_P(FaultMatrix, OperatorsDialsStandThroughTheFaultAtEveryStep) {
     const Cell& cell = GetParam();
-    if (const HandGap* gap = handGapOf(cell)) {
-        GTEST_SKIP() << gap->why;
+    if (dialNeverRead(cell)) {
+        GTEST_SKIP() << "only commanded: the tuner never reads its dial, so cannot follow a turn";
     }
     const StationRadio& radio = stationRadios[cell.radio];
     const FaultCase& fault = faultCases[cell.fault];
