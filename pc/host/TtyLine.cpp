@@ -189,6 +189,10 @@ void TtyLine::onReady(short revents) {
     if (fd_ >= 0 && read <= 0 && (revents & (POLLHUP | POLLERR | POLLNVAL))) {
         loseDevice();
     }
+    watchOrLookAgain();
+}
+
+void TtyLine::watchOrLookAgain() {
     if (fd_ < 0) {
         lookAgainLater();
         return;
@@ -238,16 +242,10 @@ void TtyLine::transmit(uint8_t byte) {
 void TtyLine::writeNow() {
     writeDue_ = false;
     if (fd_ < 0) {
-        return;
+        return; // closed since: it is looked for already, or not in use
     }
-    if (!outgoing_.empty()) {
-        writePending();
-    }
-    if (fd_ < 0) {
-        lookAgainLater();
-        return;
-    }
-    watch();
+    writeQueuedFirst();
+    watchOrLookAgain();
 }
 
 // Bytes the UART sent go out before the modem lines change, or the port closes.

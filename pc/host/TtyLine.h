@@ -52,6 +52,8 @@ private:
     void applySettings() const;
     void applyModemControl() const;
     void watch();
+    // After a read or write: waits on the device, or looks for it again once it was lost.
+    void watchOrLookAgain();
     void onReady(short revents);
     ssize_t readAvailable();
     void writeNow() override;

@@ -210,6 +210,9 @@ TEST_F(HostPrograms, EachCallIsOneConnectionAndReadingTheRecordOrAskingForTheOwn
 TEST_F(HostPrograms, VectorOfAProgramKilledOutrightReadsAsNull) {
     startResident("pc_owner", {"64", "RadioDRV"}, api);
     const pc::Vector saved = dos::getVector(api);
+    const fs::path copy =
+        fs::path(dir) / (fs::read_symlink(fs::path(dir) / "int64").string() + ".entry");
+    ASSERT_TRUE(fs::exists(copy));
     ::kill(residents.back(), SIGKILL);
     // The copy of its record it left is not read: nobody listens behind it.
     EXPECT_TRUE(eventually([&] {
@@ -218,6 +221,7 @@ TEST_F(HostPrograms, VectorOfAProgramKilledOutrightReadsAsNull) {
         return record == std::array<uint8_t, 8>{};
     }));
     EXPECT_TRUE(eventually([] { return dos::getVector(api).isNull(); }));
+    EXPECT_FALSE(fs::exists(copy)); // reaped with its socket
     EXPECT_EQ(signature(api, 8), std::string(8, '\0'));
     Registers regs;
     regs.ax = 0x0100;
